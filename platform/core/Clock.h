@@ -1,0 +1,30 @@
+#pragma once
+// Frame time and game clock. Headless runs use a fixed frame time so runs repeat exactly.
+
+namespace vr {
+
+class Clock {
+public:
+    // Real seconds since the last frame; ignored when a fixed frame time is set.
+    void advance(double realSeconds);
+    void setFixedFrameTime(double seconds) { fixedFrameTime = seconds; }
+    void setMaxFrameTime(double seconds) { maxFrameTime = seconds; }
+    void setPaused(bool p) { paused = p; }
+    bool isPaused() const { return paused; }
+
+    // Duration of the last frame in seconds (0 while paused).
+    float frameTime() const { return float(lastFrame); }
+    // Seconds of game time since the game started.
+    float time() const { return float(now); }
+    double timePrecise() const { return now; }
+    double fixed() const { return fixedFrameTime; }
+
+private:
+    double now = 0;
+    double lastFrame = 0;
+    double fixedFrameTime = 0;
+    double maxFrameTime = 1.0 / 3.0;
+    bool paused = false;
+};
+
+}  // namespace vr

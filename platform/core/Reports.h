@@ -1,0 +1,54 @@
+#pragma once
+// Content failures and one-time notices. A content failure is thrown where content is missing
+// (an empty or dead reference, a bad index, a missing component), caught at the boundary of the
+// behaviour call, and reported once; the game goes on.
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vr {
+
+class ContentFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void failContent(const std::string& what);
+
+// Bounds-checked element access for lists that content fills.
+template <class T>
+T& at(std::vector<T>& list, int index, const char* listName = "list") {
+    if (index < 0 || size_t(index) >= list.size())
+        failContent(std::string("index ") + std::to_string(index) + " outside " + listName +
+                    " of length " + std::to_string(list.size()));
+    return list[size_t(index)];
+}
+template <class T>
+const T& at(const std::vector<T>& list, int index, const char* listName = "list") {
+    return at(const_cast<std::vector<T>&>(list), index, listName);
+}
+
+class Reports {
+public:
+    // Reports a content failure once per (behaviour, object, what).
+    void contentFailure(const std::string& behaviour, const std::string& object,
+                        const std::string& step, const std::string& what);
+    // A one-line notice for the player or maintainer, printed once per text.
+    void notice(const std::string& text);
+
+    int contentFailureCount() const { return failures; }
+    const std::vector<std::string>& messages() const { return lines; }
+    void setQuiet(bool q) { quiet = q; }
+    // Called for every new report line (the flight recorder listens here).
+    std::function<void(const std::string& kind, const std::string& line)> listener;
+
+private:
+    std::set<std::string> seen;
+    std::vector<std::string> lines;
+    int failures = 0;
+    bool quiet = false;
+};
+
+}  // namespace vr
