@@ -1,0 +1,265 @@
+#include "platform/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>  // getpid, for a folder no other test run shares
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        folder = fs::temp_directory_path() /
+                 ("vr-store-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        file = folder / SettingsStore::kFileName;
+        reports.setQuiet(true);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    fs::path folder;
+    fs::path file;
+    Reports reports;
+};
+
+TEST_F(SettingsStoreTest, MissingFileIsAnEmptyStore) {
+    SettingsStore store(file, &reports);
+    EXPECT_EQ(store.getInt("CURRENTLEVEL"), 0);
+    EXPECT_FALSE(store.hasKey("CURRENTLEVEL"));
+    EXPECT_TRUE(reports.messages().empty());
+    EXPECT_TRUE(entries(folder).empty());
+}
+
+TEST_F(SettingsStoreTest, SetThenGet) {
+    SettingsStore onDisk(file, &reports);
+    SettingsStore inMemory;
+    for (SettingsStore* store : {&onDisk, &inMemory}) {
+        store->setInt("CURRENTLEVEL", 3);
+        store->setInt("CURRENTLEVEL", 5);
+        store->setInt("CHOSENPLAYER", 0);
+        EXPECT_EQ(store->getInt("CURRENTLEVEL"), 5);
+        EXPECT_TRUE(store->hasKey("CHOSENPLAYER"));  // a stored 0 is still a key
+        EXPECT_FALSE(store->hasKey("BESTSCORE"));
+    }
+    EXPECT_TRUE(inMemory.flush());
+    EXPECT_EQ(inMemory.getInt("CURRENTLEVEL"), 5);
+}
+
+TEST_F(SettingsStoreTest, NothingReachesDiskBeforeFlush) {
+    SettingsStore store(file, &reports);
+    store.setInt("CURRENTLEVEL", 1);
+    EXPECT_TRUE(entries(folder).empty());
+
+    ASSERT_TRUE(store.flush());
+    store.setInt("CURRENTLEVEL", 2);
+    EXPECT_EQ(SettingsStore(file).getInt("CURRENTLEVEL"), 1);
+}
+
+TEST_F(SettingsStoreTest, FlushThenReopenSeesValues) {
+    const std::vector<std::pair<std::string, int>> cases = {{"CURRENTLEVEL", 4},
+                                                            {"CHOSENPLAYER", 0},
+                                                            {"LOW", INT_MIN},
+                                                            {"HIGH", INT_MAX},
+                                                            {"DEBT", -7}};
+    {
+        SettingsStore store(file, &reports);
+        for (const auto& [key, value] : cases) store.setInt(key, value);
+        ASSERT_TRUE(store.flush());
+    }
+    SettingsStore reopened(file, &reports);
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(reopened.hasKey(key));
+        EXPECT_EQ(reopened.getInt(key), value);
+    }
+    const nlohmann::json doc = nlohmann::json::parse(readBytes(file));
+    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["values"].size(), cases.size());
+    EXPECT_EQ(entries(folder), std::vector<std::string>{SettingsStore::kFileName});
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+TEST_F(SettingsStoreTest, CrashBeforeRenameLeavesOldValues) {
+    SettingsStore store(file, &reports);
+    store.setInt("CURRENTLEVEL", 1);
+    ASSERT_TRUE(store.flush());
+
+    store.setInt("CURRENTLEVEL", 2);
+    store.setInt("CHOSENPLAYER", 3);
+    store.simulateCrashBeforeRename = true;
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(entries(folder).size(), 2u);  // the new values sit in an uncommitted temporary file
+
+    SettingsStore reopened(file, &reports);
+    EXPECT_EQ(reopened.getInt("CURRENTLEVEL"), 1);
+    EXPECT_FALSE(reopened.hasKey("CHOSENPLAYER"));
+    EXPECT_EQ(entries(folder), std::vector<std::string>{SettingsStore::kFileName});
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", R"({"version":1,"values":{"A":1)"},
+        {"empty", ""},
+        {"array", "[1,2,3]"},
+        {"values not an object", R"({"version":1,"values":[1]})"},
+        {"no version", R"({"values":{"A":1}})"},
+        {"unknown version", R"({"version":2,"values":{"A":1}})"},
+        {"fraction", R"({"version":1,"values":{"B":2,"A":1.5}})"},
+        {"string", R"({"version":1,"values":{"A":"1"}})"},
+        {"above 32 bits", R"({"version":1,"values":{"A":2147483648}})"},
+        {"below 32 bits", R"({"version":1,"values":{"A":-2147483649}})"},
+        {"above 64 bits", R"({"version":1,"values":{"A":18446744073709551616}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path caseFolder = folder / c.name;
+        const fs::path caseFile = caseFolder / SettingsStore::kFileName;
+        fs::create_directories(caseFolder);
+        writeBytes(caseFile, c.bytes);
+        Reports caseReports;
+        caseReports.setQuiet(true);
+
+        SettingsStore store(caseFile, &caseReports);
+        EXPECT_FALSE(store.hasKey("A"));
+        EXPECT_FALSE(store.hasKey("B"));  // nothing half-read from a damaged file
+        const std::vector<std::string> names = entries(caseFolder);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(names[0].starts_with("progress.json.damaged-")) << names[0];
+        EXPECT_EQ(readBytes(caseFolder / names[0]), c.bytes);
+        ASSERT_EQ(caseReports.messages().size(), 1u);
+        EXPECT_NE(caseReports.messages()[0].find(names[0]), std::string::npos);
+
+        store.setInt("A", 4);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(SettingsStore(caseFile).getInt("A"), 4);
+        EXPECT_EQ(readBytes(caseFolder / names[0]), c.bytes);
+    }
+}
+
+TEST_F(SettingsStoreTest, DamagedAgainKeepsEveryEarlierCopy) {
+    const std::vector<std::string> damaged = {"first", "second", "third"};
+    for (const std::string& bytes : damaged) {
+        writeBytes(file, bytes);
+        SettingsStore store(file, &reports);
+    }
+    std::vector<std::string> kept;
+    for (const std::string& name : entries(folder)) kept.push_back(readBytes(folder / name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(reports.messages().size(), damaged.size());
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
+    fs::create_directories(file);
+    writeBytes(file / "inside", "kept");
+
+    SettingsStore store(file, &reports);
+    const std::vector<std::string> names = entries(folder);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(readBytes(folder / names[0] / "inside"), "kept");
+    EXPECT_EQ(reports.messages().size(), 1u);
+    EXPECT_TRUE(store.flush());
+}
+
+TEST_F(SettingsStoreTest, FlushIntoUnwritableFolderFails) {
+    // Made with entries rather than permissions, which do not stop a test run as root.
+    struct Case {
+        const char* name;
+        fs::path file;
+        void (*block)(const fs::path& file);
+    };
+    const std::vector<Case> cases = {
+        {"folder is a file", folder / "plain" / SettingsStore::kFileName,
+         [](const fs::path& file) { writeBytes(file.parent_path(), "plain"); }},
+        {"store file is a full folder", folder / "full" / SettingsStore::kFileName,
+         [](const fs::path& file) {
+             fs::create_directories(file);
+             writeBytes(file / "inside", "kept");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reports caseReports;
+        caseReports.setQuiet(true);
+        SettingsStore store(c.file, &caseReports);
+        c.block(c.file);
+        store.setInt("CURRENTLEVEL", 1);
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(caseReports.messages().size(), 1u);
+    }
+    EXPECT_EQ(entries(folder / "full"), std::vector<std::string>{SettingsStore::kFileName});
+    EXPECT_EQ(readBytes(folder / "full" / SettingsStore::kFileName / "inside"), "kept");
+}
+
+TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
+    std::vector<std::string> calls;
+    const auto record = [&calls](const char* event, const std::string& key, int value) {
+        calls.push_back(std::string(event) + " " + key + " " + std::to_string(value));
+    };
+    SettingsStore onDisk(file, &reports);
+    SettingsStore inMemory;
+    for (SettingsStore* store : {&onDisk, &inMemory}) {
+        calls.clear();
+        store->observer = record;
+        store->setInt("CURRENTLEVEL", 2);
+        store->flush();
+        store->setInt("CHOSENPLAYER", -1);
+        EXPECT_EQ(calls, (std::vector<std::string>{"store_set CURRENTLEVEL 2", "store_flush  0",
+                                                   "store_set CHOSENPLAYER -1"}));
+    }
+}
+
+TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    const fs::path dataHome = folder / "data";
+    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    const fs::path got = SettingsStore::defaultFolder();
+    old ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(got, dataHome / "VolleyRun");
+    EXPECT_TRUE(fs::is_directory(got));
+}
+
+}  // namespace
+}  // namespace vr
