@@ -1,0 +1,13 @@
+#include "platform/audio/AudioClip.h"
+
+namespace vr {
+
+int AudioClip::frameCount() const {
+    return int(samples.size() / kChannels);
+}
+
+float AudioClip::length() const {
+    return float(frameCount()) / float(kSampleRate);
+}
+
+}  // namespace vr

@@ -1,0 +1,203 @@
+#include "platform/audio/Synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/content/ContentError.h"
+
+namespace vr {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRate = AudioClip::kSampleRate;
+
+int16_t left(const AudioClip& clip, int frame) {
+    return clip.samples[size_t(frame) * 2];
+}
+
+int peak(const AudioClip& clip, int from, int to) {
+    int p = 0;
+    for (int i = from; i < to; ++i) p = std::max(p, std::abs(int(left(clip, i))));
+    return p;
+}
+
+// Pitch estimated from sign changes of the left channel over [from, to); silent samples are
+// skipped.
+double pitchHz(const AudioClip& clip, int from, int to) {
+    int crossings = 0;
+    int lastSign = 0;
+    for (int i = from; i < to; ++i) {
+        int v = left(clip, i);
+        int sign = (v > 0) - (v < 0);
+        if (sign == 0) continue;
+        if (lastSign != 0 && sign != lastSign) ++crossings;
+        lastSign = sign;
+    }
+    return crossings / (2.0 * (to - from) / kRate);
+}
+
+TEST(Synth, EveryKindHasItsLengthAndFadesToSilence) {
+    struct Case {
+        const char* label;
+        const char* doc;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"tone", R"({"kind": "tone", "wave": "square", "frequency": 330, "duration": 0.25})", 0.25},
+        {"envelope longer than the tone",
+         R"({"kind": "tone", "duration": 0.05,
+             "envelope": {"attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.2}})",
+         0.05},
+        {"noise", R"({"kind": "noise", "cutoff": 1500, "duration": 0.1})", 0.1},
+        {"sequence",
+         R"({"kind": "sequence", "bpm": 120,
+             "tracks": [{"wave": "triangle", "notes": ["C4", ["-", 0.5], ["A#3", 2.5]]}]})",
+         4 * 60.0 / 120},
+        {"sequence as long as its longest track",
+         R"({"kind": "sequence", "bpm": 90,
+             "tracks": [{"notes": [["Eb4", 2]]}],
+             "drums": {"notes": ["x", "-", ["x", 0.5], ["-", 0.5], "x", ["x", 2]]}})",
+         6 * 60.0 / 90},
+        {"layers",
+         R"({"kind": "layers", "layers": [
+                {"kind": "tone", "sweep": [800, 200], "duration": 0.2},
+                {"kind": "noise", "duration": 0.3, "offset": 0.1}]})",
+         0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AudioClipRef clip = synthesizeClip(c.label, json::parse(c.doc));
+        int frames = clip->frameCount();
+        ASSERT_EQ(frames, int(std::lround(c.seconds * kRate)));
+        EXPECT_NEAR(clip->length(), c.seconds, 1.0 / kRate);
+        EXPECT_EQ(clip->samples.size(), size_t(frames) * AudioClip::kChannels);
+
+        int loudest = peak(*clip, 0, frames);
+        EXPECT_GT(loudest, 1000);
+        EXPECT_EQ(left(*clip, frames - 1), 0);
+        EXPECT_EQ(clip->samples.back(), 0);
+        EXPECT_LT(peak(*clip, frames - 20, frames), loudest * 0.15);
+    }
+}
+
+TEST(Synth, SweepStartsAndEndsAtTheAskedPitch) {
+    struct Case {
+        const char* wave;
+        double startHz;
+        double endHz;
+        const char* curve;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"sine", 1000, 4000, "exponential", 2},
+        {"triangle", 2000, 500, "linear", 4},
+        {"saw", 300, 1200, "linear", 4},
+    };
+    const int window = kRate / 20;  // 50 ms
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wave);
+        json doc = {{"kind", "tone"},
+                    {"wave", c.wave},
+                    {"sweep", {c.startHz, c.endHz}},
+                    {"curve", c.curve},
+                    {"duration", c.seconds},
+                    {"envelope", {{"attack", 0.01}, {"release", 0.01}}}};
+        AudioClipRef clip = synthesizeClip("sweep", doc);
+        int frames = clip->frameCount();
+        EXPECT_NEAR(pitchHz(*clip, 0, window), c.startHz, c.startHz * 0.05);
+        EXPECT_NEAR(pitchHz(*clip, frames - window, frames), c.endHz, c.endHz * 0.05);
+    }
+}
+
+TEST(Synth, NotesPlayAtTheirPitch) {
+    const std::pair<const char*, double> cases[] = {
+        {"A4", 440.0}, {"C5", 523.25}, {"A#3", 233.08}, {"Bb3", 233.08}, {"E2", 82.41}};
+    for (const auto& [note, hz] : cases) {
+        SCOPED_TRACE(note);
+        json doc = {
+            {"kind", "sequence"},
+            {"bpm", 60},
+            {"tracks", {{{"wave", "sine"}, {"notes", json::array({json::array({note, 2})})}}}}};
+        AudioClipRef clip = synthesizeClip(note, doc);
+        EXPECT_NEAR(pitchHz(*clip, kRate / 2, kRate * 3 / 2), hz, hz * 0.02);
+    }
+}
+
+TEST(Synth, LoudMixesSaturateInsteadOfWrapping) {
+    json track = {
+        {"wave", "square"}, {"volume", 1}, {"notes", json::array({json::array({"C5", 2})})}};
+    json one = {{"kind", "sequence"}, {"bpm", 120}, {"volume", 1}, {"tracks", {track}}};
+    json three = one;
+    three["tracks"] = {track, track, track};
+    AudioClipRef single = synthesizeClip("one", one);
+    AudioClipRef loud = synthesizeClip("three", three);
+    ASSERT_EQ(single->samples.size(), loud->samples.size());
+    for (size_t i = 0; i < single->samples.size(); ++i) {
+        int a = single->samples[i], b = loud->samples[i];
+        if (a == 0) continue;
+        ASSERT_EQ(a > 0, b > 0) << "sample " << i;
+        ASSERT_GE(std::abs(b), std::abs(a)) << "sample " << i;
+    }
+}
+
+TEST(Synth, NoiseRepeatsForItsSeed) {
+    json doc = {{"kind", "noise"}, {"duration", 0.05}, {"seed", 7}};
+    AudioClipRef a = synthesizeClip("a", doc);
+    AudioClipRef b = synthesizeClip("b", doc);
+    doc["seed"] = 8;
+    AudioClipRef other = synthesizeClip("c", doc);
+    EXPECT_EQ(a->samples, b->samples);
+    EXPECT_NE(a->samples, other->samples);
+}
+
+TEST(Synth, BadDocumentsNameFileAndPath) {
+    struct Case {
+        const char* doc;
+        const char* path;  // under the base path
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {R"({"kind": "chirp"})", "/kind", "unknown kind \"chirp\""},
+        {R"([1, 2])", "", "must be an object"},
+        {R"({"kind": "tone", "duration": "long"})", "/duration", "must be a number"},
+        {R"({"kind": "tone", "duration": -1})", "/duration", "> 0"},
+        {R"({"kind": "tone", "duration": 61})", "/duration", "<= 60"},
+        {R"({"kind": "tone", "duration": 0.1, "volumn": 1})", "/volumn", "unknown key \"volumn\""},
+        {R"({"kind": "tone", "duration": 0.1, "wave": "pulse"})", "/wave", "unknown wave"},
+        {R"({"kind": "tone", "duration": 0.1, "sweep": [10, 400]})", "/sweep/0", "20..20000"},
+        {R"({"kind": "tone", "duration": 0.1, "envelope": {"sustain": true}})", "/envelope/sustain",
+         "must be a number"},
+        {R"({"kind": "noise", "duration": 0.1, "volume": 1.5})", "/volume", "0..1"},
+        {R"({"kind": "sequence", "bpm": 120, "tracks": [{"notes": ["C4", ["H4", 1]]}]})",
+         "/tracks/0/notes/1/0", "bad note name \"H4\""},
+        {R"({"kind": "sequence", "bpm": 120, "tracks": [{"notes": ["C"]}]})", "/tracks/0/notes/0",
+         "bad note name"},
+        {R"({"kind": "sequence", "bpm": 120, "drums": {"notes": [["x", -1]]}})", "/drums/notes/0/1",
+         "> 0"},
+        {R"({"kind": "layers", "layers": [{"kind": "tone", "duration": 0.1}, {"kind": "noise"}]})",
+         "/layers/1", "missing key \"duration\""},
+    };
+    const std::string file = "content/sounds.json";
+    const std::string base = "/clips/jump";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        try {
+            synthesizeClip("bad", json::parse(c.doc), file, base);
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file, file);
+            EXPECT_EQ(e.jsonPath, base + c.path);
+            std::string message = e.what();
+            EXPECT_NE(message.find(file), std::string::npos) << message;
+            EXPECT_NE(message.find(base + c.path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vr
