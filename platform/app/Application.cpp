@@ -1,0 +1,193 @@
+#include "platform/app/Application.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/app/Runtime.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/SettingsStore.h"
+
+namespace vr {
+
+std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
+    CLI::App app{"Volley Run: run, steer, jump and throw volleys along an endless track."};
+    app.set_version_flag("--version", std::string("volley-run ") + VR_VERSION);
+    app.add_flag("--headless", o.headless, "Run without a window, sound or real time");
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds")
+        ->check(CLI::Range(0.0001, 1.0));
+    app.add_option("--seed", o.seed, "Seed of the random stream");
+    app.add_option("--scene", o.scene, "Scene to start instead of the launch scene");
+    app.add_option("--data-dir", o.dataDir, "Folder for the progress store");
+    app.add_option("--content-dir", o.contentDir, "Folder of the game's content")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--trace", o.trace, "Write the flight recorder to FILE");
+    app.add_option("--trace-watch", o.traceWatch,
+                   "List objects with this behaviour class on every frame line (repeatable)")
+        ->allow_extra_args(false);
+    app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
+    std::string size;
+    app.add_option("--size", size, "Window size WxH");
+    app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+    bool noVsync = false;
+    app.add_flag("--no-vsync", noVsync, "Do not wait for the display's refresh");
+    app.add_flag("--mute", o.mute, "No sound");
+    app.add_flag("--no-browser", o.noBrowser, "Record web addresses instead of opening them");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE");
+    std::vector<std::string> every;
+    app.add_option("--screenshot-every", every, "Write every Nth frame as PNG into DIR")
+        ->expected(2);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", app.version().c_str());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "volley-run: %s (see --help)\n", e.what());
+        return 2;
+    }
+    o.vsync = !noVsync;
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+            w < 64 || h < 64 || w > 16384 || h > 16384) {
+            std::fprintf(stderr, "volley-run: --size: expected WxH such as 1280x720, got \"%s\"\n",
+                         size.c_str());
+            return 2;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    if (!every.empty()) {
+        try {
+            o.screenshotEvery = std::stoi(every[0]);
+        } catch (...) {
+            o.screenshotEvery = 0;
+        }
+        if (o.screenshotEvery < 1) {
+            std::fprintf(stderr, "volley-run: --screenshot-every: expected N DIR with N >= 1\n");
+            return 2;
+        }
+        o.screenshotDir = every[1];
+    }
+    if (o.headless && o.frameTime == 0) o.frameTime = 1.0 / 60.0;
+    return std::nullopt;
+}
+
+std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
+    if (!o.contentDir.empty()) rt.content().setRoot(o.contentDir);
+    try {
+        rt.content().loadProject(rt.settings);
+        rt.applySettings();
+        const auto inputFile = rt.content().root() / "input.json";
+        if (std::filesystem::exists(inputFile)) rt.input().loadDefinitions(inputFile.string());
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "volley-run: %s\n", e.what());
+        return 3;
+    }
+    if (o.seed) static_cast<SeededRandom&>(rt.random()).reseed(*o.seed);
+    else if (!o.headless)
+        static_cast<SeededRandom&>(rt.random())
+            .reseed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (o.frameTime > 0) rt.clock().setFixedFrameTime(o.frameTime);
+
+    std::filesystem::path dataDir = o.dataDir.empty() ? SettingsStore::defaultFolder()
+                                                      : std::filesystem::path(o.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
+    if (!o.trace.empty()) {
+        if (!rt.trace().open(o.trace)) {
+            std::fprintf(stderr, "volley-run: --trace: cannot write %s\n", o.trace.c_str());
+            return 2;
+        }
+        for (auto& c : o.traceWatch) rt.trace().watched.insert(c);
+        rt.reports().listener = [&rt](const std::string& kind, const std::string& line) {
+            rt.trace().event(kind.c_str(), {{"text", line}});
+        };
+        rt.store().observer = [&rt](const char* ev, const std::string& key, int value) {
+            if (std::string(ev) == "store_set") rt.trace().event(ev, {{"key", key}, {"value", value}});
+            else rt.trace().event(ev);
+        };
+    }
+    const std::string scene = o.scene.empty() ? rt.settings.launchScene : o.scene;
+    if (!rt.loadSceneNow(scene)) {
+        std::fprintf(stderr, "volley-run: scene \"%s\" cannot be loaded\n", scene.c_str());
+        return 3;
+    }
+    return std::nullopt;
+}
+
+namespace {
+class HeadlessBackend final : public AppBackend {
+public:
+    bool poll(Runtime&) override { return true; }
+    double elapsed() override {
+        const auto now = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(now - last).count();
+        last = now;
+        return s;
+    }
+    void present(Runtime&, long long, bool) override {}
+
+private:
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    AppOptions o;
+    if (auto status = parseCommandLine(argc, argv, o)) return *status;
+    Runtime rt;
+    if (o.headless) rt.reports().notice("headless: no window and no sound");
+    std::unique_ptr<AppBackend> backend;
+    if (o.headless) {
+        backend = std::make_unique<HeadlessBackend>();
+    } else {
+        std::string error;
+        backend = makeWindowBackend(rt, o, error);
+        if (!backend) {
+            std::fprintf(stderr,
+                         "volley-run: %s. Run it under a desktop session, under xvfb-run, or with "
+                         "--headless.\n",
+                         error.c_str());
+            return 1;
+        }
+    }
+    if (auto status = prepareRuntime(rt, o)) return *status;
+
+    std::optional<ScriptedInput> script;
+    if (!o.input.empty()) {
+        try {
+            script = ScriptedInput::fromFile(o.input);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "volley-run: --input: %s\n", e.what());
+            return 2;
+        }
+    }
+    backend->elapsed();
+    for (long long f = 1; o.frames == 0 || f <= o.frames; ++f) {
+        if (!backend->poll(rt)) rt.quit();
+        if (rt.quitRequested()) break;
+        if (script) script->feed(uint64_t(f), rt.input());
+        rt.step(backend->elapsed());
+        backend->present(rt, f, f == o.frames || rt.quitRequested());
+        if (rt.quitRequested()) break;
+    }
+    // A clean quit keeps the progress the run has stored.
+    rt.store().flush();
+    return 0;
+}
+
+}  // namespace vr

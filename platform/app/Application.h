@@ -1,0 +1,61 @@
+#pragma once
+// The volley-run executable: command line, set-up of the runtime and its backends, the loop.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vr {
+
+class Runtime;
+
+struct AppOptions {
+    bool headless = false;
+    long long frames = 0;     // 0: until quit
+    double frameTime = 0;     // 0: real time (headless default 1/60)
+    std::optional<unsigned long long> seed;
+    std::string scene;        // "" : the project's launch scene
+    std::string dataDir;
+    std::string trace;
+    std::vector<std::string> traceWatch;
+    std::string input;
+    std::string contentDir;
+    // Window backend.
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool mute = false;
+    bool noBrowser = false;
+    std::string screenshot;
+    int screenshotEvery = 0;
+    std::string screenshotDir;
+};
+
+// The loop's view of a backend: the headless one does nothing; the window one polls SDL
+// events into the runtime's input, renders and presents.
+class AppBackend {
+public:
+    virtual ~AppBackend() = default;
+    // Events since the last frame; false when the window was closed.
+    virtual bool poll(Runtime& runtime) = 0;
+    // Seconds since the last call.
+    virtual double elapsed() = 0;
+    // Render and present the frame just run; `frame` counts from 1.
+    virtual void present(Runtime& runtime, long long frame, bool last) = 0;
+};
+
+// Made by the window module; nullptr with `error` set when no display is available.
+std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions& options,
+                                              std::string& error);
+
+// Parses the command line; returns the exit status when the program should stop at once
+// (help, version, bad option), otherwise nullopt.
+std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options);
+
+// Sets up a runtime from the options (content, store, trace, random seed, scene). Returns the
+// exit status on failure.
+std::optional<int> prepareRuntime(Runtime& runtime, const AppOptions& options);
+
+int runApplication(int argc, char** argv);
+
+}  // namespace vr

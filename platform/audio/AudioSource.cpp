@@ -1,0 +1,51 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/app/Runtime.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Clock.h"
+#include "platform/scene/Scene.h"
+
+namespace vr {
+
+int NullAudio::play(const AudioClip& clip, bool loop, float) {
+    voices.push_back({clock.timePrecise(), double(clip.length()), loop, false});
+    return int(voices.size()) - 1;
+}
+
+void NullAudio::stop(int handle) {
+    if (handle >= 0 && size_t(handle) < voices.size()) voices[size_t(handle)].stopped = true;
+}
+
+bool NullAudio::isPlaying(int handle) const {
+    if (handle < 0 || size_t(handle) >= voices.size()) return false;
+    const Voice& v = voices[size_t(handle)];
+    if (v.stopped) return false;
+    return v.loop || clock.timePrecise() < v.start + v.length;
+}
+
+void AudioSource::play() {
+    AudioBackend& audio = object().runtime().audio();
+    if (handle >= 0) audio.stop(handle);
+    handle = -1;
+    if (!clip) failContent("audio source on \"" + object().name() + "\" has no clip");
+    handle = audio.play(*clip, loop, volume);
+}
+
+void AudioSource::stop() {
+    if (handle >= 0) object().runtime().audio().stop(handle);
+    handle = -1;
+}
+
+bool AudioSource::isPlaying() const {
+    return handle >= 0 && object().runtime().audio().isPlaying(handle);
+}
+
+void AudioSource::onEnable() {
+    if (playWhenCreated && clip && handle < 0) play();
+}
+
+void AudioSource::onDisable() {
+    if (hasOwner() && object().scene().hasRuntime()) stop();
+}
+
+}  // namespace vr

@@ -1,0 +1,89 @@
+#pragma once
+// Each module registers how content describes its components:
+//
+//   VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; return c; }
+//
+// `r` reads the component's JSON object (finish() is called for it afterwards); `ctx` reaches
+// the content library and defers object references until the whole tree exists.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/content/JsonReader.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+
+namespace vr {
+
+class ContentLibrary;
+class SceneObject;
+
+class ContentContext {
+public:
+    ContentContext(ContentLibrary& library, std::string file) : library(library), file(std::move(file)) {}
+    ContentLibrary& library;
+    std::string file;
+
+    // `slot` gets the object at `path` once the tree is built; `check` (may be empty) tells
+    // whether the object is acceptable, `need` says what was needed when it is not.
+    void deferRef(ObjectRef* slot, std::string path, std::string jsonPath,
+                  std::function<bool(const SceneObject&)> check = {}, std::string need = {});
+
+    struct Deferred {
+        ObjectRef* slot;
+        std::string path, jsonPath;
+        std::function<bool(const SceneObject&)> check;
+        std::string need;
+    };
+    std::vector<Deferred> deferred;
+};
+
+using ComponentParser = std::function<std::unique_ptr<Component>(JsonReader&, ContentContext&)>;
+
+class ComponentParsers {
+public:
+    static ComponentParsers& global();
+    void add(const std::string& type, ComponentParser parser) { parsers[type] = std::move(parser); }
+    const ComponentParser* find(const std::string& type) const;
+
+private:
+    std::map<std::string, ComponentParser> parsers;
+};
+
+// Generators turn parameters into object descriptions (JSON), e.g. the 99 characters.
+using ContentGenerator = std::function<Json(JsonReader& params, ContentContext& ctx)>;
+class ContentGenerators {
+public:
+    static ContentGenerators& global();
+    void add(const std::string& kind, ContentGenerator g) { generators[kind] = std::move(g); }
+    const ContentGenerator* find(const std::string& kind) const;
+
+private:
+    std::map<std::string, ContentGenerator> generators;
+};
+
+struct ComponentParserRegistration {
+    ComponentParserRegistration(const char* type, ComponentParser p) {
+        ComponentParsers::global().add(type, std::move(p));
+    }
+};
+struct ContentGeneratorRegistration {
+    ContentGeneratorRegistration(const char* kind, ContentGenerator g) {
+        ContentGenerators::global().add(kind, std::move(g));
+    }
+};
+
+#define VR_COMPONENT_PARSER(Type, reader, ctx)                                                  \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
+                                                           ::vr::ContentContext& ctx);         \
+    static ::vr::ComponentParserRegistration vrParseReg_##Type(#Type, &vrParse_##Type);       \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
+                                                           ::vr::ContentContext& ctx)
+
+#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                                \
+    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx);  \
+    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);      \
+    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx)
+
+}  // namespace vr

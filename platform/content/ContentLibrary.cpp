@@ -1,0 +1,571 @@
+#include "platform/content/ContentLibrary.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/app/Runtime.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/Synth.h"
+#include "platform/content/ComponentParsers.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/JsonReader.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/TextureData.h"
+#include "platform/scene/AnimationController.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
+
+namespace vr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Json readJsonFile(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) throw ContentError(path.string(), "", "cannot be read");
+    try {
+        return Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw ContentError(path.string(), "", std::string("is not valid JSON: ") + e.what());
+    }
+}
+
+struct AssetEntry {
+    Json params;
+    std::string file;
+    std::string path;
+};
+
+}  // namespace
+
+struct ContentLibrary::Impl {
+    bool indexed = false;
+    std::map<std::string, AssetEntry> meshes, textures, materials, clips, curves, animations;
+    std::map<std::string, std::shared_ptr<const MeshData>> meshCache;
+    std::map<std::string, TextureRef> textureCache;
+    std::map<std::string, MaterialRef> materialCache;
+    std::map<std::string, AudioClipRef> clipCache;
+    std::map<std::string, ResponseCurve> curveCache;
+    std::map<std::string, std::shared_ptr<const AnimationClip>> animationCache;
+    std::map<std::string, std::unique_ptr<Template>> templates;
+    std::set<std::string> building;
+};
+
+ContentLibrary::ContentLibrary(Runtime& rt, fs::path root)
+    : runtime(rt), rootDir(std::move(root)),
+      prototypeScene(std::make_unique<Scene>(&rt, "prototypes", false)),
+      impl(std::make_unique<Impl>()) {}
+
+ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::loadProject(ProjectSettings& s) {
+    const fs::path file = rootDir / "project.json";
+    const Json doc = readJsonFile(file);
+    JsonReader r(doc, file.string(), "");
+    s.launchScene = r.text("launchScene", s.launchScene);
+    s.physicsStep = r.real("physicsStep", s.physicsStep);
+    if (!(s.physicsStep > 0.0005f && s.physicsStep <= 0.25f))
+        r.fail("physicsStep", "must be between 0.0005 and 0.25 seconds");
+    s.gravity = r.vec3("gravity", s.gravity);
+    s.maxFrameTime = r.real("maxFrameTime", s.maxFrameTime);
+    s.adUnitId = r.text("adUnitId", s.adUnitId);
+    const Json& urls = r.raw("urls");
+    if (!urls.is_null()) {
+        if (!urls.is_object()) r.fail("urls", "wrong type: expected an object of addresses");
+        for (auto it = urls.begin(); it != urls.end(); ++it) {
+            if (!it->is_string()) r.fail("urls", "wrong type: \"" + it.key() + "\" is not text");
+            const std::string url = it->get<std::string>();
+            if (url.rfind("https://", 0) != 0)
+                throw ContentError(file.string(), jsonPathJoin("/urls", it.key()),
+                                   "only https:// addresses are allowed");
+            s.urls[it.key()] = url;
+        }
+    }
+    r.finish();
+}
+
+// ----- assets -----
+
+void ContentLibrary::indexAssets() {
+    if (impl->indexed) return;
+    impl->indexed = true;
+    const fs::path dir = rootDir / "assets";
+    if (!fs::is_directory(dir)) return;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    static const std::vector<std::string> kSections = {"meshes", "textures", "materials",
+                                                       "clips", "curves", "animations"};
+    for (const auto& f : files) {
+        const Json doc = readJsonFile(f);
+        if (!doc.is_object()) throw ContentError(f.string(), "", "expected an object of sections");
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            std::map<std::string, AssetEntry>* section = nullptr;
+            if (it.key() == "meshes") section = &impl->meshes;
+            else if (it.key() == "textures") section = &impl->textures;
+            else if (it.key() == "materials") section = &impl->materials;
+            else if (it.key() == "clips") section = &impl->clips;
+            else if (it.key() == "curves") section = &impl->curves;
+            else if (it.key() == "animations") section = &impl->animations;
+            else
+                throw ContentError(f.string(), "/" + it.key(),
+                                   "unknown section (expected meshes, textures, materials, clips, "
+                                   "curves or animations)");
+            if (!it->is_object()) throw ContentError(f.string(), "/" + it.key(), "expected an object");
+            for (auto a = it->begin(); a != it->end(); ++a) {
+                const std::string path = jsonPathJoin("/" + it.key(), a.key());
+                if (section->count(a.key()))
+                    throw ContentError(f.string(), path, "defined twice");
+                (*section)[a.key()] = AssetEntry{*a, f.string(), path};
+            }
+        }
+    }
+}
+
+std::shared_ptr<const MeshData> ContentLibrary::findMesh(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->meshCache.find(name); it != impl->meshCache.end()) return it->second;
+    std::shared_ptr<const MeshData> mesh;
+    if (auto it = impl->meshes.find(name); it != impl->meshes.end()) {
+        mesh = makeMesh(name, it->second.params, it->second.file, it->second.path);
+    } else {
+        mesh = builtinMesh(name);
+        if (!mesh) throw ContentError("", "", "missing asset: no mesh named \"" + name + "\"");
+    }
+    impl->meshCache[name] = mesh;
+    return mesh;
+}
+
+TextureRef ContentLibrary::findTexture(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->textureCache.find(name); it != impl->textureCache.end()) return it->second;
+    auto it = impl->textures.find(name);
+    if (it == impl->textures.end())
+        throw ContentError("", "", "missing asset: no texture named \"" + name + "\"");
+    TextureRef t = makeTexture(name, it->second.params, it->second.file, it->second.path);
+    impl->textureCache[name] = t;
+    return t;
+}
+
+MaterialRef ContentLibrary::findMaterial(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->materialCache.find(name); it != impl->materialCache.end()) return it->second;
+    auto it = impl->materials.find(name);
+    if (it == impl->materials.end())
+        throw ContentError("", "", "missing asset: no material named \"" + name + "\"");
+    const AssetEntry& e = it->second;
+    JsonReader r(e.params, e.file, e.path);
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->shader = Material::Shader(r.choice("shader", {"lit", "unlit", "sky", "transparent"}, 0));
+    m->color = r.color("color", m->color);
+    m->emission = r.color("emission", m->emission);
+    m->curved = r.boolean("curved", m->shader != Material::Shader::Sky);
+    const Json& tex = r.raw("textures");
+    if (!tex.is_null()) {
+        if (!tex.is_object()) r.fail("textures", "wrong type: expected an object by property name");
+        for (auto t = tex.begin(); t != tex.end(); ++t) {
+            JsonReader tr(*t, e.file, jsonPathJoin(r.pathOf("textures"), t.key()));
+            TextureSlot slot;
+            const std::string texName = tr.requiredText("texture");
+            try {
+                slot.texture = findTexture(texName);
+            } catch (const ContentError& ce) {
+                if (!ce.file.empty()) throw;
+                tr.fail("texture", ce.problem);
+            }
+            slot.offset = tr.vec2("offset", slot.offset);
+            slot.scale = tr.vec2("scale", slot.scale);
+            tr.finish();
+            m->textures[t.key()] = slot;
+        }
+    }
+    r.finish();
+    impl->materialCache[name] = m;
+    return m;
+}
+
+AudioClipRef ContentLibrary::findClip(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->clipCache.find(name); it != impl->clipCache.end()) return it->second;
+    auto it = impl->clips.find(name);
+    if (it == impl->clips.end())
+        throw ContentError("", "", "missing asset: no audio clip named \"" + name + "\"");
+    AudioClipRef c = synthesizeClip(name, it->second.params, it->second.file, it->second.path);
+    impl->clipCache[name] = c;
+    return c;
+}
+
+
+ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
+    // [[time, value], ...] for a smooth curve, or {"keys": [{time, value, in, out}, ...]}.
+    if (v.is_array()) {
+        std::vector<std::pair<float, float>> pts;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Vec4 p = JsonReader::toVec(v[i], 2, file, path + "/" + std::to_string(i));
+            pts.push_back({p.x, p.y});
+        }
+        return ResponseCurve::smooth(pts);
+    }
+    JsonReader r(v, file, path);
+    const Json& keys = r.raw("keys");
+    if (!keys.is_array()) r.fail("keys", "wrong type: expected a list of keys");
+    std::vector<CurveKey> out;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        JsonReader k(keys[i], file, r.pathOf("keys") + "/" + std::to_string(i));
+        CurveKey key;
+        key.time = k.real("time", 0);
+        key.value = k.real("value", 0);
+        key.inTangent = k.real("in", 0);
+        key.outTangent = k.real("out", 0);
+        k.finish();
+        out.push_back(key);
+    }
+    r.finish();
+    return ResponseCurve(std::move(out));
+}
+
+const ResponseCurve& ContentLibrary::findCurve(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->curveCache.find(name); it != impl->curveCache.end()) return it->second;
+    auto it = impl->curves.find(name);
+    if (it == impl->curves.end())
+        throw ContentError("", "", "missing asset: no response curve named \"" + name + "\"");
+    return impl->curveCache[name] = parseCurve(it->second.params, it->second.file, it->second.path);
+}
+
+std::shared_ptr<const AnimationClip> ContentLibrary::findAnimation(const std::string& name) {
+    indexAssets();
+    if (auto it = impl->animationCache.find(name); it != impl->animationCache.end()) return it->second;
+    auto it = impl->animations.find(name);
+    if (it == impl->animations.end())
+        throw ContentError("", "", "missing asset: no animation clip named \"" + name + "\"");
+    auto clip = parseAnimationClip(name, it->second.params, it->second.file, it->second.path);
+    impl->animationCache[name] = clip;
+    return clip;
+}
+
+// ----- objects -----
+
+namespace {
+
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
+              const Json& v, const std::string& path);
+
+template <class F>
+void assetOrFail(const std::string& file, const std::string& path, F&& find) {
+    try {
+        find();
+    } catch (const ContentError& e) {
+        if (!e.file.empty()) throw;
+        throw ContentError(file, path, e.problem);
+    }
+}
+
+std::string needText(const Json& v, const std::string& file, const std::string& path,
+                     const char* what) {
+    if (!v.is_string())
+        throw ContentError(file, path, std::string("wrong type: expected the name of ") + what);
+    return v.get<std::string>();
+}
+
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
+              const Json& v, const std::string& path) {
+    const std::string& file = ctx.file;
+    switch (f.type) {
+        case FieldType::Int: *static_cast<int*>(p) = JsonReader::toInt(v, file, path); return;
+        case FieldType::Real: *static_cast<float*>(p) = JsonReader::toReal(v, file, path); return;
+        case FieldType::Bool:
+            if (!v.is_boolean()) throw ContentError(file, path, "wrong type: expected true or false");
+            *static_cast<bool*>(p) = v.get<bool>();
+            return;
+        case FieldType::Text:
+            if (!v.is_string()) throw ContentError(file, path, "wrong type: expected text");
+            *static_cast<std::string*>(p) = v.get<std::string>();
+            return;
+        case FieldType::Vec2: *static_cast<Vec2*>(p) = Vec2(JsonReader::toVec(v, 2, file, path)); return;
+        case FieldType::Vec3: *static_cast<Vec3*>(p) = Vec3(JsonReader::toVec(v, 3, file, path)); return;
+        case FieldType::Vec4: *static_cast<Vec4*>(p) = JsonReader::toVec(v, 4, file, path); return;
+        case FieldType::Color: *static_cast<Color*>(p) = JsonReader::toColor(v, file, path); return;
+        case FieldType::Enum: {
+            if (v.is_string()) {
+                for (size_t i = 0; i < f.enumNames.size(); ++i)
+                    if (f.enumNames[i] == v.get<std::string>()) {
+                        *static_cast<int*>(p) = int(i);
+                        return;
+                    }
+            } else if (v.is_number_integer()) {
+                const int i = v.get<int>();
+                if (i >= 0 && size_t(i) < f.enumNames.size()) {
+                    *static_cast<int*>(p) = i;
+                    return;
+                }
+            }
+            std::string names;
+            for (auto& n : f.enumNames) names += (names.empty() ? "" : ", ") + n;
+            throw ContentError(file, path, "expected one of: " + names);
+        }
+        case FieldType::Object:
+            ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path);
+            return;
+        case FieldType::Component:
+            ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path,
+                         f.hasComponent, f.componentType);
+            return;
+        case FieldType::Template: {
+            const std::string n = needText(v, file, path, "a template");
+            assetOrFail(file, path, [&] { *static_cast<TemplateRef*>(p) = lib.findTemplate(n); });
+            return;
+        }
+        case FieldType::Material: {
+            const std::string n = needText(v, file, path, "a material");
+            assetOrFail(file, path, [&] { *static_cast<MaterialRef*>(p) = lib.findMaterial(n); });
+            return;
+        }
+        case FieldType::Texture: {
+            const std::string n = needText(v, file, path, "a texture");
+            assetOrFail(file, path, [&] { *static_cast<TextureRef*>(p) = lib.findTexture(n); });
+            return;
+        }
+        case FieldType::AudioClip: {
+            const std::string n = needText(v, file, path, "an audio clip");
+            assetOrFail(file, path, [&] { *static_cast<AudioClipRef*>(p) = lib.findClip(n); });
+            return;
+        }
+        case FieldType::Curve:
+            if (v.is_string()) {
+                const std::string n = v.get<std::string>();
+                assetOrFail(file, path, [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
+            } else {
+                *static_cast<ResponseCurve*>(p) = parseCurve(v, file, path);
+            }
+            return;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Behaviour> ContentLibrary::parseBehaviour(const Json& desc, ContentContext& ctx,
+                                                          const std::string& path) {
+    JsonReader r(desc, ctx.file, path);
+    const std::string typeName = r.requiredText("type");
+    const BehaviourType* type = BehaviourRegistry::global().find(typeName);
+    if (!type) r.fail("type", "unknown behaviour \"" + typeName + "\"");
+    std::unique_ptr<Behaviour> b = type->make();
+    const Json& fields = r.raw("fields");
+    if (!fields.is_null()) {
+        if (!fields.is_object()) r.fail("fields", "wrong type: expected an object of field values");
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const std::string fpath = jsonPathJoin(r.pathOf("fields"), it.key());
+            const FieldDecl* f = type->field(it.key());
+            if (!f) throw ContentError(ctx.file, fpath, "unknown field of " + typeName);
+            if (f->internal)
+                throw ContentError(ctx.file, fpath, "field of " + typeName + " cannot be set by content");
+            if (f->list) {
+                if (!it->is_array()) throw ContentError(ctx.file, fpath, "wrong type: expected a list");
+                f->resize(*b, it->size());
+                for (size_t i = 0; i < it->size(); ++i)
+                    setField(*this, ctx, *f, f->element(*b, i), (*it)[i], fpath + "/" + std::to_string(i));
+            } else {
+                setField(*this, ctx, *f, f->address(*b), *it, fpath);
+            }
+        }
+    }
+    r.finish();
+    return b;
+}
+
+SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneObject* parent,
+                                         ContentContext& ctx, const std::string& path) {
+    JsonReader r(desc, ctx.file, path);
+    SceneObject* objPtr = nullptr;
+    const std::string tmplName = r.text("template");
+    if (!tmplName.empty()) {
+        TemplateRef t = nullptr;
+        assetOrFail(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
+        SceneObject* proto = t->root.get();
+        if (!proto) r.fail("template", "template \"" + tmplName + "\" contains itself");
+        objPtr = &scene.copyTree(*proto, parent);
+        objPtr->setTemplateName(tmplName);
+    } else {
+        objPtr = &scene.create("", parent);
+    }
+    SceneObject& o = *objPtr;
+    o.setName(r.text("name", o.name()));
+    o.setTag(r.text("tag", o.tag()));
+    o.setLocalPosition(r.vec3("position", o.localPosition()));
+    if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
+    if (r.has("scale")) {
+        const Json& s = r.raw("scale");
+        o.setLocalScale(s.is_number() ? Vec3(JsonReader::toReal(s, ctx.file, r.pathOf("scale")))
+                                      : Vec3(JsonReader::toVec(s, 3, ctx.file, r.pathOf("scale"))));
+    }
+    if (!r.boolean("active", true)) o.setActive(false);
+    const Json& comps = r.raw("components");
+    if (!comps.is_null()) {
+        if (!comps.is_array()) r.fail("components", "wrong type: expected a list");
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const std::string cpath = r.pathOf("components") + "/" + std::to_string(i);
+            JsonReader cr(comps[i], ctx.file, cpath);
+            const std::string type = cr.requiredText("type");
+            const ComponentParser* parser = ComponentParsers::global().find(type);
+            if (!parser) cr.fail("type", "unknown component \"" + type + "\"");
+            o.attach((*parser)(cr, ctx));
+            cr.finish();
+        }
+    }
+    const Json& behs = r.raw("behaviours");
+    if (!behs.is_null()) {
+        if (!behs.is_array()) r.fail("behaviours", "wrong type: expected a list");
+        for (size_t i = 0; i < behs.size(); ++i)
+            o.attach(parseBehaviour(behs[i], ctx, r.pathOf("behaviours") + "/" + std::to_string(i)));
+    }
+    const Json& kids = r.raw("children");
+    if (!kids.is_null()) {
+        if (!kids.is_array()) r.fail("children", "wrong type: expected a list");
+        for (size_t i = 0; i < kids.size(); ++i)
+            buildObject(kids[i], scene, &o, ctx, r.pathOf("children") + "/" + std::to_string(i));
+    }
+    const Json& gen = r.raw("generate");
+    if (!gen.is_null()) {
+        JsonReader gr(gen, ctx.file, r.pathOf("generate"));
+        const std::string kind = gr.requiredText("kind");
+        const ContentGenerator* g = ContentGenerators::global().find(kind);
+        if (!g) gr.fail("kind", "unknown generator \"" + kind + "\"");
+        const Json made = (*g)(gr, ctx);
+        gr.finish();
+        for (size_t i = 0; i < made.size(); ++i)
+            buildObject(made[i], scene, &o, ctx, gr.path() + "/made/" + std::to_string(i));
+    }
+    r.finish();
+    return o;
+}
+
+void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot) {
+    for (auto& d : ctx.deferred) {
+        SceneObject* target = nullptr;
+        if (templateRoot) {
+            // Template paths start at the template's root: "." is the root itself.
+            if (d.path == "." || d.path.empty()) {
+                target = templateRoot;
+            } else {
+                target = templateRoot;
+                size_t start = 0;
+                while (target && start <= d.path.size()) {
+                    size_t end = d.path.find('/', start);
+                    if (end == std::string::npos) end = d.path.size();
+                    const std::string part = d.path.substr(start, end - start);
+                    SceneObject* next = nullptr;
+                    for (SceneObject* ch : target->children())
+                        if (ch->name() == part) {
+                            next = ch;
+                            break;
+                        }
+                    target = next;
+                    start = end + 1;
+                }
+            }
+        } else {
+            target = scene.findByPath(d.path);
+        }
+        if (!target)
+            throw ContentError(ctx.file, d.jsonPath, "bad reference: no object at \"" + d.path + "\"");
+        if (d.check && !d.check(*target))
+            throw ContentError(ctx.file, d.jsonPath,
+                               "bad reference: \"" + d.path + "\" has no " + d.need);
+        *d.slot = target->ref();
+    }
+    ctx.deferred.clear();
+}
+
+TemplateRef ContentLibrary::findTemplate(const std::string& name) {
+    if (auto it = impl->templates.find(name); it != impl->templates.end()) return it->second.get();
+    const fs::path file = rootDir / "templates" / (name + ".json");
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+        !fs::exists(file))
+        throw ContentError("", "", "missing asset: no template named \"" + name + "\"");
+    auto t = std::make_unique<Template>();
+    t->name = name;
+    Template* ref = t.get();
+    impl->templates[name] = std::move(t);
+    try {
+        const Json doc = readJsonFile(file);
+        ContentContext ctx(*this, file.string());
+        SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
+        root.setTemplateName(name);
+        resolveRefs(ctx, *prototypeScene, &root);
+        ref->root = root.ref();
+    } catch (...) {
+        impl->templates.erase(name);
+        throw;
+    }
+    return ref;
+}
+
+bool ContentLibrary::hasScene(const std::string& name) const {
+    return !name.empty() && name.find('/') == std::string::npos &&
+           fs::exists(rootDir / "scenes" / (name + ".json"));
+}
+
+void ContentLibrary::buildScene(Scene& scene, const std::string& name) {
+    if (!hasScene(name)) throw ContentError("", "", "no scene named \"" + name + "\"");
+    const fs::path file = rootDir / "scenes" / (name + ".json");
+    const Json doc = readJsonFile(file);
+    JsonReader r(doc, file.string(), "");
+    ContentContext ctx(*this, file.string());
+    r.text("name");
+    const Json& g = r.raw("graphics");
+    if (!g.is_null()) {
+        JsonReader gr(g, file.string(), "/graphics");
+        Graphics& graphics = runtime.graphics();
+        graphics.fogColor = gr.color("fogColor", graphics.fogColor);
+        graphics.fogDensity = gr.real("fogDensity", graphics.fogDensity);
+        graphics.ambient = gr.color("ambient", graphics.ambient);
+        const std::string sky = gr.text("skyMaterial");
+        if (!sky.empty())
+            assetOrFail(file.string(), "/graphics/skyMaterial",
+                        [&] { graphics.skyMaterial = findMaterial(sky); });
+        gr.finish();
+    }
+    const Json& objects = r.raw("objects");
+    if (!objects.is_array()) r.fail("objects", "missing field: expected a list of objects");
+    std::vector<ObjectRef> roots;
+    for (size_t i = 0; i < objects.size(); ++i)
+        roots.push_back(buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
+    r.finish();
+    resolveRefs(ctx, scene, nullptr);
+    // Everything exists and every reference is set: now the behaviours are created.
+    for (const ObjectRef& ref : roots)
+        if (SceneObject* o = ref.get()) scene.start(*o);
+}
+
+void ContentContext::deferRef(ObjectRef* slot, std::string path, std::string jsonPath,
+                              std::function<bool(const SceneObject&)> check, std::string need) {
+    deferred.push_back({slot, std::move(path), std::move(jsonPath), std::move(check), std::move(need)});
+}
+
+ComponentParsers& ComponentParsers::global() {
+    static ComponentParsers parsers;
+    return parsers;
+}
+
+const ComponentParser* ComponentParsers::find(const std::string& type) const {
+    auto it = parsers.find(type);
+    return it == parsers.end() ? nullptr : &it->second;
+}
+
+ContentGenerators& ContentGenerators::global() {
+    static ContentGenerators generators;
+    return generators;
+}
+
+const ContentGenerator* ContentGenerators::find(const std::string& kind) const {
+    auto it = generators.find(kind);
+    return it == generators.end() ? nullptr : &it->second;
+}
+
+}  // namespace vr

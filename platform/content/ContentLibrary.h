@@ -1,0 +1,79 @@
+#pragma once
+// Everything content defines, parsed once: project settings, templates (as prototype trees),
+// materials, textures, meshes, audio clips and response curves; and scene loading by name.
+// Bad content gets a ContentError naming the file, the JSON path and the problem.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/ResponseCurve.h"
+#include "platform/scene/Assets.h"
+
+namespace vr {
+
+class Runtime;
+class Scene;
+class SceneObject;
+class Behaviour;
+class ContentContext;
+struct AnimationClip;
+struct ProjectSettings;
+
+// [[time, value], ...] (smooth) or {"keys": [{time, value, in, out}]}.
+ResponseCurve parseCurve(const nlohmann::json& v, const std::string& file, const std::string& path);
+std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
+                                                        const nlohmann::json& v,
+                                                        const std::string& file,
+                                                        const std::string& path);
+
+class ContentLibrary {
+public:
+    ContentLibrary(Runtime& runtime, std::filesystem::path root);
+    ~ContentLibrary();
+
+    const std::filesystem::path& root() const { return rootDir; }
+    void setRoot(std::filesystem::path root) { rootDir = std::move(root); }
+
+    // Reads project.json into `settings`; throws ContentError.
+    void loadProject(ProjectSettings& settings);
+    // Builds the named scene (content/scenes/NAME.json) into an empty live scene: every object
+    // created, references resolved, then "when created" run. Throws ContentError.
+    void buildScene(Scene& scene, const std::string& name);
+    bool hasScene(const std::string& name) const;
+
+    // Assets by name; loaded on first use. Throw ContentError for unknown or bad ones.
+    TemplateRef findTemplate(const std::string& name);
+    MaterialRef findMaterial(const std::string& name);
+    TextureRef findTexture(const std::string& name);
+    std::shared_ptr<const MeshData> findMesh(const std::string& name);
+    AudioClipRef findClip(const std::string& name);
+    const ResponseCurve& findCurve(const std::string& name);
+
+    std::shared_ptr<const AnimationClip> findAnimation(const std::string& name);
+
+    // The scene that holds the template prototypes; it never runs.
+    Scene& prototypes() { return *prototypeScene; }
+
+    // Building blocks, used by component parsers and generators too.
+    SceneObject& buildObject(const nlohmann::json& desc, Scene& scene, SceneObject* parent,
+                             ContentContext& ctx, const std::string& path);
+    std::unique_ptr<Behaviour> parseBehaviour(const nlohmann::json& desc, ContentContext& ctx,
+                                              const std::string& path);
+
+    struct Impl;
+
+private:
+    void indexAssets();
+    void resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot);
+
+    Runtime& runtime;
+    std::filesystem::path rootDir;
+    std::unique_ptr<Scene> prototypeScene;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace vr

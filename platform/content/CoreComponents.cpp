@@ -1,0 +1,247 @@
+// How content describes the engine's own components.
+#include "platform/audio/AudioSource.h"
+#include "platform/content/ComponentParsers.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/AnimationController.h"
+
+namespace vr {
+
+namespace {
+
+template <class F>
+void named(JsonReader& r, const char* key, F&& find) {
+    const std::string name = r.text(key);
+    if (name.empty()) return;
+    try {
+        find(name);
+    } catch (const ContentError& e) {
+        if (!e.file.empty()) throw;
+        r.fail(key, e.problem);
+    }
+}
+
+ScreenAnchor readAnchor(JsonReader& r) {
+    ScreenAnchor a;
+    a.anchor = r.vec2("anchor", a.anchor);
+    a.offset = r.vec2("offset", a.offset);
+    return a;
+}
+
+std::vector<AnimationTransition> readTransitions(const Json& list, const std::string& file,
+                                                 const std::string& path) {
+    std::vector<AnimationTransition> out;
+    if (!list.is_array()) throw ContentError(file, path, "wrong type: expected a list of transitions");
+    for (size_t i = 0; i < list.size(); ++i) {
+        JsonReader t(list[i], file, path + "/" + std::to_string(i));
+        AnimationTransition tr;
+        tr.to = t.requiredText("to");
+        tr.atClipEnd = t.boolean("atClipEnd", false);
+        const Json& when = t.raw("when");
+        if (!when.is_null()) {
+            if (!when.is_object()) t.fail("when", "wrong type: expected an object of flags");
+            for (auto it = when.begin(); it != when.end(); ++it) {
+                if (!it->is_boolean())
+                    throw ContentError(file, jsonPathJoin(t.pathOf("when"), it.key()),
+                                       "wrong type: expected true or false");
+                tr.when.push_back({it.key(), it->get<bool>()});
+            }
+        }
+        t.finish();
+        out.push_back(std::move(tr));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name, const Json& v,
+                                                        const std::string& file,
+                                                        const std::string& path) {
+    JsonReader r(v, file, path);
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    clip->length = r.real("length", 1.0f);
+    if (!(clip->length > 0)) r.fail("length", "must be above 0");
+    clip->loop = r.boolean("loop", true);
+    const Json& tracks = r.raw("tracks");
+    if (!tracks.is_null()) {
+        if (!tracks.is_array()) r.fail("tracks", "wrong type: expected a list");
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            JsonReader t(tracks[i], file, r.pathOf("tracks") + "/" + std::to_string(i));
+            AnimationTrack track;
+            track.target = t.text("target");
+            track.property = AnimationTrack::Property(t.choice("property", {"position", "rotation", "scale"}, 0));
+            const Json& keys = t.raw("keys");
+            if (!keys.is_array()) t.fail("keys", "wrong type: expected a list of [time, x, y, z]");
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const Vec4 key = JsonReader::toVec(keys[k], 4, file, t.pathOf("keys") + "/" + std::to_string(k));
+                track.keys.push_back({key.x, Vec3(key.y, key.z, key.w)});
+            }
+            t.finish();
+            clip->tracks.push_back(std::move(track));
+        }
+    }
+    const Json& events = r.raw("events");
+    if (!events.is_null()) {
+        if (!events.is_array()) r.fail("events", "wrong type: expected a list");
+        for (size_t i = 0; i < events.size(); ++i) {
+            JsonReader e(events[i], file, r.pathOf("events") + "/" + std::to_string(i));
+            clip->events.push_back({e.real("time", 0), e.requiredText("operation")});
+            e.finish();
+        }
+    }
+    r.finish();
+    return clip;
+}
+
+VR_COMPONENT_PARSER(MeshRenderer, r, ctx) {
+    auto c = std::make_unique<MeshRenderer>();
+    named(r, "mesh", [&](const std::string& n) { c->mesh = ctx.library.findMesh(n); });
+    named(r, "material", [&](const std::string& n) { c->setSharedMaterial(ctx.library.findMaterial(n)); });
+    c->castShadow = r.boolean("castShadow", true);
+    return c;
+}
+
+VR_COMPONENT_PARSER(AudioSource, r, ctx) {
+    auto c = std::make_unique<AudioSource>();
+    named(r, "clip", [&](const std::string& n) { c->clip = ctx.library.findClip(n); });
+    c->loop = r.boolean("loop", false);
+    c->volume = r.real("volume", 1.0f);
+    c->playWhenCreated = r.boolean("playWhenCreated", false);
+    return c;
+}
+
+VR_COMPONENT_PARSER(Light, r, ctx) {
+    auto c = std::make_unique<Light>();
+    c->kind = Light::Kind(r.choice("kind", {"directional", "point"}, 1));
+    c->color = r.color("color", c->color);
+    c->intensity = r.real("intensity", c->intensity);
+    c->range = r.real("range", c->range);
+    c->lightOn = r.boolean("on", true);
+    return c;
+}
+
+VR_COMPONENT_PARSER(Camera, r, ctx) {
+    auto c = std::make_unique<Camera>();
+    c->fieldOfView = r.real("fieldOfView", c->fieldOfView);
+    c->nearPlane = r.real("near", c->nearPlane);
+    c->farPlane = r.real("far", c->farPlane);
+    return c;
+}
+
+VR_COMPONENT_PARSER(LensDistortion, r, ctx) {
+    auto c = std::make_unique<LensDistortion>();
+    c->amount = r.real("amount", 0);
+    return c;
+}
+
+VR_COMPONENT_PARSER(Trail, r, ctx) {
+    auto c = std::make_unique<Trail>();
+    c->startColor = r.color("startColor", c->startColor);
+    c->endColor = r.color("endColor", c->endColor);
+    c->time = r.real("time", c->time);
+    c->width = r.real("width", c->width);
+    return c;
+}
+
+VR_COMPONENT_PARSER(Particles, r, ctx) {
+    auto c = std::make_unique<Particles>();
+    c->startColor = r.color("startColor", c->startColor);
+    c->endColor = r.color("endColor", c->endColor);
+    c->rate = r.real("rate", c->rate);
+    c->burst = r.integer("burst", c->burst);
+    c->lifetime = r.real("lifetime", c->lifetime);
+    c->speed = r.real("speed", c->speed);
+    c->spread = r.real("spread", c->spread);
+    c->startSize = r.real("startSize", c->startSize);
+    c->endSize = r.real("endSize", c->endSize);
+    c->gravity = r.real("gravity", c->gravity);
+    c->emitting = r.boolean("emitting", true);
+    return c;
+}
+
+VR_COMPONENT_PARSER(TextDisplay, r, ctx) {
+    auto c = std::make_unique<TextDisplay>();
+    c->text = r.text("text");
+    c->size = r.real("size", c->size);
+    c->color = r.color("color", c->color);
+    c->place = readAnchor(r);
+    c->panel = r.boolean("panel", true);
+    c->panelColor = r.color("panelColor", c->panelColor);
+    return c;
+}
+
+VR_COMPONENT_PARSER(ScreenImage, r, ctx) {
+    auto c = std::make_unique<ScreenImage>();
+    c->place = readAnchor(r);
+    c->size = r.vec2("size", c->size);
+    c->color = r.color("color", c->color);
+    named(r, "texture", [&](const std::string& n) { c->texture = ctx.library.findTexture(n); });
+    c->text = r.text("text");
+    c->textSize = r.real("textSize", c->textSize);
+    c->textColor = r.color("textColor", c->textColor);
+    c->layer = r.integer("layer", 0);
+    return c;
+}
+
+VR_COMPONENT_PARSER(AnimationController, r, ctx) {
+    auto c = std::make_unique<AnimationController>();
+    const Json& states = r.raw("states");
+    if (!states.is_array() || states.empty()) r.fail("states", "expected a non-empty list of states");
+    for (size_t i = 0; i < states.size(); ++i) {
+        JsonReader s(states[i], ctx.file, r.pathOf("states") + "/" + std::to_string(i));
+        AnimationState st;
+        st.name = s.requiredText("name");
+        st.tag = s.text("tag");
+        st.speed = s.real("speed", 1.0f);
+        const Json& clip = s.raw("clip");
+        if (clip.is_string()) {
+            try {
+                st.clip = ctx.library.findAnimation(clip.get<std::string>());
+            } catch (const ContentError& e) {
+                if (!e.file.empty()) throw;
+                s.fail("clip", e.problem);
+            }
+        } else if (!clip.is_null()) {
+            st.clip = parseAnimationClip(st.name, clip, ctx.file, s.pathOf("clip"));
+        }
+        const Json& tr = s.raw("transitions");
+        if (!tr.is_null()) st.transitions = readTransitions(tr, ctx.file, s.pathOf("transitions"));
+        s.finish();
+        c->states.push_back(std::move(st));
+    }
+    const Json& any = r.raw("fromAny");
+    if (!any.is_null()) c->fromAny = readTransitions(any, ctx.file, r.pathOf("fromAny"));
+    const Json& flags = r.raw("flags");
+    if (!flags.is_null()) {
+        if (!flags.is_object()) r.fail("flags", "wrong type: expected an object of flags");
+        for (auto it = flags.begin(); it != flags.end(); ++it) {
+            if (!it->is_boolean())
+                throw ContentError(ctx.file, jsonPathJoin(r.pathOf("flags"), it.key()),
+                                   "wrong type: expected true or false");
+            c->flags[it.key()] = it->get<bool>();
+        }
+    }
+    // Every transition must lead to a state that exists.
+    auto exists = [&](const std::string& n) {
+        for (auto& s : c->states)
+            if (s.name == n) return true;
+        return false;
+    };
+    for (size_t i = 0; i < c->states.size(); ++i)
+        for (size_t t = 0; t < c->states[i].transitions.size(); ++t)
+            if (!exists(c->states[i].transitions[t].to))
+                throw ContentError(ctx.file,
+                                   r.pathOf("states") + "/" + std::to_string(i) + "/transitions/" +
+                                       std::to_string(t) + "/to",
+                                   "bad reference: no state named \"" + c->states[i].transitions[t].to + "\"");
+    for (size_t t = 0; t < c->fromAny.size(); ++t)
+        if (!exists(c->fromAny[t].to))
+            throw ContentError(ctx.file, r.pathOf("fromAny") + "/" + std::to_string(t) + "/to",
+                               "bad reference: no state named \"" + c->fromAny[t].to + "\"");
+    return c;
+}
+
+}  // namespace vr

@@ -1,0 +1,151 @@
+#include "platform/content/JsonReader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vr {
+
+std::string jsonPathJoin(const std::string& base, const std::string& key) {
+    std::string k;
+    for (char c : key) {
+        if (c == '~') k += "~0";
+        else if (c == '/') k += "~1";
+        else k += c;
+    }
+    return base + "/" + k;
+}
+
+JsonReader::JsonReader(const Json& object, std::string file, std::string path)
+    : obj(object), fileName(std::move(file)), basePath(std::move(path)) {
+    if (!obj.is_object()) throw ContentError(fileName, basePath, "expected an object");
+}
+
+void JsonReader::fail(const std::string& key, const std::string& problem) const {
+    throw ContentError(fileName, key.empty() ? basePath : pathOf(key), problem);
+}
+
+bool JsonReader::has(const std::string& key) const { return obj.contains(key); }
+
+const Json& JsonReader::raw(const std::string& key) {
+    static const Json null;
+    used.insert(key);
+    auto it = obj.find(key);
+    return it == obj.end() ? null : *it;
+}
+
+std::string JsonReader::text(const std::string& key, const std::string& dflt) {
+    const Json& v = raw(key);
+    if (v.is_null()) return dflt;
+    if (!v.is_string()) fail(key, "wrong type: expected text");
+    return v.get<std::string>();
+}
+
+std::string JsonReader::requiredText(const std::string& key) {
+    if (!has(key)) fail(key, "missing field");
+    return text(key);
+}
+
+float JsonReader::toReal(const Json& v, const std::string& file, const std::string& path) {
+    if (!v.is_number()) throw ContentError(file, path, "wrong type: expected a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max()))
+        throw ContentError(file, path, "number out of range");
+    return float(d);
+}
+
+int JsonReader::toInt(const Json& v, const std::string& file, const std::string& path) {
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (d != std::floor(d)) throw ContentError(file, path, "wrong type: expected an integer");
+    } else if (!v.is_number_integer()) {
+        throw ContentError(file, path, "wrong type: expected an integer");
+    }
+    const double d = v.get<double>();
+    if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+        throw ContentError(file, path, "integer out of 32-bit range");
+    return int(d);
+}
+
+Vec4 JsonReader::toVec(const Json& v, int n, const std::string& file, const std::string& path) {
+    if (!v.is_array() || int(v.size()) != n)
+        throw ContentError(file, path,
+                           "wrong type: expected a list of " + std::to_string(n) + " numbers");
+    Vec4 out(0);
+    for (int i = 0; i < n; ++i) out[i] = toReal(v[size_t(i)], file, path + "/" + std::to_string(i));
+    return out;
+}
+
+Color JsonReader::toColor(const Json& v, const std::string& file, const std::string& path) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        auto hex = [&](size_t at) {
+            return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f;
+        };
+        const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+        if (!ok) throw ContentError(file, path, "bad colour: expected \"#rrggbb\" or \"#rrggbbaa\"");
+        return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+    }
+    if (v.is_array() && v.size() == 3) {
+        Vec4 c = toVec(v, 3, file, path);
+        c.w = 1;
+        return c;
+    }
+    if (v.is_array() && v.size() == 4) return toVec(v, 4, file, path);
+    throw ContentError(file, path, "wrong type: expected a colour ([r,g,b], [r,g,b,a] or \"#rrggbb\")");
+}
+
+float JsonReader::real(const std::string& key, float dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : toReal(v, fileName, pathOf(key));
+}
+
+int JsonReader::integer(const std::string& key, int dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : toInt(v, fileName, pathOf(key));
+}
+
+bool JsonReader::boolean(const std::string& key, bool dflt) {
+    const Json& v = raw(key);
+    if (v.is_null()) return dflt;
+    if (!v.is_boolean()) fail(key, "wrong type: expected true or false");
+    return v.get<bool>();
+}
+
+Vec2 JsonReader::vec2(const std::string& key, Vec2 dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : Vec2(toVec(v, 2, fileName, pathOf(key)));
+}
+
+Vec3 JsonReader::vec3(const std::string& key, Vec3 dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : Vec3(toVec(v, 3, fileName, pathOf(key)));
+}
+
+Vec4 JsonReader::vec4(const std::string& key, Vec4 dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : toVec(v, 4, fileName, pathOf(key));
+}
+
+Color JsonReader::color(const std::string& key, Color dflt) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : toColor(v, fileName, pathOf(key));
+}
+
+int JsonReader::choice(const std::string& key, const std::vector<std::string>& names, int dflt) {
+    const Json& v = raw(key);
+    if (v.is_null()) return dflt;
+    if (v.is_string())
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == v.get<std::string>()) return int(i);
+    std::string list;
+    for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
+    fail(key, "expected one of: " + list);
+}
+
+void JsonReader::finish() const {
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (!used.count(it.key())) fail(it.key(), "unknown field");
+}
+
+}  // namespace vr

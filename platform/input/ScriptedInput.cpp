@@ -1,0 +1,92 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace vr {
+
+ScriptedInput ScriptedInput::fromFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return fromText(ss.str(), path);
+}
+
+ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string& name) {
+    ScriptedInput s;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        std::istringstream w(line);
+        std::string frameText;
+        if (!(w >> frameText)) continue;
+        auto bad = [&](const std::string& why) {
+            throw std::runtime_error(name + ":" + std::to_string(number) + ": " + why);
+        };
+        long long frame = 0;
+        try {
+            size_t used = 0;
+            frame = std::stoll(frameText, &used);
+            if (used != frameText.size() || frame < 1) bad("expected a frame number from 1");
+        } catch (const std::logic_error&) {
+            bad("expected a frame number from 1");
+        }
+        std::string kind, a;
+        w >> kind;
+        InputEvent e;
+        if (kind == "key") {
+            std::string keyText;
+            w >> a;
+            std::getline(w >> std::ws, keyText);
+            while (!keyText.empty() && std::isspace((unsigned char)keyText.back())) keyText.pop_back();
+            if (a != "down" && a != "up") bad("expected key down or key up");
+            e.kind = a == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            e.key = keyFromName(keyText);
+            if (e.key == Key::Unknown) bad("unknown key \"" + keyText + "\"");
+        } else if (kind == "pad") {
+            w >> a;
+            if (a != "down" && a != "up") bad("expected pad down or pad up");
+            e.kind = a == "down" ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp;
+            if (!(w >> e.index) || e.index < 0 || e.index >= Input::kPadButtons)
+                bad("expected a pad button index 0.." + std::to_string(Input::kPadButtons - 1));
+        } else if (kind == "axis") {
+            e.kind = InputEvent::Kind::PadAxis;
+            if (!(w >> e.index >> e.value) || e.index < 0 || e.index >= Input::kPadAxes ||
+                e.value < -1 || e.value > 1)
+                bad("expected a pad axis index and a value from -1 to 1");
+        } else if (kind == "pointer") {
+            w >> a;
+            if (a == "down") e.kind = InputEvent::Kind::PointerDown;
+            else if (a == "move") e.kind = InputEvent::Kind::PointerMove;
+            else if (a == "up") e.kind = InputEvent::Kind::PointerUp;
+            else bad("expected pointer down, move or up");
+            if (!(w >> e.position.x >> e.position.y)) bad("expected the pointer's x and y");
+        } else if (kind == "call") {
+            e.kind = InputEvent::Kind::Call;
+            if (!(w >> e.operation)) bad("expected an operation name");
+        } else {
+            bad("unknown event \"" + kind + "\" (key, pad, axis, pointer or call)");
+        }
+        std::string extra;
+        if (kind != "key" && (w >> extra)) bad("unexpected \"" + extra + "\"");
+        s.events.push_back({uint64_t(frame), e});
+    }
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    return s;
+}
+
+void ScriptedInput::feed(uint64_t frame, Input& input) {
+    while (next < events.size() && events[next].first <= frame) {
+        input.push(events[next].second);
+        ++next;
+    }
+}
+
+}  // namespace vr

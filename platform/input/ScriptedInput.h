@@ -1,0 +1,33 @@
+#pragma once
+// Scripted input for headless runs and tests: one event a line, keyed by frame number.
+//
+//   # comment
+//   10 key down right        key down/up NAME (space, escape, left, right, up, down, a, d, w, s, return)
+//   12 pad down 0            pad down/up BUTTON-INDEX
+//   20 axis 0 -0.8           pad axis INDEX VALUE (-1..1)
+//   30 pointer down 100 200  pointer down/move/up X Y (window pixels)
+//   50 call CallTheAction    an operation by name, as an on-screen button does
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/input/Input.h"
+
+namespace vr {
+
+class ScriptedInput {
+public:
+    // Throws std::runtime_error naming the file and line for a bad line.
+    static ScriptedInput fromFile(const std::string& path);
+    static ScriptedInput fromText(const std::string& text, const std::string& name = "input");
+
+    // Pushes the events of `frame` (1-based, the frame about to run) into `input`.
+    void feed(uint64_t frame, Input& input);
+    uint64_t lastFrame() const { return events.empty() ? 0 : events.back().first; }
+
+private:
+    std::vector<std::pair<uint64_t, InputEvent>> events;  // sorted by frame, stable
+    size_t next = 0;
+};
+
+}  // namespace vr

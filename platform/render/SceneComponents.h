@@ -1,0 +1,113 @@
+#pragma once
+// The render-side components that behaviours write and the renderer reads.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Component.h"
+
+namespace vr {
+
+class Light : public ComponentOf<Light> {
+public:
+    static constexpr const char* kTypeName = "Light";
+    enum class Kind { Directional, Point };
+    Kind kind = Kind::Point;
+    Color color{1, 1, 1, 1};  // components may exceed 1
+    float intensity = 1.0f;
+    float range = 10.0f;  // point lights
+    // A light can be switched off without deactivating its object.
+    bool lightOn = true;
+};
+
+class Camera : public ComponentOf<Camera> {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    float fieldOfView = 60.0f;  // vertical, degrees; fixed, so wider screens see more
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    // Width / height of the drawable; the renderer keeps it current.
+    float aspect = 16.0f / 9.0f;
+};
+
+// The full-screen lens-distortion effect on a camera. 0 shows the picture unchanged.
+class LensDistortion : public ComponentOf<LensDistortion> {
+public:
+    static constexpr const char* kTypeName = "LensDistortion";
+    float amount = 0.0f;
+};
+
+// A fading ribbon behind a moving object.
+class Trail : public ComponentOf<Trail> {
+public:
+    static constexpr const char* kTypeName = "Trail";
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 0};
+    float time = 0.4f;  // seconds a point lasts
+    float width = 0.3f;
+    // Recent world positions with their game-clock times; the renderer appends and ages them.
+    struct Point {
+        Vec3 position;
+        float time;
+    };
+    std::vector<Point> points;
+};
+
+// A simple particle emitter for puffs, sparks and fire.
+class Particles : public ComponentOf<Particles> {
+public:
+    static constexpr const char* kTypeName = "Particles";
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 0};
+    float rate = 20.0f;       // particles per second while emitting
+    int burst = 0;            // particles emitted at once when enabled
+    float lifetime = 1.0f;
+    float speed = 2.0f;
+    float spread = 1.0f;      // 0: straight up, 1: any direction
+    float startSize = 0.4f;
+    float endSize = 0.1f;
+    float gravity = 0.0f;     // units per second squared, along -y
+    bool emitting = true;
+    struct Particle {
+        Vec3 position, velocity;
+        float age, lifetime;
+    };
+    std::vector<Particle> live;
+    float carry = 0;  // fraction of a particle owed to the next frame
+    bool burstDone = false;
+};
+
+// Where a screen-space element sits: a point of the screen (0..1 from the left and the top)
+// plus a pixel offset, with the element's own pivot at the same fractions of its size.
+struct ScreenAnchor {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0};
+};
+
+class TextDisplay : public ComponentOf<TextDisplay> {
+public:
+    static constexpr const char* kTypeName = "TextDisplay";
+    std::string text;
+    float size = 28.0f;  // pixels at a 540-pixel-high screen
+    Color color{1, 1, 1, 1};
+    ScreenAnchor place;
+    bool panel = true;  // a dark translucent panel behind the text keeps it readable
+    Color panelColor{0, 0, 0, 0.55f};
+};
+
+// A screen-space image or panel (banners, the loading screen, on-screen controls).
+class ScreenImage : public ComponentOf<ScreenImage> {
+public:
+    static constexpr const char* kTypeName = "ScreenImage";
+    ScreenAnchor place;
+    Vec2 size{200, 100};  // pixels at a 540-pixel-high screen
+    Color color{1, 1, 1, 1};
+    TextureRef texture;
+    std::string text;     // optional caption, centred
+    float textSize = 32.0f;
+    Color textColor{1, 1, 1, 1};
+    int layer = 0;        // higher draws later (on top)
+};
+
+}  // namespace vr

@@ -1,0 +1,165 @@
+#include "platform/scene/AnimationController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app/Runtime.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
+
+namespace vr {
+
+Vec3 AnimationTrack::sample(float t) const {
+    if (keys.empty()) return Vec3(0);
+    if (t <= keys.front().first) return keys.front().second;
+    if (t >= keys.back().first) return keys.back().second;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (t <= keys[i].first) {
+            const auto& [t0, v0] = keys[i - 1];
+            const auto& [t1, v1] = keys[i];
+            const float s = t1 > t0 ? (t - t0) / (t1 - t0) : 1.0f;
+            // Smoothstep between keys gives a softer, less robotic swing.
+            const float e = s * s * (3 - 2 * s);
+            return v0 + (v1 - v0) * e;
+        }
+    }
+    return keys.back().second;
+}
+
+bool AnimationController::flag(const std::string& name) const {
+    auto it = flags.find(name);
+    return it != flags.end() && it->second;
+}
+
+const std::string& AnimationController::currentTag() const {
+    static const std::string none;
+    return current >= 0 && size_t(current) < states.size() ? states[size_t(current)].tag : none;
+}
+
+const std::string& AnimationController::currentStateName() const {
+    static const std::string none;
+    return current >= 0 && size_t(current) < states.size() ? states[size_t(current)].name : none;
+}
+
+void AnimationController::enter(int state) {
+    current = state;
+    timeInState = 0;
+    playedThrough = false;
+}
+
+void AnimationController::update(float dt) {
+    if (states.empty()) return;
+    const AnimationState& st = states[size_t(current)];
+    const float before = timeInState;
+    timeInState += dt * st.speed;
+    const float length = st.clip ? std::max(st.clip->length, 1e-3f) : 1.0f;
+    if (timeInState >= length) playedThrough = true;
+    fireEvents(before, timeInState);
+
+    auto holds = [&](const AnimationTransition& tr) {
+        if (tr.atClipEnd && !playedThrough) return false;
+        for (const auto& c : tr.when)
+            if (flag(c.flag) != c.value) return false;
+        return true;
+    };
+    auto indexOf = [&](const std::string& name) {
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i].name == name) return int(i);
+        return -1;
+    };
+    int next = -1;
+    for (const auto& tr : fromAny) {
+        const int to = indexOf(tr.to);
+        if (to >= 0 && to != current && holds(tr)) {
+            next = to;
+            break;
+        }
+    }
+    if (next < 0) {
+        for (const auto& tr : st.transitions) {
+            const int to = indexOf(tr.to);
+            if (to >= 0 && holds(tr)) {
+                next = to;
+                break;
+            }
+        }
+    }
+    if (next >= 0) enter(next);
+    pose();
+}
+
+void AnimationController::fireEvents(float from, float to) {
+    const AnimationState& st = states[size_t(current)];
+    if (!st.clip || st.clip->events.empty()) return;
+    const float length = std::max(st.clip->length, 1e-3f);
+    auto fire = [&](const AnimationEvent& ev) {
+        // The operation is looked for on the controller's object, then up its parents.
+        for (SceneObject* o = &object(); o; o = o->parent()) {
+            for (auto& c : o->components()) {
+                auto* b = dynamic_cast<Behaviour*>(c.get());
+                if (b && b->isLive() && b->type().operation(ev.operation)) {
+                    b->callOperation(ev.operation);
+                    return;
+                }
+            }
+        }
+    };
+    for (const auto& ev : st.clip->events) {
+        if (st.clip->loop) {
+            // Every pass of the loop between `from` and `to` fires the event once.
+            const float firstPass = std::floor(from / length);
+            const float lastPass = std::floor(to / length);
+            for (float p = firstPass; p <= lastPass; ++p) {
+                const float at = p * length + ev.time;
+                if (at > from && at <= to) fire(ev);
+            }
+        } else if (ev.time > from && ev.time <= to) {
+            fire(ev);
+        }
+    }
+}
+
+void AnimationController::pose() {
+    const AnimationState& st = states[size_t(current)];
+    if (!st.clip) return;
+    const float length = std::max(st.clip->length, 1e-3f);
+    const float t = st.clip->loop ? std::fmod(timeInState, length) : std::min(timeInState, length);
+    for (const auto& track : st.clip->tracks) {
+        SceneObject* target = &object();
+        if (!track.target.empty()) {
+            size_t start = 0;
+            while (target && start <= track.target.size()) {
+                size_t end = track.target.find('/', start);
+                if (end == std::string::npos) end = track.target.size();
+                const std::string part = track.target.substr(start, end - start);
+                SceneObject* next = nullptr;
+                for (SceneObject* ch : target->children())
+                    if (ch->name() == part) next = ch;
+                target = next;
+                start = end + 1;
+            }
+        }
+        if (!target) continue;  // a missing part stays still rather than failing every frame
+        const Vec3 v = track.sample(t);
+        switch (track.property) {
+            case AnimationTrack::Property::Position: target->setLocalPosition(v); break;
+            case AnimationTrack::Property::Rotation: target->setLocalRotation(quatFromEuler(v)); break;
+            case AnimationTrack::Property::Scale: target->setLocalScale(v); break;
+        }
+    }
+}
+
+void AnimationController::onEnable() {
+    if (registered) return;
+    object().runtime().animators().push_back(this);
+    registered = true;
+}
+
+void AnimationController::onDisable() {
+    if (!registered) return;
+    std::erase(object().runtime().animators(), this);
+    registered = false;
+}
+
+}  // namespace vr

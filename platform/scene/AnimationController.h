@@ -1,0 +1,88 @@
+#pragma once
+// An animation controller: boolean flags, states on layer 0 that carry a tag and play a clip of
+// keyframed local position / rotation / scale tracks on named child objects, transitions on flags
+// and on the end of a clip, and events that call an operation by name at a point of a clip.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+namespace vr {
+
+struct AnimationTrack {
+    enum class Property { Position, Rotation, Scale };
+    std::string target;  // child path from the controller's object, "" for the object itself
+    Property property = Property::Position;
+    std::vector<std::pair<float, Vec3>> keys;  // time, value (rotation as Euler degrees)
+    Vec3 sample(float t) const;
+};
+
+struct AnimationEvent {
+    float time = 0;
+    std::string operation;
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1;
+    bool loop = true;
+    std::vector<AnimationTrack> tracks;
+    std::vector<AnimationEvent> events;
+};
+
+struct AnimationCondition {
+    std::string flag;
+    bool value = true;
+};
+
+struct AnimationTransition {
+    std::string to;
+    std::vector<AnimationCondition> when;  // all must hold
+    bool atClipEnd = false;  // also requires the state's clip to have played through once
+};
+
+struct AnimationState {
+    std::string name;
+    std::string tag;
+    std::shared_ptr<const AnimationClip> clip;
+    float speed = 1;
+    std::vector<AnimationTransition> transitions;
+};
+
+class AnimationController : public ComponentOf<AnimationController> {
+public:
+    static constexpr const char* kTypeName = "AnimationController";
+
+    std::vector<AnimationState> states;        // state 0 is the entry state
+    std::vector<AnimationTransition> fromAny;  // checked before the current state's own
+    std::map<std::string, bool> flags;
+
+    void setFlag(const std::string& name, bool value) { flags[name] = value; }
+    bool flag(const std::string& name) const;
+    // The tag of the current state on layer 0.
+    const std::string& currentTag() const;
+    bool currentStateHasTag(const std::string& tag) const { return currentTag() == tag; }
+    const std::string& currentStateName() const;
+    float stateTime() const { return timeInState; }
+
+    // Advances the current state, takes at most one transition, poses the tracks and fires
+    // the events passed. Called by the runtime once per frame.
+    void update(float dt);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void enter(int state);
+    void pose();
+    void fireEvents(float from, float to);
+    int current = 0;
+    float timeInState = 0;
+    bool playedThrough = false;
+    bool registered = false;
+};
+
+}  // namespace vr

@@ -1,0 +1,73 @@
+#include "platform/scene/Behaviour.h"
+
+#include "platform/app/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
+
+namespace vr {
+
+Runtime& Behaviour::runtime() const { return object().runtime(); }
+Scene& Behaviour::scene() const { return object().scene(); }
+RandomStream& Behaviour::random() const { return runtime().random(); }
+Input& Behaviour::input() const { return runtime().input(); }
+float Behaviour::time() const { return runtime().clock().time(); }
+float Behaviour::frameTime() const { return runtime().clock().frameTime(); }
+ObjectRef Behaviour::findWithTag(const std::string& tag) const { return scene().findWithTag(tag); }
+
+namespace {
+void scheduleCall(Behaviour& b, const std::string& operation, float firstDelay, float period) {
+    Runtime& rt = b.runtime();
+    const OperationDecl* op = b.type().operation(operation);
+    if (!op) {
+        rt.reports().contentFailure(b.typeName(), b.object().name(), "schedule",
+                                    "no operation named \"" + operation + "\"");
+        return;
+    }
+    Behaviour* self = &b;
+    rt.scheduler().add(b, operation, [self, op] { op->call(*self); },
+                       rt.clock().timePrecise() + double(firstDelay > 0 ? firstDelay : 0),
+                       period > 0 ? double(period) : 0.0);
+}
+}  // namespace
+
+void Behaviour::schedule(const std::string& operation, float delay) {
+    scheduleCall(*this, operation, delay, 0);
+}
+
+void Behaviour::scheduleRepeating(const std::string& operation, float firstDelay, float period) {
+    scheduleCall(*this, operation, firstDelay, period);
+}
+
+bool Behaviour::callOperation(const std::string& operation) {
+    const OperationDecl* op = type().operation(operation);
+    if (!op) {
+        runtime().reports().contentFailure(typeName(), object().name(), "call",
+                                           "no operation named \"" + operation + "\"");
+        return false;
+    }
+    Trace& trace = runtime().trace();
+    if (trace.on())
+        trace.event("call", {{"class", typeName()}, {"operation", operation}, {"by", "name"}});
+    scene().guarded(*this, operation.c_str(), [&] { op->call(*this); });
+    return true;
+}
+
+void Behaviour::remapRefs(const RefRemap& remap) {
+    for (const FieldDecl& f : type().fields) {
+        if (f.type != FieldType::Object && f.type != FieldType::Component) continue;
+        static_assert(std::is_standard_layout_v<ComponentRef<Behaviour>>);
+        if (f.list) {
+            const size_t n = f.size(*this);
+            for (size_t i = 0; i < n; ++i) {
+                auto* r = static_cast<ObjectRef*>(f.element(*this, i));
+                *r = remap.map(*r);
+            }
+        } else {
+            auto* r = static_cast<ObjectRef*>(f.address(*this));
+            *r = remap.map(*r);
+        }
+    }
+}
+
+}  // namespace vr

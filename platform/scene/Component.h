@@ -1,0 +1,59 @@
+#pragma once
+// Components are the data and behaviour an object carries. Every concrete component is copyable,
+// so cloning a template is a copy of its prototype's components.
+#include <memory>
+#include <string>
+
+#include "platform/scene/ObjectRef.h"
+
+namespace vr {
+
+class SceneObject;
+class Runtime;
+class RefRemap;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual std::unique_ptr<Component> clone() const = 0;
+    virtual const char* typeName() const = 0;
+
+    SceneObject& object() const { return *owner; }
+    bool hasOwner() const { return owner != nullptr; }
+
+    // The component starts or stops taking part in the running scene: its object became active in
+    // the hierarchy of a live scene, or stopped being so (deactivated or destroyed).
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    // After a clone: references into the prototype tree are moved to the matching clone objects.
+    virtual void remapRefs(const RefRemap& remap) {}
+
+    // Whether onEnable has run and onDisable has not since.
+    bool isLive() const { return live; }
+
+protected:
+    Component() = default;
+    Component(const Component&) : owner(nullptr), live(false) {}
+    Component& operator=(const Component&) { return *this; }
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* owner = nullptr;
+    bool live = false;
+};
+
+// Gives a component its copy-clone and type name; `Derived::kTypeName` names it in content.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    const char* typeName() const override { return Derived::kTypeName; }
+};
+
+template <class T>
+struct ComponentRef;
+
+}  // namespace vr

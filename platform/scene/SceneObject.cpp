@@ -1,0 +1,148 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Scene.h"
+
+namespace vr {
+
+SceneObject::SceneObject(Scene& scene, uint32_t index, uint64_t id)
+    : owner(&scene), slot(index), objectId(id) {}
+
+SceneObject::~SceneObject() = default;
+
+Runtime& SceneObject::runtime() const { return owner->runtime(); }
+
+ObjectRef SceneObject::ref() const {
+    return ObjectRef{owner, slot, owner->slots[slot].generation};
+}
+
+void SceneObject::setTag(const std::string& t) {
+    if (t == objectTag) return;
+    std::string old = std::move(objectTag);
+    objectTag = t;
+    owner->tagChanged(*this, old);
+}
+
+void SceneObject::setActive(bool active) {
+    if (active == selfActive) return;
+    selfActive = active;
+    const bool parentActive = parentObject ? parentObject->hierarchyActive : true;
+    refreshActive(parentActive);
+}
+
+void SceneObject::refreshActive(bool parentActive) {
+    const bool now = parentActive && selfActive;
+    if (now == hierarchyActive) return;
+    // Flags first, for the whole subtree; then one walk that enables or disables.
+    std::vector<SceneObject*> stack{this};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        const bool pa = o == this ? parentActive : o->parentObject->hierarchyActive;
+        o->hierarchyActive = pa && o->selfActive;
+        for (SceneObject* ch : o->childObjects) stack.push_back(ch);
+    }
+    if (now) owner->activated(*this);
+    else owner->deactivated(*this);
+}
+
+SceneObject& SceneObject::child(int index) const {
+    if (index < 0 || index >= int(childObjects.size()))
+        failContent("child index " + std::to_string(index) + " outside the " +
+                    std::to_string(childObjects.size()) + " children of \"" + objectName + "\"");
+    return *childObjects[size_t(index)];
+}
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
+    if (newParent == parentObject) return;
+    for (SceneObject* p = newParent; p; p = p->parentObject)
+        if (p == this) return;  // would make a loop
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+    if (parentObject) {
+        auto& sib = parentObject->childObjects;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parentObject = newParent;
+    if (newParent) newParent->childObjects.push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+        const Vec3 ps = newParent ? newParent->lossyScale() : Vec3(1);
+        localScl = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                    ps.z != 0 ? ws.z / ps.z : ws.z};
+    }
+    refreshActive(newParent ? newParent->hierarchyActive : true);
+}
+
+Vec3 SceneObject::position() const {
+    if (!parentObject) return localPos;
+    return Vec3(parentObject->worldMatrix() * Vec4(localPos, 1.0f));
+}
+
+Quat SceneObject::rotation() const {
+    Quat q = localRot;
+    for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
+    return q;
+}
+
+Vec3 SceneObject::lossyScale() const {
+    Vec3 s = localScl;
+    for (const SceneObject* p = parentObject; p; p = p->parentObject) s *= p->localScl;
+    return s;
+}
+
+Mat4 SceneObject::worldMatrix() const {
+    const Mat4 local = composeTransform(localPos, localRot, localScl);
+    return parentObject ? parentObject->worldMatrix() * local : local;
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    if (!parentObject) {
+        localPos = world;
+        return;
+    }
+    localPos = Vec3(glm::inverse(parentObject->worldMatrix()) * Vec4(world, 1.0f));
+}
+
+void SceneObject::setRotation(const Quat& world) {
+    localRot = parentObject ? glm::normalize(glm::inverse(parentObject->rotation()) * world)
+                            : glm::normalize(world);
+}
+
+void SceneObject::rotate(Vec3 eulerDegrees) {
+    localRot = glm::normalize(localRot * quatFromEuler(eulerDegrees));
+}
+
+void SceneObject::translate(Vec3 ownAxes) { setPosition(position() + rotation() * ownAxes); }
+
+void SceneObject::lookAt(Vec3 point, Vec3 worldUp) {
+    const Vec3 dir = point - position();
+    if (glm::length(dir) < 1e-7f) return;
+    setRotation(lookRotation(dir, worldUp));
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c) {
+    c->owner = this;
+    parts.push_back(std::move(c));
+    return *parts.back();
+}
+
+void SceneObject::destroy(float delay) { owner->destroy(*this, delay); }
+
+SceneObject* ObjectRef::get() const {
+    if (!scene || index >= scene->slots.size()) return nullptr;
+    const auto& s = scene->slots[index];
+    if (s.generation != generation || !s.object) return nullptr;
+    return s.object.get();
+}
+
+SceneObject& ObjectRef::operator*() const {
+    SceneObject* o = get();
+    if (!o) failContent(scene ? "reference to a destroyed object" : "empty object reference");
+    return *o;
+}
+
+}  // namespace vr

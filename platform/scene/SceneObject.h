@@ -1,0 +1,136 @@
+#pragma once
+// A scene object: name, one tag, an active flag, a place in the parent-child tree, a local
+// transform, and the components and behaviours it carries. The Scene owns it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Reports.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+
+namespace vr {
+
+class Scene;
+class Runtime;
+class Behaviour;
+
+class SceneObject {
+public:
+    SceneObject(Scene& scene, uint32_t index, uint64_t id);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    const std::string& name() const { return objectName; }
+    void setName(std::string n) { objectName = std::move(n); }
+    const std::string& tag() const { return objectTag; }
+    void setTag(const std::string& t);
+    // Stable for the object's life and never reused within a run.
+    uint64_t id() const { return objectId; }
+    // The template this object was cloned from ("" for scene objects).
+    const std::string& templateName() const { return fromTemplate; }
+    void setTemplateName(std::string t) { fromTemplate = std::move(t); }
+
+    ObjectRef ref() const;
+    Scene& scene() const { return *owner; }
+    Runtime& runtime() const;
+
+    // Activation: an object counts as active only if it and all its parents are.
+    bool activeSelf() const { return selfActive; }
+    bool activeInHierarchy() const { return hierarchyActive; }
+    void setActive(bool active);
+
+    // Hierarchy.
+    SceneObject* parent() const { return parentObject; }
+    int childCount() const { return int(childObjects.size()); }
+    // The child with this index in child order; a content failure for a bad index.
+    SceneObject& child(int index) const;
+    const std::vector<SceneObject*>& children() const { return childObjects; }
+    // Attach under `newParent` (nullptr: top level), keeping the world position, rotation and
+    // size when keepWorld is set.
+    void setParent(SceneObject* newParent, bool keepWorld = true);
+    bool isDestroyed() const { return destroyMarked; }
+
+    // Local transform, relative to the parent.
+    Vec3 localPosition() const { return localPos; }
+    Quat localRotation() const { return localRot; }
+    Vec3 localScale() const { return localScl; }
+    void setLocalPosition(Vec3 p) { localPos = p; }
+    void setLocalRotation(const Quat& q) { localRot = glm::normalize(q); }
+    void setLocalScale(Vec3 s) { localScl = s; }
+
+    // World transform.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Mat4 worldMatrix() const;
+    void setPosition(Vec3 world);
+    void setRotation(const Quat& world);
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+
+    // Rotate by Euler angles about the object's own axes; relative and accumulating.
+    void rotate(Vec3 eulerDegrees);
+    // Move by a vector given in the object's own axes.
+    void translate(Vec3 ownAxes);
+    // Turn so the forward axis points at `point`, up as close to world up as possible.
+    void lookAt(Vec3 point, Vec3 worldUp = kUp);
+
+    // Components and behaviours, in the order they were added.
+    template <class T>
+    T* find() const {
+        for (auto& c : parts)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // The component of class T; a content failure when the object has none.
+    template <class T>
+    T& get() const {
+        if (T* t = find<T>()) return *t;
+        failContent("no " + std::string(T::kTypeName) + " on \"" + objectName + "\"");
+    }
+    template <class T>
+    std::vector<T*> findAll() const {
+        std::vector<T*> out;
+        for (auto& c : parts)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    Component& attach(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return parts; }
+
+    // Destroy this object and its children at the end of the frame, or after `delay` seconds.
+    void destroy(float delay = 0);
+
+private:
+    friend class Scene;
+    void refreshActive(bool parentActive);
+    Scene* owner;
+    uint32_t slot;
+    uint64_t objectId;
+    std::string objectName;
+    std::string objectTag;
+    std::string fromTemplate;
+    bool selfActive = true;
+    bool hierarchyActive = true;
+    bool destroyMarked = false;
+    SceneObject* parentObject = nullptr;
+    std::vector<SceneObject*> childObjects;
+    Vec3 localPos{0};
+    Quat localRot{1, 0, 0, 0};
+    Vec3 localScl{1};
+    std::vector<std::unique_ptr<Component>> parts;
+};
+
+}  // namespace vr
