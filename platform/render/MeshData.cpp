@@ -42,7 +42,8 @@ struct Builder {
             normals.push_back(normal);
             uvs.push_back(uv[i]);
         }
-        for (uint32_t i = 1; i + 1 < n; ++i) indices.insert(indices.end(), {first, first + i, first + i + 1});
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            indices.insert(indices.end(), {first, first + i, first + i + 1});
     }
 
     void append(const Builder& other) {
@@ -96,7 +97,7 @@ void addQuad(Builder& b) {
 }
 
 // A solid of revolution about y. The profile runs from top to bottom; a point with radius 0 is a
-// pole, and an open end gets a flat cap.
+// pole, an open end gets a flat cap, and a band between equal points vanishes.
 struct ProfilePoint {
     float radius, y;
 };
@@ -106,7 +107,8 @@ void addLathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments
     std::vector<float> v(profile.size(), 1.0f);
     float total = 0;
     for (size_t k = 1; k < profile.size(); ++k) {
-        total += std::hypot(profile[k].radius - profile[k - 1].radius, profile[k].y - profile[k - 1].y);
+        total +=
+            std::hypot(profile[k].radius - profile[k - 1].radius, profile[k].y - profile[k - 1].y);
         v[k] = total;
     }
     for (float& t : v) t = total > 0 ? 1.0f - t / total : 0.0f;
@@ -114,13 +116,13 @@ void addLathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments
     // Computed from i modulo segments so the seam closes on identical positions.
     const auto at = [&](int i, size_t k) {
         const float phi = kTwoPi * float(i % segments) / float(segments);
-        return Vec3{profile[k].radius * std::cos(phi), profile[k].y, profile[k].radius * std::sin(phi)};
+        return Vec3{profile[k].radius * std::cos(phi), profile[k].y,
+                    profile[k].radius * std::sin(phi)};
     };
     // Longitude increases from +x towards +z, which is rightwards for a viewer outside.
     for (size_t k = 0; k + 1 < profile.size(); ++k) {
         const ProfilePoint& top = profile[k];
         const ProfilePoint& bottom = profile[k + 1];
-        if (top.radius == bottom.radius && top.y == bottom.y) continue;
         for (int i = 0; i < segments; ++i) {
             const float u0 = float(i) / segments, u1 = float(i + 1) / segments;
             if (top.radius == 0) {
@@ -147,7 +149,8 @@ void addLathe(Builder& b, const std::vector<ProfilePoint>& profile, int segments
             const int i = up ? j : (segments - j) % segments;
             const Vec3 p = at(i, k);
             corners.push_back(p);
-            uvs.push_back({0.5f + 0.5f * p.x / r, up ? 0.5f + 0.5f * p.z / r : 0.5f - 0.5f * p.z / r});
+            uvs.push_back(
+                {0.5f + 0.5f * p.x / r, up ? 0.5f + 0.5f * p.z / r : 0.5f - 0.5f * p.z / r});
         }
         for (int j = 1; j + 1 < segments; ++j) {
             b.polygon({corners[0], corners[j], corners[j + 1]}, {uvs[0], uvs[j], uvs[j + 1]});
@@ -172,11 +175,13 @@ void addCapsule(Builder& b, float radius, int segments, int rings) {
     std::vector<ProfilePoint> profile;
     for (int k = 0; k <= rings; ++k) {
         const float theta = 0.5f * kPi * float(k) / float(rings);
-        profile.push_back({k == 0 ? 0.0f : radius * std::sin(theta), centre + radius * std::cos(theta)});
+        profile.push_back(
+            {k == 0 ? 0.0f : radius * std::sin(theta), centre + radius * std::cos(theta)});
     }
     for (int k = 0; k <= rings; ++k) {
         const float theta = 0.5f * kPi * (1.0f + float(k) / float(rings));
-        profile.push_back({k == rings ? 0.0f : radius * std::sin(theta), -centre + radius * std::cos(theta)});
+        profile.push_back(
+            {k == rings ? 0.0f : radius * std::sin(theta), -centre + radius * std::cos(theta)});
     }
     addLathe(b, profile, segments);
 }
@@ -202,14 +207,14 @@ void addTorus(Builder& b, float tube, int segments, int sides) {
 
 void addRock(Builder& b, uint64_t seed, int subdivisions, float jitter) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2;
-    std::vector<Vec3> corners{{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0},
-                              {0, -1, t}, {0, 1, t},  {0, -1, -t}, {0, 1, -t},
-                              {t, 0, -1}, {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vec3> corners{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                              {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                              {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (Vec3& c : corners) c = glm::normalize(c);
     std::vector<std::array<uint32_t, 3>> faces{
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
         {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     for (int s = 0; s < subdivisions; ++s) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpoints;
         const auto mid = [&](uint32_t a, uint32_t c) {
@@ -271,7 +276,8 @@ Builder build(ParamReader& r) {
         if (const nlohmann::json* s = r.value("segments")) {
             const auto count = [&](const nlohmann::json& j) {
                 if (!j.is_number_integer() || j.get<int64_t>() < 1 || j.get<int64_t>() > 64) {
-                    r.fail("segments", "expected a whole number from 1 to 64 or two of them [x, z]");
+                    r.fail("segments",
+                           "expected a whole number from 1 to 64 or two of them [x, z]");
                 }
                 return j.get<int>();
             };
@@ -320,12 +326,18 @@ Builder build(ParamReader& r) {
 
 std::string typeName(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "true/false";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "a number";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "true/false";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
@@ -339,9 +351,12 @@ std::string numberText(double v) {
 std::string pointerStep(const std::string& key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -354,8 +369,9 @@ MeshDataRef makeMesh(const std::string& name, const nlohmann::json& params, cons
     Builder b = build(reader);
     if (b.positions.size() > kMaxVertices) {
         throw ContentError(file, basePath,
-                           "mesh has " + std::to_string(b.positions.size()) + " vertices; at most " +
-                               std::to_string(kMaxVertices) + " fit 16-bit indices");
+                           "mesh has " + std::to_string(b.positions.size()) +
+                               " vertices; at most " + std::to_string(kMaxVertices) +
+                               " fit 16-bit indices");
     }
     auto mesh = std::make_shared<MeshData>();
     mesh->name = name;
@@ -377,8 +393,8 @@ MeshDataRef builtinMesh(const std::string& kind) {
     // Built meshes never change, so one shared table is a memo rather than state.
     static std::mutex guard;
     static std::map<std::string, MeshDataRef> built;
-    static const std::set<std::string> kBuiltins{"box",     "plane", "quad", "sphere", "cylinder",
-                                                 "cone",    "capsule", "torus", "rock"};
+    static const std::set<std::string> kBuiltins{"box",  "plane",   "quad",  "sphere", "cylinder",
+                                                 "cone", "capsule", "torus", "rock"};
     if (!kBuiltins.contains(kind)) return nullptr;
     std::lock_guard lock(guard);
     MeshDataRef& mesh = built[kind];
@@ -389,7 +405,8 @@ MeshDataRef builtinMesh(const std::string& kind) {
 ParamReader::ParamReader(const nlohmann::json& params, std::string file, std::string basePath)
     : params(params), file(std::move(file)), basePath(std::move(basePath)) {
     if (!params.is_object()) {
-        throw ContentError(this->file, this->basePath, "expected an object, got " + typeName(params));
+        throw ContentError(this->file, this->basePath,
+                           "expected an object, got " + typeName(params));
     }
 }
 
@@ -401,7 +418,9 @@ std::string ParamReader::kind() {
     return it->get<std::string>();
 }
 
-bool ParamReader::has(const std::string& key) const { return params.contains(key); }
+bool ParamReader::has(const std::string& key) const {
+    return params.contains(key);
+}
 
 float ParamReader::number(const std::string& key, float fallback, float lo, float hi) {
     const nlohmann::json* j = value(key);
@@ -409,7 +428,8 @@ float ParamReader::number(const std::string& key, float fallback, float lo, floa
     if (!j->is_number()) fail(key, "expected a number, got " + typeName(*j));
     const double v = j->get<double>();
     if (!(v >= lo && v <= hi)) {
-        fail(key, "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
+        fail(key,
+             "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
     }
     return float(v);
 }
@@ -422,7 +442,8 @@ int ParamReader::integer(const std::string& key, int fallback, int lo, int hi) {
     if (!whole) fail(key, "expected a whole number, got " + typeName(*j));
     const double v = j->get<double>();
     if (!(v >= lo && v <= hi)) {
-        fail(key, "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
+        fail(key,
+             "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
     }
     return int(v);
 }
@@ -433,8 +454,8 @@ Vec3 ParamReader::vec3(const std::string& key, Vec3 fallback, bool allowScalar) 
     if (allowScalar && j->is_number()) return Vec3(j->get<float>());
     if (!j->is_array() || j->size() != 3 || !(*j)[0].is_number() || !(*j)[1].is_number() ||
         !(*j)[2].is_number()) {
-        fail(key, std::string("expected [x, y, z] (three numbers)") + (allowScalar ? " or one number" : "") +
-                      ", got " + typeName(*j));
+        fail(key, std::string("expected [x, y, z] (three numbers)") +
+                      (allowScalar ? " or one number" : "") + ", got " + typeName(*j));
     }
     return {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>()};
 }

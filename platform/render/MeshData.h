@@ -61,8 +61,8 @@ struct MeshData {
 using MeshDataRef = std::shared_ptr<const MeshData>;
 
 // Builds the mesh `params` describes. Throws vr::ContentError naming `file` and the JSON path
-// (basePath + "/key") for an unknown kind, an unknown or wrongly typed key, a value out of range, or
-// a mesh with more vertices than 16-bit indices can reach.
+// (basePath + "/key") for an unknown kind, an unknown or wrongly typed key, a value out of range,
+// or a mesh with more vertices than 16-bit indices can reach.
 MeshDataRef makeMesh(const std::string& name, const nlohmann::json& params,
                      const std::string& file = "", const std::string& basePath = "");
 

@@ -13,7 +13,9 @@ constexpr int kMaxSide = 1024;
 constexpr int kPaletteTilePixels = 16;
 const char* const kKinds = "solid, palette, checker, gradient, noise, stripes";
 
-uint8_t toByte(float c) { return uint8_t(std::lround(clamp01(c) * 255.0f)); }
+uint8_t toByte(float c) {
+    return uint8_t(std::lround(clamp01(c) * 255.0f));
+}
 
 // Pixels addressed as the rules below are written: x from the left, y from the bottom.
 struct Canvas {
@@ -67,8 +69,10 @@ TextureDataRef makeTexture(const std::string& name, const nlohmann::json& params
     }
     auto texture = std::make_shared<TextureData>();
     texture->name = name;
-    texture->width = r.integer("width", kind == "palette" ? columns * kPaletteTilePixels : side, 1, kMaxSide);
-    texture->height = r.integer("height", kind == "palette" ? rows * kPaletteTilePixels : side, 1, kMaxSide);
+    texture->width =
+        r.integer("width", kind == "palette" ? columns * kPaletteTilePixels : side, 1, kMaxSide);
+    texture->height =
+        r.integer("height", kind == "palette" ? rows * kPaletteTilePixels : side, 1, kMaxSide);
     const int w = texture->width, h = texture->height;
     texture->rgba.assign(size_t(w) * h * 4, 255);
     Canvas canvas{*texture};
@@ -82,8 +86,10 @@ TextureDataRef makeTexture(const std::string& name, const nlohmann::json& params
         const Color c = colorParam(r, "color", white);
         fill([&](int, int) { return c; });
     } else if (kind == "palette") {
-        if (w % columns != 0) r.fail("width", "must be a multiple of columns (" + std::to_string(columns) + ")");
-        if (h % rows != 0) r.fail("height", "must be a multiple of rows (" + std::to_string(rows) + ")");
+        if (w % columns != 0)
+            r.fail("width", "must be a multiple of columns (" + std::to_string(columns) + ")");
+        if (h % rows != 0)
+            r.fail("height", "must be a multiple of rows (" + std::to_string(rows) + ")");
         if (!r.has("colors")) r.fail("colors", "missing; a palette needs columns * rows colours");
         const std::vector<Color> colors = colorList(r, "colors", {}, 1);
         if (colors.size() != size_t(columns) * rows) {
@@ -100,7 +106,9 @@ TextureDataRef makeTexture(const std::string& name, const nlohmann::json& params
     } else if (kind == "gradient") {
         const Color top = colorParam(r, "top", white);
         const Color bottom = colorParam(r, "bottom", black);
-        fill([&](int, int y) { return h == 1 ? top : bottom + (top - bottom) * (float(y) / float(h - 1)); });
+        fill([&](int, int y) {
+            return h == 1 ? top : bottom + (top - bottom) * (float(y) / float(h - 1));
+        });
     } else if (kind == "noise") {
         const Color base = colorParam(r, "color", {0.5f, 0.5f, 0.5f, 1.0f});
         const float amount = r.number("amount", 0.1f, 0.0f, 1.0f);
@@ -114,7 +122,8 @@ TextureDataRef makeTexture(const std::string& name, const nlohmann::json& params
         const int count = r.integer("count", 8, 1, kMaxSide);
         const std::string direction = r.string("direction", "horizontal");
         if (direction != "horizontal" && direction != "vertical") {
-            r.fail("direction", "expected \"horizontal\" or \"vertical\", got \"" + direction + "\"");
+            r.fail("direction",
+                   "expected \"horizontal\" or \"vertical\", got \"" + direction + "\"");
         }
         const bool across = direction == "vertical";
         fill([&](int x, int y) {
@@ -144,10 +153,12 @@ Color sampleTexture(const TextureData& texture, Vec2 uv) {
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
-Color parseColor(const nlohmann::json& value, const std::string& file, const std::string& jsonPath) {
+Color parseColor(const nlohmann::json& value, const std::string& file,
+                 const std::string& jsonPath) {
     const auto bad = [&]() {
-        throw ContentError(file, jsonPath,
-                           "expected a colour: [r, g, b] or [r, g, b, a] from 0 to 1, or \"#rrggbb\"");
+        throw ContentError(
+            file, jsonPath,
+            "expected a colour: [r, g, b] or [r, g, b, a] from 0 to 1, or \"#rrggbb\"");
     };
     Color c{0, 0, 0, 1};
     if (value.is_string()) {

@@ -15,9 +15,9 @@
 //   solid     `color` (default white)
 //   palette   `columns` and `rows` (default 5, 1..64) and `colors`, exactly columns * rows colours,
 //             row-major, the first row being the BOTTOM row of tiles; `width` and `height` default
-//             to 16 pixels per tile and must be multiples of `columns` and `rows` so that tile edges
-//             fall between pixels. Use it with nearest filtering and no mipmaps, so no tile bleeds
-//             into the next.
+//             to 16 pixels per tile and must be multiples of `columns` and `rows` so that tile
+//             edges fall between pixels. Use it with nearest filtering and no mipmaps, so no tile
+//             bleeds into the next.
 //   checker   `colors` [first, second] (default black, white), `cells` per side (default 8); the
 //             bottom-left cell has the first colour
 //   gradient  `top` and `bottom` (default white, black): the top row is exactly `top`, the bottom

@@ -30,13 +30,16 @@ std::vector<Triangle> trianglesOf(const MeshData& m, size_t first = 0, size_t en
     return out;
 }
 
-bool near(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::length(a - b) < eps; }
+bool near(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    return glm::length(a - b) < eps;
+}
 
 // Flat, unit, outward normals that agree with the winding: glm::cross(b - a, c - a) points into
 // the solid, so the stored normal must be its opposite. `reference` gives a point inside the
 // solid behind each face.
 template <typename Reference>
-void expectFacesOut(const std::vector<Triangle>& tris, Reference reference, const std::string& what) {
+void expectFacesOut(const std::vector<Triangle>& tris, Reference reference,
+                    const std::string& what) {
     ASSERT_FALSE(tris.empty()) << what;
     for (size_t t = 0; t < tris.size(); ++t) {
         const Triangle& tri = tris[t];
@@ -77,14 +80,20 @@ TEST(MeshData, KindsHaveTheirTriangleCountsAndBounds) {
     };
     const Case cases[] = {
         {{{"kind", "box"}}, 12, Vec3(-0.5f), Vec3(0.5f)},
-        {{{"kind", "box"}, {"size", {2, 1, 4}}, {"offset", {0, 0.5, 0}}}, 12, {-1, 0, -2}, {1, 1, 2}},
+        {{{"kind", "box"}, {"size", {2, 1, 4}}, {"offset", {0, 0.5, 0}}},
+         12,
+         {-1, 0, -2},
+         {1, 1, 2}},
         {{{"kind", "plane"}}, 2, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
         {{{"kind", "plane"}, {"segments", 4}}, 32, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
         {{{"kind", "plane"}, {"segments", {1, 3}}, {"size", {2, 1, 6}}}, 6, {-1, 0, -3}, {1, 0, 3}},
         {{{"kind", "quad"}, {"size", 2}}, 2, {-1, -1, 0}, {1, 1, 0}},
         {{{"kind", "sphere"}}, 168, Vec3(-0.5f), Vec3(0.5f)},
         {{{"kind", "sphere"}, {"segments", 4}, {"rings", 2}}, 8, Vec3(-0.5f), Vec3(0.5f)},
-        {{{"kind", "sphere"}, {"size", {1, 2, 1}}, {"offset", {0, 1, 0}}}, 168, {-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f}},
+        {{{"kind", "sphere"}, {"size", {1, 2, 1}}, {"offset", {0, 1, 0}}},
+         168,
+         {-0.5f, 0, -0.5f},
+         {0.5f, 2, 0.5f}},
         {{{"kind", "cylinder"}, {"segments", 8}}, 28, Vec3(-0.5f), Vec3(0.5f)},
         {{{"kind", "cone"}, {"segments", 8}}, 14, Vec3(-0.5f), Vec3(0.5f)},
         {{{"kind", "capsule"}}, 192, {-0.25f, -0.5f, -0.25f}, {0.25f, 0.5f, 0.25f}},
@@ -100,8 +109,10 @@ TEST(MeshData, KindsHaveTheirTriangleCountsAndBounds) {
         for (Vec2 uv : m->uvs) {
             EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << uv.x << ", " << uv.y;
         }
-        EXPECT_TRUE(near(m->boundsMin, c.min)) << m->boundsMin.x << " " << m->boundsMin.y << " " << m->boundsMin.z;
-        EXPECT_TRUE(near(m->boundsMax, c.max)) << m->boundsMax.x << " " << m->boundsMax.y << " " << m->boundsMax.z;
+        EXPECT_TRUE(near(m->boundsMin, c.min))
+            << m->boundsMin.x << " " << m->boundsMin.y << " " << m->boundsMin.z;
+        EXPECT_TRUE(near(m->boundsMax, c.max))
+            << m->boundsMax.x << " " << m->boundsMax.y << " " << m->boundsMax.z;
     }
 }
 
@@ -124,13 +135,15 @@ TEST(MeshData, ClosedKindsAreSealedAndFaceOutwards) {
     for (const Case& c : cases) {
         const MeshDataRef m = makeMesh("m", c.params);
         const auto tris = trianglesOf(*m);
-        expectFacesOut(tris, [&](Vec3) { return c.centre; }, c.params.dump());
+        expectFacesOut(
+            tris, [&](Vec3) { return c.centre; }, c.params.dump());
         expectClosed(tris, c.params.dump());
     }
     // A torus is not convex: each face is judged from the middle of the tube behind it.
     const float tube = 0.1f;
     const auto torus = trianglesOf(*makeMesh("t", {{"kind", "torus"}, {"tube", tube}}));
-    expectFacesOut(torus, [&](Vec3 p) { return glm::normalize(Vec3(p.x, 0, p.z)) * (0.5f - tube); }, "torus");
+    expectFacesOut(
+        torus, [&](Vec3 p) { return glm::normalize(Vec3(p.x, 0, p.z)) * (0.5f - tube); }, "torus");
     expectClosed(torus, "torus");
 }
 
@@ -142,7 +155,7 @@ TEST(MeshData, FacesWindCounterClockwiseForTheViewerTheyFace) {
         int right, up;
     };
     const Case cases[] = {
-        {{{"kind", "quad"}}, {0, 0, -1}, 0, 1},  // a camera at -z looking along +z
+        {{{"kind", "quad"}}, {0, 0, -1}, 0, 1},                   // a camera at -z looking along +z
         {{{"kind", "plane"}, {"segments", 2}}, {0, 1, 0}, 0, 2},  // looking down, +z at the top
         {{{"kind", "box"}}, {0, 0, -1}, 0, 1},
         {{{"kind", "box"}}, {0, 1, 0}, 0, 2},
@@ -153,7 +166,8 @@ TEST(MeshData, FacesWindCounterClockwiseForTheViewerTheyFace) {
         for (const Triangle& t : trianglesOf(*makeMesh("m", c.params))) {
             if (!near(t.na, c.facing)) continue;
             ++seen;
-            const Vec2 a{t.a[c.right], t.a[c.up]}, b{t.b[c.right], t.b[c.up]}, d{t.c[c.right], t.c[c.up]};
+            const Vec2 a{t.a[c.right], t.a[c.up]}, b{t.b[c.right], t.b[c.up]},
+                d{t.c[c.right], t.c[c.up]};
             const float twiceArea = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
             EXPECT_GT(twiceArea, 0.0f) << "clockwise on screen";
             // The texture shows upright and unmirrored: u rightwards, v upwards.
@@ -167,12 +181,17 @@ TEST(MeshData, FacesWindCounterClockwiseForTheViewerTheyFace) {
 }
 
 TEST(MeshData, CompoundPlacesEachPartWithItsTransform) {
-    const json params = {
-        {"kind", "compound"},
-        {"parts",
-         {{{"kind", "box"}, {"size", {1, 2, 3}}, {"rotation", {90, 0, 90}}, {"position", {0, 1, 0}}},
-          {{"kind", "cylinder"}, {"segments", 8}, {"scale", {1, 4, 1}}, {"rotation", {0, 0, 90}},
-           {"position", {3, 0, 0}}}}}};
+    const json params = {{"kind", "compound"},
+                         {"parts",
+                          {{{"kind", "box"},
+                            {"size", {1, 2, 3}},
+                            {"rotation", {90, 0, 90}},
+                            {"position", {0, 1, 0}}},
+                           {{"kind", "cylinder"},
+                            {"segments", 8},
+                            {"scale", {1, 4, 1}},
+                            {"rotation", {0, 0, 90}},
+                            {"position", {3, 0, 0}}}}}};
     const MeshDataRef m = makeMesh("tree", params);
     EXPECT_EQ(m->name, "tree");
     ASSERT_EQ(m->indices.size(), 3u * (12 + 28));
@@ -187,12 +206,14 @@ TEST(MeshData, CompoundPlacesEachPartWithItsTransform) {
     const auto box = trianglesOf(*m, 0, 12);
     EXPECT_TRUE(near(bounds(box).first, {-1, -0.5f, -0.5f}));
     EXPECT_TRUE(near(bounds(box).second, {1, 2.5f, 0.5f}));
-    expectFacesOut(box, [](Vec3) { return Vec3(0, 1, 0); }, "box part");
+    expectFacesOut(
+        box, [](Vec3) { return Vec3(0, 1, 0); }, "box part");
     // The cylinder is stretched to length 4 along y, then laid along x.
     const auto cylinder = trianglesOf(*m, 12);
     EXPECT_TRUE(near(bounds(cylinder).first, {1, -0.5f, -0.5f}));
     EXPECT_TRUE(near(bounds(cylinder).second, {5, 0.5f, 0.5f}));
-    expectFacesOut(cylinder, [](Vec3) { return Vec3(3, 0, 0); }, "cylinder part");
+    expectFacesOut(
+        cylinder, [](Vec3) { return Vec3(3, 0, 0); }, "cylinder part");
     EXPECT_TRUE(near(m->boundsMin, {-1, -0.5f, -0.5f}));
     EXPECT_TRUE(near(m->boundsMax, {5, 2.5f, 0.5f}));
 }
@@ -238,12 +259,16 @@ TEST(MeshData, BadParametersNameTheFileAndPath) {
         {{{"kind", "box"}, {"size", {1, 0, 1}}}, "/size", "positive"},
         {{{"kind", "plane"}, {"segments", {2, 0}}}, "/segments", "1 to 64"},
         {{{"kind", "compound"}, {"parts", json::array()}}, "/parts", "non-empty"},
-        {{{"kind", "compound"}, {"parts", {{{"kind", "box"}}, {{"kind", "cone"}, {"rotation", "up"}}}}},
-         "/parts/1/rotation", "three numbers"},
+        {{{"kind", "compound"},
+          {"parts", {{{"kind", "box"}}, {{"kind", "cone"}, {"rotation", "up"}}}}},
+         "/parts/1/rotation",
+         "three numbers"},
         {{{"kind", "compound"}, {"parts", {{{"kind", "box"}, {"segments", 3}}}}},
-         "/parts/0/segments", "unknown key"},
+         "/parts/0/segments",
+         "unknown key"},
         {{{"kind", "compound"}, {"parts", {bigSphere, bigSphere, bigSphere, bigSphere, bigSphere}}},
-         "", "16-bit indices"},
+         "",
+         "16-bit indices"},
         {"box", "", "expected an object"},
     };
     for (const Case& c : cases) {
@@ -255,7 +280,8 @@ TEST(MeshData, BadParametersNameTheFileAndPath) {
             const std::string what = e.what();
             EXPECT_EQ(e.file, "meshes.json");
             EXPECT_EQ(e.jsonPath, "/meshes/tree" + c.path);
-            EXPECT_NE(what.find("meshes.json: /meshes/tree" + c.path + ": "), std::string::npos) << what;
+            EXPECT_NE(what.find("meshes.json: /meshes/tree" + c.path + ": "), std::string::npos)
+                << what;
             EXPECT_NE(what.find(c.fragment), std::string::npos) << what;
         }
     }
