@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/RandomStream.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
 

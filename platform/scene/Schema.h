@@ -91,14 +91,15 @@ public:
     explicit SchemaBuilder(BehaviourType& t) : type(t) {}
 
     // A field content may set; its default is whatever a default-built behaviour holds.
-    template <class T>
-    SchemaBuilder& field(const char* name, T B::*member) {
+    // Members of a base class of B are fine too.
+    template <class T, class C>
+    SchemaBuilder& field(const char* name, T C::*member) {
         add(name, member, false);
         return *this;
     }
     // A field of the record that content cannot set.
-    template <class T>
-    SchemaBuilder& internal(const char* name, T B::*member) {
+    template <class T, class C>
+    SchemaBuilder& internal(const char* name, T C::*member) {
         add(name, member, true);
         return *this;
     }
@@ -132,8 +133,9 @@ public:
     }
 
 private:
-    template <class T>
-    FieldDecl& add(const char* name, T B::*member, bool isInternal) {
+    template <class T, class C>
+    FieldDecl& add(const char* name, T C::*member, bool isInternal) {
+        static_assert(std::is_base_of_v<C, B>);
         FieldDecl f;
         f.name = name;
         f.internal = isInternal;
