@@ -177,17 +177,28 @@ int runApplication(int argc, char** argv) {
         }
     }
     backend->elapsed();
+    int status = 0;
     for (long long f = 1; o.frames == 0 || f <= o.frames; ++f) {
         if (!backend->poll(rt)) rt.quit();
         if (rt.quitRequested()) break;
         if (script) script->feed(uint64_t(f), rt.input());
         rt.step(backend->elapsed());
+        // Headless runs are checks: a scene that cannot be loaded ends them. A player's game
+        // reports it and goes on in the scene it has.
+        if (o.headless && !rt.failedSceneLoad().empty()) {
+            std::fprintf(stderr, "volley-run: scene \"%s\" cannot be loaded\n",
+                         rt.failedSceneLoad().c_str());
+            status = 3;
+            break;
+        }
         backend->present(rt, f, f == o.frames || rt.quitRequested());
         if (rt.quitRequested()) break;
     }
-    // A clean quit keeps the progress the run has stored.
+    // The end of the frames asked for is a quit too, and a quit keeps the progress the run has
+    // stored.
+    rt.quit();
     rt.store().flush();
-    return 0;
+    return status;
 }
 
 }  // namespace vr

@@ -56,17 +56,25 @@ Scene& Runtime::replaceScene(std::unique_ptr<Scene> scene) {
 }
 
 bool Runtime::loadSceneNow(const std::string& name) {
-    // The old scene goes before the new one is built, so the new one starts from a clean
-    // world: its creation code sees only its own objects.
-    replaceScene(std::make_unique<Scene>(this, name, true));
+    // Build first, so a scene that cannot be loaded leaves the running one untouched. Building
+    // runs no game code; the old scene goes before the new one starts, so the new scene's
+    // creation code sees only its own objects.
+    auto fresh = std::make_unique<Scene>(this, name, true);
+    const Graphics before = graphicsService;
     graphicsService.resetForScene();
+    std::vector<ObjectRef> roots;
     try {
-        contentService->buildScene(*activeScene, name);
+        roots = contentService->buildSceneObjects(*fresh, name);
     } catch (const ContentError& e) {
+        graphicsService = before;
+        failedScene = name;
         reportService.notice(std::string("cannot load scene \"") + name + "\": " + e.what());
         return false;
     }
+    Scene& scene = replaceScene(std::move(fresh));
     if (traceService.on()) traceService.event("scene_loaded", {{"name", name}});
+    for (const ObjectRef& ref : roots)
+        if (SceneObject* o = ref.get()) scene.start(*o);
     return true;
 }
 
@@ -74,21 +82,20 @@ bool Runtime::requestSceneLoad(const std::string& name) {
     if (!pendingScene.empty()) return false;
     pendingScene = name;
     loadFraction = 0;
-    loadFramesShown = 0;
+    loadShown = 0;
     return true;
 }
 
 void Runtime::finishLoad() {
-    // The loading screen shows for one frame at 0 and one at half before the swap, so a player
-    // sees it move even though the load itself takes one frame.
-    if (loadFramesShown < 2) {
-        ++loadFramesShown;
-        loadFraction = loadFramesShown == 1 ? 0.1f : 0.5f;
-        return;
-    }
+    // A paused clock still lets the loading screen finish.
+    constexpr double kPausedFrame = 1.0 / 60.0;
+    const double dt = clockService.frameTime() > 0 ? clockService.frameTime() : kPausedFrame;
+    loadShown += dt;
+    const double span = settings.loadingScreenSeconds;
+    loadFraction = span > 0 ? float(std::min(1.0, loadShown / span)) : 1.0f;
+    if (loadFraction < 1.0f) return;
     const std::string name = pendingScene;
     pendingScene.clear();
-    loadFraction = 1;
     loadSceneNow(name);
 }
 
@@ -121,7 +128,8 @@ void Runtime::step(double realSeconds) {
     schedulerService.runDue(clockService.timePrecise(), [&](const Scheduler::Entry& e) {
         Behaviour& b = *e.behaviour;
         if (traceService.on())
-            traceService.event("call", {{"class", b.typeName()},
+            traceService.event("call", {{"id", b.object().id()},
+                                        {"class", b.typeName()},
                                         {"operation", e.operation},
                                         {"by", "schedule"}});
         scene.guarded(b, e.operation.c_str(), e.call);
@@ -155,8 +163,9 @@ void Runtime::step(double realSeconds) {
 
 void Runtime::endOfFrame() {
     activeScene->endOfFrame(clockService.timePrecise());
-    if (traceService.on()) traceFrame();
     if (!pendingScene.empty()) finishLoad();
+    // The frame line describes the world as the next frame will find it.
+    if (traceService.on()) traceFrame();
 }
 
 namespace {
@@ -190,8 +199,13 @@ void Runtime::traceFrame() {
     nlohmann::json watch = nlohmann::json::object();
     for (const std::string& cls : traceService.watched) watch[cls] = nlohmann::json::array();
     if (!traceService.watched.empty()) {
-        activeScene->forEachObject([&](SceneObject& o) {
-            for (auto& c : o.components()) {
+        // In id order, so that two runs' lines compare line by line.
+        std::vector<SceneObject*> objects;
+        activeScene->forEachObject([&](SceneObject& o) { objects.push_back(&o); });
+        std::sort(objects.begin(), objects.end(),
+                  [](const SceneObject* a, const SceneObject* b) { return a->id() < b->id(); });
+        for (SceneObject* o : objects) {
+            for (auto& c : o->components()) {
                 auto* b = dynamic_cast<Behaviour*>(c.get());
                 if (!b || !traceService.watched.count(b->typeName())) continue;
                 nlohmann::json fields = nlohmann::json::object();
@@ -200,11 +214,11 @@ void Runtime::traceFrame() {
                     nlohmann::json v = fieldValue(f, *b);
                     if (!v.is_null()) fields[f.name] = std::move(v);
                 }
-                const Vec3 p = o.position();
+                const Vec3 p = o->position();
                 watch[b->typeName()].push_back(
-                    {{"id", o.id()}, {"pos", {p.x, p.y, p.z}}, {"fields", std::move(fields)}});
+                    {{"id", o->id()}, {"pos", {p.x, p.y, p.z}}, {"fields", std::move(fields)}});
             }
-        });
+        }
     }
     traceService.event("frame", {{"dt", clockService.frameTime()}, {"watch", std::move(watch)}});
 }

@@ -30,6 +30,9 @@ struct ProjectSettings {
     float physicsStep = 0.02f;
     Vec3 gravity{0, -9.81f, 0};
     float maxFrameTime = 1.0f / 3.0f;
+    // How long the scene loader's loading screen stays up, in game seconds, before the loaded
+    // scene takes over. Building a scene takes one frame; without this the screen would flicker.
+    float loadingScreenSeconds = 0.25f;
     // Web addresses the game may hand to the system; only https:// ones are ever opened.
     std::map<std::string, std::string> urls;
     // The ad-unit identifier of the interstitial adverts.
@@ -69,15 +72,20 @@ public:
 
     // The active scene. There is always one (an empty one before the first load).
     Scene& scene() { return *activeScene; }
-    // Loads a scene now, replacing the active one; false (reported) when it cannot be loaded.
+    // Loads a scene now, replacing the active one; false (reported) when it cannot be loaded, in
+    // which case the active scene stays as it was. Never call it from inside a frame: game code
+    // goes through requestSceneLoad.
     bool loadSceneNow(const std::string& name);
+    // The name of the last scene that could not be loaded; "" while every load has worked.
+    const std::string& failedSceneLoad() const { return failedScene; }
     // Makes `scene` the active scene (tests build scenes in code).
     Scene& replaceScene(std::unique_ptr<Scene> scene);
     // A load request: returns at once; the current scene keeps running until the new one
     // replaces it at the end of a frame. A request made while a load is under way is ignored.
     bool requestSceneLoad(const std::string& name);
     bool loadUnderway() const { return !pendingScene.empty(); }
-    // 0..1 while a load is under way, 1 otherwise.
+    // 0..1 while a load is under way, rising with the game clock over the loading screen's
+    // time; 1 otherwise.
     float loadProgress() const { return loadUnderway() ? loadFraction : 1.0f; }
     const std::string& pendingSceneName() const { return pendingScene; }
 
@@ -101,6 +109,7 @@ public:
 private:
     void endOfFrame();
     void traceFrame();
+    // Moves the loading screen on by one frame and swaps the scenes when it is done.
     void finishLoad();
 
     Clock clockService;
@@ -119,8 +128,9 @@ private:
     std::unique_ptr<Scene> activeScene;
     std::vector<AnimationController*> liveAnimators;
     std::string pendingScene;
+    std::string failedScene;
     float loadFraction = 0;
-    int loadFramesShown = 0;
+    double loadShown = 0;
     uint64_t frame = 0;
     uint64_t lastObjectId = 0;
     double physicsDebt = 0;

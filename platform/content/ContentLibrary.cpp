@@ -71,6 +71,10 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
         r.fail("physicsStep", "must be between 0.0005 and 0.25 seconds");
     s.gravity = r.vec3("gravity", s.gravity);
     s.maxFrameTime = r.real("maxFrameTime", s.maxFrameTime);
+    if (!(s.maxFrameTime > 0)) r.fail("maxFrameTime", "must be above 0 seconds");
+    s.loadingScreenSeconds = r.real("loadingScreenSeconds", s.loadingScreenSeconds);
+    if (!(s.loadingScreenSeconds >= 0 && s.loadingScreenSeconds <= 10))
+        r.fail("loadingScreenSeconds", "must be between 0 and 10 seconds");
     s.adUnitId = r.text("adUnitId", s.adUnitId);
     const Json& urls = r.raw("urls");
     if (!urls.is_null()) {
@@ -512,6 +516,13 @@ bool ContentLibrary::hasScene(const std::string& name) const {
 }
 
 void ContentLibrary::buildScene(Scene& scene, const std::string& name) {
+    const std::vector<ObjectRef> roots = buildSceneObjects(scene, name);
+    // Everything exists and every reference is set: now the behaviours are created.
+    for (const ObjectRef& ref : roots)
+        if (SceneObject* o = ref.get()) scene.start(*o);
+}
+
+std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std::string& name) {
     if (!hasScene(name)) throw ContentError("", "", "no scene named \"" + name + "\"");
     const fs::path file = rootDir / "scenes" / (name + ".json");
     const Json doc = readJsonFile(file);
@@ -532,15 +543,14 @@ void ContentLibrary::buildScene(Scene& scene, const std::string& name) {
         gr.finish();
     }
     const Json& objects = r.raw("objects");
-    if (!objects.is_array()) r.fail("objects", "missing field: expected a list of objects");
+    if (objects.is_null()) r.fail("objects", "missing field: expected a list of objects");
+    if (!objects.is_array()) r.fail("objects", "wrong type: expected a list of objects");
     std::vector<ObjectRef> roots;
     for (size_t i = 0; i < objects.size(); ++i)
         roots.push_back(buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
     r.finish();
     resolveRefs(ctx, scene, nullptr);
-    // Everything exists and every reference is set: now the behaviours are created.
-    for (const ObjectRef& ref : roots)
-        if (SceneObject* o = ref.get()) scene.start(*o);
+    return roots;
 }
 
 void ContentContext::deferRef(ObjectRef* slot, std::string path, std::string jsonPath,

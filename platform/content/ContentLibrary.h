@@ -43,6 +43,10 @@ public:
     // Builds the named scene (content/scenes/NAME.json) into an empty live scene: every object
     // created, references resolved, then "when created" run. Throws ContentError.
     void buildScene(Scene& scene, const std::string& name);
+    // The first half of buildScene: every object created and every reference resolved, but no
+    // behaviour created yet; returns the top-level objects to start. Throws ContentError, in
+    // which case nothing has run and the scene can simply be thrown away.
+    std::vector<ObjectRef> buildSceneObjects(Scene& scene, const std::string& name);
     bool hasScene(const std::string& name) const;
 
     // Assets by name; loaded on first use. Throw ContentError for unknown or bad ones.

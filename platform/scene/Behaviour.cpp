@@ -48,7 +48,10 @@ bool Behaviour::callOperation(const std::string& operation) {
     }
     Trace& trace = runtime().trace();
     if (trace.on())
-        trace.event("call", {{"class", typeName()}, {"operation", operation}, {"by", "name"}});
+        trace.event("call", {{"id", object().id()},
+                             {"class", typeName()},
+                             {"operation", operation},
+                             {"by", "name"}});
     scene().guarded(*this, operation.c_str(), [&] { op->call(*this); });
     return true;
 }

@@ -173,10 +173,9 @@ void Scene::destroy(SceneObject& object, float delay) {
 
 void Scene::destroyImmediately(SceneObject& object) {
     if (live && rt->trace().on()) {
-        rt->trace().event("destroyed", {{"id", object.id()},
-                                        {"name", object.fromTemplate.empty() ? object.objectName
-                                                                              : object.fromTemplate},
-                                        {"tag", object.objectTag}});
+        nlohmann::json ev{{"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
+        if (!object.fromTemplate.empty()) ev["template"] = object.fromTemplate;
+        rt->trace().event("destroyed", ev);
     }
     if (object.parentObject) {
         auto& sib = object.parentObject->childObjects;

@@ -126,6 +126,16 @@ public:
         type.fields.push_back(std::move(f));
         return *this;
     }
+    // A list of enumeration values, each stored as an int-sized enum.
+    template <class E>
+    SchemaBuilder& enumerations(const char* name, std::vector<E> B::*member,
+                                std::vector<std::string> names) {
+        static_assert(std::is_enum_v<E> && sizeof(E) == sizeof(int));
+        FieldDecl& f = add(name, member, false);
+        f.type = FieldType::Enum;
+        f.enumNames = std::move(names);
+        return *this;
+    }
     SchemaBuilder& op(const char* name, void (B::*method)()) {
         type.operations.push_back(
             {name, [method](Behaviour& b) { (static_cast<B&>(b).*method)(); }});
@@ -161,6 +171,8 @@ private:
             f.type = FieldType::Component;
             f.componentType = C::kTypeName;
             f.hasComponent = [](const SceneObject& o) { return o.find<C>() != nullptr; };
+        } else if constexpr (std::is_enum_v<T>) {
+            f.type = FieldType::Enum;  // the names come from enumerations()
         } else {
             f.type = FieldTraits<T>::type;
         }
