@@ -56,7 +56,9 @@ public:
     Reports& reports() { return reportService; }
     Trace& trace() { return traceService; }
     Graphics& graphics() { return graphicsService; }
+    const Graphics& graphics() const { return graphicsService; }
     Input& input() { return *inputService; }
+    const Input& input() const { return *inputService; }
     AudioBackend& audio() { return *audioService; }
     void setAudio(std::unique_ptr<AudioBackend> a);
     PhysicsWorld& physics() { return *physicsService; }
