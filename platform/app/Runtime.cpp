@@ -7,6 +7,7 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/input/Input.h"
+#include "platform/input/OnScreenControls.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -105,6 +106,7 @@ void Runtime::step(double realSeconds) {
     traceService.setFrame(frame, clockService.timePrecise());
     const float dt = clockService.frameTime();
     inputService->update(dt);
+    updateOnScreenControls(*this);
     Scene& scene = *activeScene;
 
     // Physics ticks, as many fixed steps as the frame time owes.

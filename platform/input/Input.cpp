@@ -1,12 +1,11 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/content/ContentError.h"
+#include "platform/content/JsonReader.h"
 
 namespace vr {
 
@@ -22,6 +21,50 @@ constexpr KeyName kKeyNames[] = {
     {Key::W, "w"},         {Key::S, "s"},           {Key::F11, "f11"},
     {Key::LeftAlt, "left alt"}, {Key::RightAlt, "right alt"},
 };
+
+std::vector<Key> readKeys(JsonReader& r, const char* key) {
+    std::vector<Key> out;
+    const Json& list = r.raw(key);
+    if (list.is_null()) return out;
+    if (!list.is_array()) r.fail(key, "wrong type: expected a list of key names");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Key k = list[i].is_string() ? keyFromName(list[i].get<std::string>()) : Key::Unknown;
+        if (k == Key::Unknown)
+            throw ContentError(r.file(), r.pathOf(key) + "/" + std::to_string(i), "unknown key name");
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::vector<int> readIndices(JsonReader& r, const char* key, int count, const char* what) {
+    std::vector<int> out;
+    const Json& list = r.raw(key);
+    if (list.is_null()) return out;
+    if (!list.is_array()) r.fail(key, std::string("wrong type: expected a list of ") + what + " indices");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string path = r.pathOf(key) + "/" + std::to_string(i);
+        const int v = JsonReader::toInt(list[i], r.file(), path);
+        if (v < 0 || v >= count)
+            throw ContentError(r.file(), path,
+                               std::string("no ") + what + " " + std::to_string(v) + " (0.." +
+                                   std::to_string(count - 1) + ")");
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Objects of named entries ("axes", "buttons"): each entry read by `read`.
+template <class F>
+void readEntries(JsonReader& doc, const char* key, F&& read) {
+    const Json& entries = doc.raw(key);
+    if (entries.is_null()) return;
+    if (!entries.is_object()) doc.fail(key, "wrong type: expected an object of named entries");
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        JsonReader r(*it, doc.file(), jsonPathJoin(doc.pathOf(key), it.key()));
+        read(it.key(), r);
+        r.finish();
+    }
+}
 }  // namespace
 
 Key keyFromName(const std::string& name) {
@@ -53,67 +96,79 @@ void Input::defineButton(ButtonDefinition b) {
 void Input::loadDefinitions(const std::string& file) {
     std::ifstream in(file);
     if (!in) throw ContentError(file, "", "cannot be read");
-    nlohmann::json doc;
+    Json doc;
     try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
+        doc = Json::parse(in);
+    } catch (const Json::exception& e) {
         throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
     }
-    auto keys = [&](const nlohmann::json& list, const std::string& path) {
-        std::vector<Key> out;
-        if (!list.is_array()) throw ContentError(file, path, "expected a list of key names");
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Key k = list[i].is_string() ? keyFromName(list[i].get<std::string>()) : Key::Unknown;
-            if (k == Key::Unknown)
-                throw ContentError(file, path + "/" + std::to_string(i), "unknown key name");
-            out.push_back(k);
-        }
-        return out;
-    };
-    auto ints = [&](const nlohmann::json& list, const std::string& path) {
-        std::vector<int> out;
-        if (!list.is_array()) throw ContentError(file, path, "expected a list of indices");
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!list[i].is_number_integer())
-                throw ContentError(file, path + "/" + std::to_string(i), "expected an integer");
-            out.push_back(list[i].get<int>());
-        }
-        return out;
-    };
-    auto real = [&](const nlohmann::json& o, const char* key, float dflt, const std::string& path) {
-        if (!o.contains(key)) return dflt;
-        if (!o[key].is_number()) throw ContentError(file, path + "/" + key, "expected a number");
-        return o[key].get<float>();
-    };
-    if (doc.contains("axes")) {
-        if (!doc["axes"].is_object()) throw ContentError(file, "/axes", "expected an object");
-        for (auto& [name, a] : doc["axes"].items()) {
-            const std::string path = "/axes/" + name;
-            AxisDefinition d;
-            d.name = name;
-            if (a.contains("negativeKeys")) d.negativeKeys = keys(a["negativeKeys"], path + "/negativeKeys");
-            if (a.contains("positiveKeys")) d.positiveKeys = keys(a["positiveKeys"], path + "/positiveKeys");
-            if (a.contains("padAxes")) d.padAxes = ints(a["padAxes"], path + "/padAxes");
-            if (a.contains("negativePadButtons")) d.negativePadButtons = ints(a["negativePadButtons"], path + "/negativePadButtons");
-            if (a.contains("positivePadButtons")) d.positivePadButtons = ints(a["positivePadButtons"], path + "/positivePadButtons");
-            if (a.contains("invertPadAxis")) d.invertPadAxis = a["invertPadAxis"].get<bool>();
-            d.sensitivity = real(a, "sensitivity", d.sensitivity, path);
-            d.gravity = real(a, "gravity", d.gravity, path);
-            d.deadZone = real(a, "deadZone", d.deadZone, path);
-            if (a.contains("snap")) d.snap = a["snap"].get<bool>();
-            defineAxis(std::move(d));
-        }
-    }
-    if (doc.contains("buttons")) {
-        if (!doc["buttons"].is_object()) throw ContentError(file, "/buttons", "expected an object");
-        for (auto& [name, b] : doc["buttons"].items()) {
-            const std::string path = "/buttons/" + name;
-            ButtonDefinition d;
-            d.name = name;
-            if (b.contains("keys")) d.keys = keys(b["keys"], path + "/keys");
-            if (b.contains("padButtons")) d.padButtons = ints(b["padButtons"], path + "/padButtons");
-            defineButton(std::move(d));
-        }
+    JsonReader top(doc, file, "");
+    top.text("about");  // free text for whoever edits the file
+    // Parsed in full before any is defined, so a bad file leaves the old definitions alone.
+    std::vector<AxisDefinition> newAxes;
+    std::vector<ButtonDefinition> newButtons;
+    readEntries(top, "axes", [&](const std::string& name, JsonReader& r) {
+        AxisDefinition d;
+        d.name = name;
+        d.negativeKeys = readKeys(r, "negativeKeys");
+        d.positiveKeys = readKeys(r, "positiveKeys");
+        d.padAxes = readIndices(r, "padAxes", kPadAxes, "pad axis");
+        d.invertPadAxis = r.boolean("invertPadAxis", d.invertPadAxis);
+        d.negativePadButtons = readIndices(r, "negativePadButtons", kPadButtons, "pad button");
+        d.positivePadButtons = readIndices(r, "positivePadButtons", kPadButtons, "pad button");
+        d.sensitivity = r.real("sensitivity", d.sensitivity);
+        if (d.sensitivity < 0) r.fail("sensitivity", "must be 0 or more");
+        d.gravity = r.real("gravity", d.gravity);
+        if (d.gravity < 0) r.fail("gravity", "must be 0 or more");
+        d.deadZone = r.real("deadZone", d.deadZone);
+        if (d.deadZone < 0 || d.deadZone >= 1) r.fail("deadZone", "must be from 0 up to (not including) 1");
+        d.snap = r.boolean("snap", d.snap);
+        newAxes.push_back(std::move(d));
+    });
+    readEntries(top, "buttons", [&](const std::string& name, JsonReader& r) {
+        ButtonDefinition d;
+        d.name = name;
+        d.keys = readKeys(r, "keys");
+        d.padButtons = readIndices(r, "padButtons", kPadButtons, "pad button");
+        newButtons.push_back(std::move(d));
+    });
+    top.finish();
+    for (auto& a : newAxes) defineAxis(std::move(a));
+    for (auto& b : newButtons) defineButton(std::move(b));
+}
+
+void Input::applyPointer(const InputEvent& e) {
+    pointerEventsThisFrame.push_back(e);
+    auto it = std::find_if(activePointers.begin(), activePointers.end(),
+                           [&](const PointerState& p) { return p.id == e.index; });
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown:
+            usingPointer = true;
+            if (it == activePointers.end()) activePointers.push_back({e.index, e.position, true});
+            else it->position = e.position;
+            if (primaryPointer < 0) {
+                primaryPointer = e.index;
+                pointerIsDown = true;
+                pointerWentDown = true;
+                pointer = e.position;
+            }
+            break;
+        case InputEvent::Kind::PointerMove:
+            if (it != activePointers.end()) it->position = e.position;
+            // A mouse moving with no button down still says where it is.
+            if (e.index == primaryPointer || (primaryPointer < 0 && e.index == 0)) pointer = e.position;
+            break;
+        case InputEvent::Kind::PointerUp:
+            if (it != activePointers.end()) activePointers.erase(it);
+            if (e.index == primaryPointer) {
+                primaryPointer = -1;
+                pointerIsDown = false;
+                pointerWentUp = true;
+                pointer = e.position;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -123,17 +178,20 @@ void Input::update(float dt) {
     padDown.fill(false);
     padUp.fill(false);
     pointerWentDown = pointerWentUp = false;
+    pointerEventsThisFrame.clear();
     callsThisFrame.clear();
     for (const InputEvent& e : queued) {
         const size_t k = size_t(e.key);
         const bool padOk = e.index >= 0 && e.index < kPadButtons;
         switch (e.kind) {
             case InputEvent::Kind::KeyDown:
+                if (e.key == Key::Unknown || e.key == Key::Count) break;
                 if (!keys[k]) keysDown[k] = true;
                 keys[k] = true;
                 usingPointer = false;
                 break;
             case InputEvent::Kind::KeyUp:
+                if (e.key == Key::Unknown || e.key == Key::Count) break;
                 if (keys[k]) keysUp[k] = true;
                 keys[k] = false;
                 break;
@@ -149,24 +207,16 @@ void Input::update(float dt) {
                 pad[size_t(e.index)] = false;
                 break;
             case InputEvent::Kind::PadAxis:
-                if (e.index >= 0 && e.index < kPadAxes) {
+                if (e.index >= 0 && e.index < kPadAxes && std::isfinite(e.value)) {
                     padAxis[size_t(e.index)] = std::clamp(e.value, -1.0f, 1.0f);
+                    // A resting stick drifts a little; only a real push counts as using the pad.
                     if (std::abs(e.value) > 0.5f) usingPointer = false;
                 }
                 break;
             case InputEvent::Kind::PointerDown:
-                pointerIsDown = true;
-                pointerWentDown = true;
-                pointer = e.position;
-                usingPointer = true;
-                break;
             case InputEvent::Kind::PointerMove:
-                pointer = e.position;
-                break;
             case InputEvent::Kind::PointerUp:
-                if (pointerIsDown) pointerWentUp = true;
-                pointerIsDown = false;
-                pointer = e.position;
+                applyPointer(e);
                 break;
             case InputEvent::Kind::Call:
                 callsThisFrame.push_back(e.operation);
@@ -180,12 +230,12 @@ void Input::update(float dt) {
         float target = 0;
         for (Key k : d.negativeKeys) if (keys[size_t(k)]) target -= 1;
         for (Key k : d.positiveKeys) if (keys[size_t(k)]) target += 1;
-        for (int b : d.negativePadButtons) if (b >= 0 && b < kPadButtons && pad[size_t(b)]) target -= 1;
-        for (int b : d.positivePadButtons) if (b >= 0 && b < kPadButtons && pad[size_t(b)]) target += 1;
+        for (int b : d.negativePadButtons) if (padButtonHeld(b)) target -= 1;
+        for (int b : d.positivePadButtons) if (padButtonHeld(b)) target += 1;
         target = std::clamp(target, -1.0f, 1.0f);
         // Keys move the value toward the target at `sensitivity`, fall back at `gravity`, and
         // with `snap` an opposite press starts from 0.
-        float v = a.value;
+        float v = a.keyValue;
         if (target != 0) {
             if (d.snap && v * target < 0) v = 0;
             v += std::copysign(std::min(std::abs(target - v), d.sensitivity * dt), target - v);
@@ -193,16 +243,17 @@ void Input::update(float dt) {
             const float fall = d.gravity * dt;
             v = std::abs(v) <= fall ? 0 : v - std::copysign(fall, v);
         }
+        // The stick is kept apart from the key state: a released stick reads 0 at once instead
+        // of coasting back at the keys' gravity.
+        a.keyValue = v;
         a.value = v;
         a.raw = target;
-        // A pad stick past its dead zone takes over, rescaled so the value starts at 0.
         for (int ax : d.padAxes) {
-            if (ax < 0 || ax >= kPadAxes) continue;
-            float s = padAxis[size_t(ax)] * (d.invertPadAxis ? -1.0f : 1.0f);
+            const float s = padAxisValue(ax) * (d.invertPadAxis ? -1.0f : 1.0f);
             if (std::abs(s) <= d.deadZone) continue;
             const float scaled = std::copysign((std::abs(s) - d.deadZone) / (1 - d.deadZone), s);
             if (std::abs(scaled) > std::abs(a.value)) a.value = scaled;
-            if (std::abs(scaled) > std::abs(a.raw)) a.raw = std::copysign(1.0f, scaled);
+            if (std::abs(scaled) > std::abs(a.raw)) a.raw = scaled;
         }
     }
 }
@@ -241,11 +292,12 @@ bool Input::buttonReleased(const std::string& name) const {
     return false;
 }
 
-bool Input::keyHeld(Key k) const { return keys[size_t(k)]; }
-bool Input::keyPressed(Key k) const { return keysDown[size_t(k)]; }
-bool Input::keyReleased(Key k) const { return keysUp[size_t(k)]; }
+bool Input::keyHeld(Key k) const { return k < Key::Count && keys[size_t(k)]; }
+bool Input::keyPressed(Key k) const { return k < Key::Count && keysDown[size_t(k)]; }
+bool Input::keyReleased(Key k) const { return k < Key::Count && keysUp[size_t(k)]; }
 bool Input::padButtonHeld(int i) const { return i >= 0 && i < kPadButtons && pad[size_t(i)]; }
 bool Input::padButtonPressed(int i) const { return i >= 0 && i < kPadButtons && padDown[size_t(i)]; }
 bool Input::padButtonReleased(int i) const { return i >= 0 && i < kPadButtons && padUp[size_t(i)]; }
+float Input::padAxisValue(int i) const { return i >= 0 && i < kPadAxes ? padAxis[size_t(i)] : 0.0f; }
 
 }  // namespace vr

@@ -1,7 +1,7 @@
 #pragma once
 // This frame's controls: named axes and buttons (defined in content/input.json), keys, game-pad
-// buttons by index, and the pointer. Backends and scripted input feed events; update() turns
-// them into this frame's states once per frame, before any behaviour runs.
+// buttons by index, and the pointers (mouse and touch). Backends and scripted input feed events;
+// update() turns them into this frame's states once per frame, before any behaviour runs.
 #include <array>
 #include <map>
 #include <string>
@@ -11,6 +11,8 @@
 
 namespace vr {
 
+class OnScreenControl;
+
 enum class Key {
     Unknown, Space, Escape, Return, Left, Right, Up, Down, A, D, W, S, F11, LeftAlt, RightAlt,
     Count
@@ -18,13 +20,39 @@ enum class Key {
 Key keyFromName(const std::string& name);  // "space", "escape", "left", "a", ... (Unknown if none)
 const char* keyName(Key k);
 
+// Game-pad buttons by index, the same for every pad model: the face buttons by their place, not
+// their printed letter, so "south" is the bottom one on any pad.
+inline constexpr int kPadSouth = 0;
+inline constexpr int kPadEast = 1;
+inline constexpr int kPadWest = 2;
+inline constexpr int kPadNorth = 3;
+inline constexpr int kPadLeftShoulder = 4;
+inline constexpr int kPadRightShoulder = 5;
+inline constexpr int kPadLeftStick = 6;   // pressing the stick in
+inline constexpr int kPadStart = 7;
+inline constexpr int kPadRightStick = 8;
+inline constexpr int kPadBack = 9;        // back / select / view
+inline constexpr int kPadGuide = 10;
+inline constexpr int kPadMisc = 11;       // share / capture / microphone
+inline constexpr int kPadUp = 12;         // the D-pad
+inline constexpr int kPadDown = 13;
+inline constexpr int kPadLeft = 14;
+inline constexpr int kPadRight = 15;
+// Game-pad axes by index; sticks report y down as positive, as pads do.
+inline constexpr int kPadLeftX = 0;
+inline constexpr int kPadLeftY = 1;
+inline constexpr int kPadRightX = 2;
+inline constexpr int kPadRightY = 3;
+inline constexpr int kPadLeftTrigger = 4;   // 0..1
+inline constexpr int kPadRightTrigger = 5;  // 0..1
+
 struct InputEvent {
     enum class Kind { KeyDown, KeyUp, PadDown, PadUp, PadAxis, PointerDown, PointerMove, PointerUp, Call };
     Kind kind = Kind::KeyDown;
     Key key = Key::Unknown;
     int index = 0;        // pad button index, pad axis index (0 left x, 1 left y, ...), pointer id
     float value = 0;      // pad axis value in -1..1
-    Vec2 position{0};     // pointer position in window pixels (0,0 top left)
+    Vec2 position{0};     // pointer position in drawable pixels (0,0 top left)
     std::string operation;  // Call: an operation by name, for on-screen controls
 };
 
@@ -37,7 +65,7 @@ struct AxisDefinition {
     std::vector<int> negativePadButtons, positivePadButtons;  // e.g. the D-pad
     float sensitivity = 3.0f;  // units per second the keyboard value moves toward its target
     float gravity = 3.0f;      // units per second it falls back to 0 when released
-    float deadZone = 0.19f;    // for pad axes
+    float deadZone = 0.19f;    // for pad axes, 0..1; the value is rescaled to start at 0 past it
     bool snap = true;          // an opposite key jumps the value through 0 at once
 };
 
@@ -45,6 +73,13 @@ struct ButtonDefinition {
     std::string name;
     std::vector<Key> keys;
     std::vector<int> padButtons;
+};
+
+// One pointer that is down: the mouse is id 0, touches count from 1.
+struct PointerState {
+    int id = 0;
+    Vec2 position{0};
+    bool down = false;
 };
 
 class Input {
@@ -59,7 +94,10 @@ public:
     // Applies the queued events and advances smoothing by `dt` seconds.
     void update(float dt);
 
+    // Smoothed: keys ramp at the axis's sensitivity and fall back at its gravity; a stick past
+    // its dead zone counts as it is, whichever of the two is further from 0.
     float axis(const std::string& name) const;
+    // Without smoothing: keys give -1, 0 or 1, a stick its value past the dead zone.
     float axisRaw(const std::string& name) const;
     bool buttonHeld(const std::string& name) const;
     bool buttonPressed(const std::string& name) const;   // went down during this frame
@@ -70,16 +108,27 @@ public:
     bool padButtonHeld(int i) const;
     bool padButtonPressed(int i) const;
     bool padButtonReleased(int i) const;
+    float padAxisValue(int i) const;
 
-    // Pointer (mouse or touch): the first pointer's state this frame.
+    // The first pointer (the one that went down while no other was): its state this frame.
+    // A second finger neither moves nor lifts it.
     bool pointerDown() const { return pointerIsDown; }
     Vec2 pointerPosition() const { return pointer; }
     bool pointerPressed() const { return pointerWentDown; }
     bool pointerReleased() const { return pointerWentUp; }
-    // Operations asked for by name this frame (on-screen buttons, scripted "call" lines).
+    // Every pointer that is down now, by id.
+    const std::vector<PointerState>& pointers() const { return activePointers; }
+    // This frame's pointer events in the order they came, so that a tap whose down and up fall
+    // into one frame is still seen as a tap.
+    const std::vector<InputEvent>& pointerEvents() const { return pointerEventsThisFrame; }
+    // Operations asked for by name this frame (scripted "call" lines).
     const std::vector<std::string>& calls() const { return callsThisFrame; }
     // True after touch or the mouse was used last, false after keys or the pad.
     bool pointerMode() const { return usingPointer; }
+
+    // The on-screen controls of active objects, in the order they became active; they add and
+    // remove themselves.
+    std::vector<OnScreenControl*>& onScreenControls() { return screenControls; }
 
     static constexpr int kPadButtons = 16;
     static constexpr int kPadAxes = 6;
@@ -87,9 +136,12 @@ public:
 private:
     struct AxisState {
         AxisDefinition def;
+        float keyValue = 0;  // the smoothed key and D-pad part
         float value = 0;
         float raw = 0;
     };
+    void applyPointer(const InputEvent& e);
+
     std::vector<InputEvent> queued;
     std::map<std::string, AxisState> axes;
     std::map<std::string, ButtonDefinition> buttons;
@@ -98,8 +150,12 @@ private:
     std::array<float, kPadAxes> padAxis{};
     bool pointerIsDown = false, pointerWentDown = false, pointerWentUp = false;
     Vec2 pointer{0};
+    int primaryPointer = -1;
+    std::vector<PointerState> activePointers;
+    std::vector<InputEvent> pointerEventsThisFrame;
     bool usingPointer = false;
     std::vector<std::string> callsThisFrame;
+    std::vector<OnScreenControl*> screenControls;
 };
 
 }  // namespace vr

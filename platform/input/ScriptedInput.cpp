@@ -1,6 +1,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 

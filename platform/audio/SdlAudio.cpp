@@ -1,0 +1,142 @@
+#include "platform/audio/SdlAudio.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/app/Runtime.h"
+#include "platform/audio/AudioClip.h"
+
+namespace vr {
+
+namespace {
+
+constexpr int kFirstChannels = 16;
+
+class SdlAudio final : public AudioBackend {
+public:
+    // nullptr when there is no sound device.
+    static std::unique_ptr<SdlAudio> open();
+    ~SdlAudio() override;
+
+    int play(const AudioClip& clip, bool loop, float volume) override;
+    void stop(int handle) override;
+    bool isPlaying(int handle) const override;
+    void setVolume(int handle, float volume) override;
+    void setPaused(bool paused) override;
+
+private:
+    SdlAudio() = default;
+    struct Channel {
+        // The channel's own copy of the clip: the mixer reads it on its thread, and a clip may be
+        // let go of (a source given another clip, a scene unloaded) while it still plays.
+        std::vector<int16_t> samples;
+        Mix_Chunk* chunk = nullptr;
+        int handle = 0;  // the play() this channel serves now; 0 for none
+    };
+    // The channel still playing the sound of `handle`, or -1 once it ended or was replaced.
+    int channelOf(int handle) const;
+    int freeChannel();
+
+    std::vector<Channel> channels;
+    int nextHandle = 1;
+    bool paused = false;
+};
+
+std::unique_ptr<SdlAudio> SdlAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    // No format changes allowed: SDL converts to whatever the device wants, so the clips'
+    // 44.1 kHz stereo samples can go to the mixer as they are.
+    if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024,
+                            nullptr, 0) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudio> audio(new SdlAudio());
+    audio->channels.resize(size_t(Mix_AllocateChannels(kFirstChannels)));
+    return audio;
+}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    for (Channel& c : channels)
+        if (c.chunk) Mix_FreeChunk(c.chunk);  // a quick-loaded chunk leaves its samples alone
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlAudio::channelOf(int handle) const {
+    if (handle <= 0) return -1;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const Channel& c = channels[i];
+        if (c.handle != handle) continue;
+        const int ch = int(i);
+        return Mix_Playing(ch) && Mix_GetChunk(ch) == c.chunk ? ch : -1;
+    }
+    return -1;
+}
+
+int SdlAudio::freeChannel() {
+    // Paused channels count as playing, so a paused sound keeps its channel.
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (!Mix_Playing(int(i))) return int(i);
+    const size_t first = channels.size();
+    channels.resize(size_t(Mix_AllocateChannels(int(std::max<size_t>(first * 2, kFirstChannels)))));
+    return first < channels.size() ? int(first) : -1;
+}
+
+int SdlAudio::play(const AudioClip& clip, bool loop, float volume) {
+    const int handle = nextHandle++;
+    const size_t values = size_t(clip.frameCount()) * AudioClip::kChannels;
+    if (values == 0) return handle;  // nothing to hear: never playing, as on the game clock
+    const int ch = freeChannel();
+    if (ch < 0) return handle;
+    Channel& c = channels[size_t(ch)];
+    Mix_HaltChannel(ch);
+    if (c.chunk) Mix_FreeChunk(c.chunk);
+    c.samples.assign(clip.samples.begin(), clip.samples.begin() + std::ptrdiff_t(values));
+    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                Uint32(values * sizeof(int16_t)));
+    c.handle = 0;
+    if (!c.chunk) return handle;
+    Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    if (Mix_PlayChannel(ch, c.chunk, loop ? -1 : 0) < 0) return handle;
+    if (paused) Mix_Pause(ch);
+    c.handle = handle;
+    return handle;
+}
+
+void SdlAudio::stop(int handle) {
+    const int ch = channelOf(handle);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    channels[size_t(ch)].handle = 0;
+}
+
+bool SdlAudio::isPlaying(int handle) const { return channelOf(handle) >= 0; }
+
+void SdlAudio::setVolume(int handle, float volume) {
+    const int ch = channelOf(handle);
+    if (ch >= 0) Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+}
+
+void SdlAudio::setPaused(bool p) {
+    paused = p;
+    if (p) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> makeSdlAudio(Runtime& rt, bool mute) {
+    if (!mute) {
+        if (auto audio = SdlAudio::open()) return audio;
+        rt.reports().notice("no sound device: playing silently");
+    }
+    return std::make_unique<NullAudio>(rt.clock());
+}
+
+}  // namespace vr

@@ -1,0 +1,127 @@
+#pragma once
+// Controls drawn over the picture for touch and the mouse: the on-screen joystick and on-screen
+// buttons that call an operation by name. They show (and the renderer draws them) only while the
+// pointer was used last; keys or the pad hide them. Sizes are pixels at a 540-pixel-high screen
+// and scale with the drawable's height; positions are drawable pixels, as pointer events are.
+//
+// The frame loop calls updateOnScreenControls() right after the input update, so a control's
+// values and calls are in place before any behaviour ticks.
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+
+namespace vr {
+
+class Runtime;
+class Input;
+struct InputEvent;
+
+struct ScreenRect {
+    Vec2 min{0};   // top left, drawable pixels
+    Vec2 size{0};
+    bool contains(Vec2 p) const;
+    Vec2 center() const { return min + size * 0.5f; }
+};
+
+// Drawable pixels per pixel of the 540-high reference screen.
+float onScreenScale(const Runtime& rt);
+// Where an element of `referenceSize` (reference pixels) sits on the drawable.
+ScreenRect placeOnScreen(const Runtime& rt, const ScreenAnchor& place, Vec2 referenceSize);
+
+// What both controls share: a place on screen, registration with the input service while
+// active, and the pointer the control follows from a press inside it to its release.
+class OnScreenControl : public Component {
+public:
+    ScreenAnchor place;
+
+    virtual ScreenRect pixelRect(const Runtime& rt) const = 0;
+    bool visible(const Runtime& rt) const;
+    // True from a press inside the control until that pointer is released.
+    bool held() const { return pointerId >= 0; }
+
+    // One pointer event of this frame. Presses go to the first control that contains them; later
+    // events of that pointer go to the control that took the press.
+    void pointerPressed(const InputEvent& e, Runtime& rt);
+    void pointerMoved(const InputEvent& e, Runtime& rt);
+    void pointerReleased(const InputEvent& e, Runtime& rt);
+    int followedPointer() const { return pointerId; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    virtual void follow(Vec2 position, Runtime& rt) {}
+    virtual void release(Vec2 position, Runtime& rt) {}
+    // Back to rest, as if released outside (the object went inactive).
+    virtual void reset() {}
+
+private:
+    int pointerId = -1;
+};
+
+class OnScreenJoystick : public ComponentOf<OnScreenJoystick, OnScreenControl> {
+public:
+    static constexpr const char* kTypeName = "OnScreenJoystick";
+    enum class Axis { Horizontal, Vertical };
+
+    // The stick's values, each -1..1 (together never longer than 1); up and right are positive.
+    float horizontal = 0;
+    float vertical = 0;
+    bool snapHorizontal = false;
+    bool snapVertical = false;
+    float radius = 80;        // reference pixels: the area is the square around the circle
+    float deadZone = 0.1f;    // fraction of the handle range that still reads 0
+    float handleRange = 1.0f; // how far the handle travels for a full value, in radii
+
+    OnScreenJoystick();
+    // The snapped form of `value` for `axis`: 0 stays 0, otherwise its sign, or 0 while the
+    // stick (its current values) points along the other axis: for the horizontal value within
+    // 22.5 degrees of straight up or down, for the vertical value between 67.5 and 112.5 degrees
+    // from straight up.
+    float snap(float value, Axis axis) const;
+
+    ScreenRect pixelRect(const Runtime& rt) const override;
+    // Where the renderer draws the handle: the centre moved by the current values.
+    Vec2 handlePosition(const Runtime& rt) const;
+
+protected:
+    void follow(Vec2 position, Runtime& rt) override;
+    void release(Vec2 position, Runtime& rt) override;
+    void reset() override;
+};
+
+class OnScreenButton : public ComponentOf<OnScreenButton, OnScreenControl> {
+public:
+    static constexpr const char* kTypeName = "OnScreenButton";
+    Vec2 size{110, 110};      // reference pixels
+    std::string label;
+    // Called by name on the behaviours of `target` that offer it; with no target, on those of
+    // this object and its parents.
+    std::string operation;
+    ObjectRef target;
+
+    OnScreenButton();
+    ScreenRect pixelRect(const Runtime& rt) const override;
+    // Whether the held pointer is inside now, i.e. letting go would press the button.
+    bool armed() const { return held() && inside; }
+    // Calls the operation as a completed press does.
+    void press(Runtime& rt);
+
+    void remapRefs(const RefRemap& remap) override;
+
+protected:
+    void follow(Vec2 position, Runtime& rt) override;
+    void release(Vec2 position, Runtime& rt) override;
+    void reset() override { inside = false; }
+
+private:
+    bool inside = false;
+};
+
+// Feeds this frame's pointer events to the on-screen controls, in order.
+void updateOnScreenControls(Runtime& rt);
+
+}  // namespace vr
