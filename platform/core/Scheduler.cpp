@@ -19,7 +19,7 @@ void Scheduler::add(Behaviour& b, std::string operation, std::function<void()> c
 }
 
 void Scheduler::runDue(double now, const std::function<void(const Entry&)>& run) {
-    while (!entries.empty() && entries.front().due <= now) {
+    while (!entries.empty() && entries.front().due <= now + kDueSlack) {
         std::pop_heap(entries.begin(), entries.end(), later);
         Entry e = std::move(entries.back());
         entries.pop_back();

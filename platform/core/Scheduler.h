@@ -12,6 +12,11 @@ class Behaviour;
 
 class Scheduler {
 public:
+    // Delays arrive as single-precision seconds (0.1f is a little over 0.1), while the clock adds
+    // up frame times in double precision; a call this close to its time is due, so a delay of
+    // five frames runs in the fifth frame.
+    static constexpr double kDueSlack = 1e-6;
+
     struct Entry {
         Behaviour* behaviour;
         std::string operation;

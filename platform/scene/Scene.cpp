@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/app/Runtime.h"
+#include "platform/core/Scheduler.h"
 #include "platform/scene/Schema.h"
 
 namespace vr {
@@ -325,7 +326,8 @@ void Scene::endOfFrame(double now) {
     if (!pendingDestroy.empty()) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& p : pendingDestroy) (p.due <= now ? due : later).push_back(p);
+        for (auto& p : pendingDestroy)
+            (p.due <= now + Scheduler::kDueSlack ? due : later).push_back(p);
         pendingDestroy.swap(later);
         for (auto& p : due)
             if (SceneObject* o = p.ref.get()) destroyImmediately(*o);

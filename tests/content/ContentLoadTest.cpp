@@ -1,0 +1,267 @@
+// Scenes and templates from JSON, checked against the behaviours' declarations.
+#include <gtest/gtest.h>
+
+#include "platform/app/Runtime.h"
+#include "platform/content/ContentError.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
+#include "tests/content/TempContent.h"
+
+namespace vr::testing_support {
+namespace {
+
+enum class ProbeKind { Small, Big };
+
+// One field of every kind content can set.
+class ContentProbe : public BehaviourOf<ContentProbe> {
+public:
+    static constexpr const char* kTypeName = "ContentProbe";
+    static const BehaviourType* registeredType;
+    int count = 7;
+    float speed = 1.5f;
+    bool on = false;
+    std::string label = "none";
+    Vec2 v2{0};
+    Vec3 v3{0};
+    Vec4 v4{0};
+    Color tint{1, 1, 1, 1};
+    ProbeKind kind = ProbeKind::Small;
+    ObjectRef target;
+    ComponentRef<Light> light;
+    TemplateRef spawn = nullptr;
+    MaterialRef material;
+    ResponseCurve curve;
+    std::vector<int> counts;
+    std::vector<ObjectRef> targets;
+    std::vector<ProbeKind> kinds;
+    std::vector<Color> tints;
+    std::vector<TemplateRef> spawns;
+    int hidden = 0;
+    bool createdWithTarget = false;
+    void whenCreated() override { createdWithTarget = target.isValid(); }
+};
+VR_BEHAVIOUR(ContentProbe, s) {
+    s.field("count", &ContentProbe::count)
+        .field("speed", &ContentProbe::speed)
+        .field("on", &ContentProbe::on)
+        .field("label", &ContentProbe::label)
+        .field("v2", &ContentProbe::v2)
+        .field("v3", &ContentProbe::v3)
+        .field("v4", &ContentProbe::v4)
+        .color("tint", &ContentProbe::tint)
+        .enumeration("kind", &ContentProbe::kind, {"Small", "Big"})
+        .field("target", &ContentProbe::target)
+        .field("light", &ContentProbe::light)
+        .field("spawn", &ContentProbe::spawn)
+        .field("material", &ContentProbe::material)
+        .field("curve", &ContentProbe::curve)
+        .field("counts", &ContentProbe::counts)
+        .field("targets", &ContentProbe::targets)
+        .enumerations("kinds", &ContentProbe::kinds, {"Small", "Big"})
+        .colors("tints", &ContentProbe::tints)
+        .field("spawns", &ContentProbe::spawns)
+        .internal("hidden", &ContentProbe::hidden);
+}
+
+const char* kProject = R"({"launchScene": "Main"})";
+const char* kAssets = R"({"materials": {"Red": {"color": [1, 0, 0]}}})";
+const char* kTemplate = R"({"name": "Ball", "tag": "Ball",
+  "children": [{"name": "Core", "behaviours": [{"type": "ContentProbe", "fields": {"target": "."}}]}]})";
+
+class ContentLoad : public ::testing::Test {
+protected:
+    ContentLoad() { rt.reports().setQuiet(true); }
+    void use(const TempContent& c) { rt.content().setRoot(c.root); }
+    Runtime rt;
+};
+
+TEST_F(ContentLoad, EveryFieldKindIsReadAndReferencesResolveBeforeCreation) {
+    TempContent c({{"project.json", kProject},
+                   {"assets/main.json", kAssets},
+                   {"templates/Ball.json", kTemplate},
+                   {"scenes/Main.json", R"({"name": "Main", "objects": [
+      {"name": "Lamp", "components": [{"type": "Light", "kind": "point"}]},
+      {"name": "Holder", "tag": "Holder", "position": [1, 2, 3], "rotation": [0, 90, 0], "children": [
+        {"name": "P", "behaviours": [{"type": "ContentProbe", "fields": {
+          "count": 3, "speed": 2.5, "on": true, "label": "hi", "v2": [1, 2], "v3": [1, 2, 3],
+          "v4": [1, 2, 3, 4], "tint": "#ff000080", "kind": "Big", "target": "Holder", "light": "Lamp",
+          "spawn": "Ball", "material": "Red", "curve": [[0, 0], [1, 2]],
+          "counts": [4, 5], "targets": ["Lamp", "Holder/P"], "kinds": ["Big", "Small"],
+          "tints": [[0, 1, 0]], "spawns": ["Ball"]}}]}]},
+      {"template": "Ball", "name": "PlacedBall", "position": [0, 0, 9]}]})"}});
+    use(c);
+    ASSERT_TRUE(rt.loadSceneNow("Main")) << rt.reports().messages().back();
+    Scene& s = rt.scene();
+    EXPECT_EQ(s.name(), "Main");
+    const ContentProbe& p = s.findByPath("Holder/P")->get<ContentProbe>();
+    EXPECT_EQ(p.count, 3);
+    EXPECT_EQ(p.speed, 2.5f);
+    EXPECT_TRUE(p.on);
+    EXPECT_EQ(p.label, "hi");
+    EXPECT_EQ(p.v2, Vec2(1, 2));
+    EXPECT_EQ(p.v3, Vec3(1, 2, 3));
+    EXPECT_EQ(p.v4, Vec4(1, 2, 3, 4));
+    EXPECT_NEAR(p.tint.w, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(p.kind, ProbeKind::Big);
+    EXPECT_EQ(p.target.get(), s.findByPath("Holder"));
+    EXPECT_EQ(&p.light.get(), &s.findByPath("Lamp")->get<Light>());
+    ASSERT_NE(p.spawn, nullptr);
+    EXPECT_EQ(p.spawn->name, "Ball");
+    EXPECT_EQ(p.material->color, Color(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(p.curve.evaluate(1), 2);
+    EXPECT_EQ(p.counts, (std::vector<int>{4, 5}));
+    EXPECT_EQ(p.targets[1].get(), s.findByPath("Holder/P"));
+    EXPECT_EQ(p.kinds, (std::vector<ProbeKind>{ProbeKind::Big, ProbeKind::Small}));
+    EXPECT_EQ(p.tints[0], Color(0, 1, 0, 1));
+    EXPECT_EQ(p.spawns[0], p.spawn);
+    EXPECT_TRUE(p.createdWithTarget);
+    EXPECT_EQ(p.hidden, 0);
+    // Defaults stay where content says nothing; a placed template is a copy with its own refs.
+    SceneObject& placed = *s.findByPath("PlacedBall");
+    EXPECT_EQ(placed.tag(), "Ball");
+    EXPECT_EQ(placed.position(), Vec3(0, 0, 9));
+    const ContentProbe& core = placed.child(0).get<ContentProbe>();
+    EXPECT_EQ(core.count, 7);
+    EXPECT_EQ(core.target.get(), &placed);  // "." is the template's root
+    EXPECT_EQ(s.findByPath("Holder")->eulerAngles().y, 90.0f);
+}
+
+struct BadCase {
+    const char* what;
+    std::map<std::string, std::string> files;  // on top of a valid project
+    const char* file;                          // the file the message names
+    const char* path;                          // the JSON path it names
+    const char* problem;                       // part of the problem it states
+};
+
+std::string scene(const std::string& object) {
+    return std::string(R"({"name": "Main", "objects": [{"name": "A"}, )") + object + "]}";
+}
+std::string probeWith(const std::string& fields) {
+    return scene(R"({"name": "B", "behaviours": [{"type": "ContentProbe", "fields": )" + fields + "}]}");
+}
+
+TEST_F(ContentLoad, BadDocumentsNameTheFileThePathAndTheProblem) {
+    const std::string f = "/objects/1/behaviours/0/fields";
+    const BadCase cases[] = {
+        {"unknown object field", {{"scenes/Main.json", scene(R"({"name": "B", "colour": 3})")}},
+         "Main.json", "/objects/1/colour", "unknown field"},
+        {"wrong type", {{"scenes/Main.json", probeWith(R"({"count": "three"})")}}, "Main.json",
+         "/objects/1/behaviours/0/fields/count", "wrong type: expected an integer"},
+        {"fraction for an integer", {{"scenes/Main.json", probeWith(R"({"count": 2.5})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/count", "wrong type: expected an integer"},
+        {"short vector", {{"scenes/Main.json", probeWith(R"({"v3": [1, 2]})")}}, "Main.json",
+         "/objects/1/behaviours/0/fields/v3", "expected a list of 3 numbers"},
+        {"list element", {{"scenes/Main.json", probeWith(R"({"counts": [1, true]})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/counts/1", "expected an integer"},
+        {"unknown behaviour field", {{"scenes/Main.json", probeWith(R"({"nope": 1})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/nope", "unknown field of ContentProbe"},
+        {"internal field set", {{"scenes/Main.json", probeWith(R"({"hidden": 1})")}}, "Main.json",
+         "/objects/1/behaviours/0/fields/hidden", "cannot be set by content"},
+        {"enumeration", {{"scenes/Main.json", probeWith(R"({"kind": "Huge"})")}}, "Main.json",
+         "/objects/1/behaviours/0/fields/kind", "expected one of: Small, Big"},
+        {"unknown behaviour",
+         {{"scenes/Main.json", scene(R"({"name": "B", "behaviours": [{"type": "Nope"}]})")}},
+         "Main.json", "/objects/1/behaviours/0/type", "unknown behaviour \"Nope\""},
+        {"unknown component",
+         {{"scenes/Main.json", scene(R"({"name": "B", "components": [{"type": "Nope"}]})")}},
+         "Main.json", "/objects/1/components/0/type", "unknown component \"Nope\""},
+        {"unknown component field",
+         {{"scenes/Main.json",
+           scene(R"({"name": "B", "components": [{"type": "Light", "brightness": 2}]})")}},
+         "Main.json", "/objects/1/components/0/brightness", "unknown field"},
+        {"missing template", {{"scenes/Main.json", probeWith(R"({"spawn": "Nope"})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/spawn",
+         "missing asset: no template named \"Nope\""},
+        {"missing material",
+         {{"scenes/Main.json",
+           scene(R"({"name": "B", "components": [{"type": "MeshRenderer", "material": "Nope"}]})")}},
+         "Main.json", "/objects/1/components/0/material", "missing asset: no material named \"Nope\""},
+        {"bad reference", {{"scenes/Main.json", probeWith(R"({"target": "A/Nowhere"})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/target",
+         "bad reference: no object at \"A/Nowhere\""},
+        {"reference without the component", {{"scenes/Main.json", probeWith(R"({"light": "A"})")}},
+         "Main.json", "/objects/1/behaviours/0/fields/light", "bad reference: \"A\" has no Light"},
+        {"error inside a template",
+         {{"scenes/Main.json", scene(R"({"template": "T"})")},
+          {"templates/T.json", R"({"name": "T", "children": [{"name": "c", "bogus": 1}]})"}},
+         "T.json", "/children/0/bogus", "unknown field"},
+        {"not JSON", {{"scenes/Main.json", "{\"objects\": ["}}, "Main.json", "/",
+         "is not valid JSON"},
+        {"no objects", {{"scenes/Main.json", "{}"}}, "Main.json", "/objects", "missing field"},
+        {"objects not a list", {{"scenes/Main.json", R"({"objects": 4})"}}, "Main.json",
+         "/objects", "wrong type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempContent content({{"project.json", kProject}, {"assets/main.json", kAssets}});
+        for (const auto& [path, text] : c.files) content.write(path, text);
+        ContentLibrary library(rt, content.root);
+        Scene s(&rt, "Main");
+        try {
+            library.buildScene(s, "Main");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(std::filesystem::path(e.file).filename(), c.file) << e.what();
+            EXPECT_EQ(e.jsonPath.empty() ? "/" : e.jsonPath, c.path) << e.what();
+            EXPECT_NE(e.problem.find(c.problem), std::string::npos) << e.what();
+            const std::string line = e.what();
+            EXPECT_NE(line.find(c.file), std::string::npos);
+            EXPECT_EQ(line.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ContentLoad, ASceneThatCannotBeLoadedIsReportedAndTheRunningSceneStays) {
+    TempContent c({{"project.json", kProject},
+                   {"scenes/Main.json", R"({"objects": [{"name": "Here"}]})"},
+                   {"scenes/Broken.json", probeWith(R"({"count": "x"})")}});
+    use(c);
+    ASSERT_TRUE(rt.loadSceneNow("Main"));
+    EXPECT_FALSE(rt.loadSceneNow("Broken"));
+    EXPECT_FALSE(rt.loadSceneNow("Missing"));
+    EXPECT_EQ(rt.scene().name(), "Main");
+    EXPECT_NE(rt.scene().findByPath("Here"), nullptr);
+    EXPECT_EQ(rt.failedSceneLoad(), "Missing");
+    ASSERT_EQ(rt.reports().messages().size(), 2u);
+    EXPECT_NE(rt.reports().messages()[0].find("Broken.json"), std::string::npos);
+}
+
+TEST_F(ContentLoad, ProjectSettingsAreCheckedToo) {
+    struct Case {
+        const char* project;
+        const char* problem;  // "" when it loads
+    } cases[] = {
+        {R"({"launchScene": "X", "physicsStep": 0.01, "loadingScreenSeconds": 0})", ""},
+        {R"({"physicsStep": 0})", "/physicsStep"},
+        {R"({"launchScene": 3})", "/launchScene: wrong type"},
+        {R"({"launch": "X"})", "/launch: unknown field"},
+        {R"({"urls": {"store": "http://example.com"}})", "only https://"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        TempContent content;
+        content.write("project.json", c.project);
+        ContentLibrary library(rt, content.root);
+        ProjectSettings settings;
+        if (std::string(c.problem).empty()) {
+            EXPECT_NO_THROW(library.loadProject(settings));
+            EXPECT_EQ(settings.launchScene, "X");
+            EXPECT_EQ(settings.physicsStep, 0.01f);
+        } else {
+            try {
+                library.loadProject(settings);
+                ADD_FAILURE() << "loaded";
+            } catch (const ContentError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vr::testing_support

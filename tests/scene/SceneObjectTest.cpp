@@ -1,0 +1,133 @@
+// Transforms, own axes, facing, activation and tags of scene objects.
+#include "tests/scene/CallProbe.h"
+
+namespace vr::testing_support {
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+using SceneObjects = SceneTest;
+
+TEST_F(SceneObjects, RotateInOwnAxesAccumulates) {
+    SceneObject& o = scene->create("o");
+    o.setRotation(quatFromEuler({0, 90, 0}));  // facing +x
+    o.rotate({90, 0, 0});                      // pitch about its own x (world -z): nose down
+    expectNear(o.forward(), {0, -1, 0});
+    o.rotate({0, 0, 0});
+    expectNear(o.forward(), {0, -1, 0});
+    // Four quarter turns about its own y come back; each one is relative to the last.
+    SceneObject& p = scene->create("p");
+    for (int i = 0; i < 3; ++i) p.rotate({0, 90, 0});
+    expectNear(p.forward(), {-1, 0, 0});
+    p.rotate({0, 90, 0});
+    expectNear(p.forward(), {0, 0, 1});
+}
+
+TEST_F(SceneObjects, TranslateMovesAlongOwnAxesEvenUnderARotatedParent) {
+    SceneObject& parent = scene->create("parent");
+    parent.setPosition({10, 0, 0});
+    parent.setRotation(quatFromEuler({0, 90, 0}));
+    SceneObject& o = scene->create("o", &parent);
+    o.translate({0, 0, 2});  // its forward is the parent's: world +x
+    expectNear(o.position(), {12, 0, 0});
+    o.rotate({0, -90, 0});
+    o.translate({1, 0, 0});  // now facing world +z, so its right is world +x
+    expectNear(o.position(), {13, 0, 0});
+    expectNear(o.localPosition(), {0, 0, 3});
+}
+
+TEST_F(SceneObjects, LookAtPointsForwardAtTheTargetWithUpNearWorldUp) {
+    SceneObject& parent = scene->create("parent");
+    parent.setRotation(quatFromEuler({30, 40, 50}));
+    SceneObject& o = scene->create("o", &parent);
+    o.setPosition({1, 1, 1});
+    const Vec3 target{4, 5, -2};
+    o.lookAt(target);
+    expectNear(o.forward(), glm::normalize(target - Vec3(1, 1, 1)));
+    EXPECT_NEAR(o.right().y, 0.0f, 1e-4f);
+    EXPECT_GT(o.up().y, 0.0f);
+}
+
+TEST_F(SceneObjects, WorldTransformComposesThroughParents) {
+    SceneObject& a = scene->create("a");
+    a.setLocalPosition({0, 0, 10});
+    a.setLocalScale(Vec3(2));
+    a.setLocalRotation(quatFromEuler({0, 90, 0}));
+    SceneObject& b = scene->create("b", &a);
+    b.setLocalPosition({0, 0, 1});
+    expectNear(b.position(), {2, 0, 10});
+    expectNear(b.lossyScale(), Vec3(2));
+    b.setParent(nullptr);  // keeps where it is in the world
+    expectNear(b.position(), {2, 0, 10});
+    expectNear(b.lossyScale(), Vec3(2));
+    EXPECT_EQ(a.childCount(), 0);
+}
+
+TEST_F(SceneObjects, ActiveOnlyWhenItAndAllItsParentsAre) {
+    SceneObject& a = scene->create("a");
+    SceneObject& b = scene->create("b", &a);
+    SceneObject& c = scene->create("c", &b);
+    c.setTag("T");
+    b.setActive(false);
+    EXPECT_TRUE(c.activeSelf());
+    EXPECT_FALSE(c.activeInHierarchy());
+    EXPECT_FALSE(scene->findWithTag("T").isValid());
+    a.setActive(false);
+    b.setActive(true);
+    EXPECT_FALSE(c.activeInHierarchy());
+    a.setActive(true);
+    EXPECT_TRUE(c.activeInHierarchy());
+    EXPECT_EQ(scene->findWithTag("T"), c.ref());
+}
+
+TEST_F(SceneObjects, TagLookupsSeeActiveObjectsOnlyComparedExactly) {
+    SceneObject& a = scene->create("a");
+    SceneObject& b = scene->create("b");
+    SceneObject& c = scene->create("c");
+    a.setTag("Food");
+    b.setTag("Food");
+    c.setTag("food");
+    EXPECT_EQ(scene->findWithTag("Food"), a.ref());
+    a.setActive(false);
+    EXPECT_EQ(scene->findWithTag("Food"), b.ref());
+    a.setActive(true);
+    EXPECT_EQ(scene->findAllWithTag("Food").size(), 2u);
+    b.setTag("Other");
+    EXPECT_EQ(scene->findAllWithTag("Food"), (std::vector<ObjectRef>{a.ref()}));
+    EXPECT_FALSE(scene->findWithTag("Nobody").isValid());
+}
+
+TEST_F(SceneObjects, ChildrenByIndexInOrder) {
+    SceneObject& a = scene->create("a");
+    SceneObject& x = scene->create("x", &a);
+    SceneObject& y = scene->create("y", &a);
+    EXPECT_EQ(&a.child(0), &x);
+    EXPECT_EQ(&a.child(1), &y);
+    EXPECT_THROW(a.child(2), ContentFailure);
+    EXPECT_THROW(a.child(-1), ContentFailure);
+    EXPECT_EQ(scene->findByPath("a/y"), &y);
+}
+
+TEST_F(SceneObjects, BehavioursOfAnInactiveObjectWaitUntilItIsActivated) {
+    SceneObject& holder = scene->create("holder");
+    holder.setActive(false);
+    CallProbe& p = probe("P", &holder);
+    scene->start(holder);
+    frames(2);
+    EXPECT_EQ(log.size(), 2u);  // only the frame markers
+    holder.setActive(true);
+    EXPECT_EQ(log.back(), "P:created");
+    frames();
+    EXPECT_EQ(frameLog(3), (std::vector<std::string>{"P:first", "P:tick"}));
+    holder.setActive(false);
+    frames();
+    EXPECT_TRUE(frameLog(4).empty());
+    EXPECT_EQ(&holder.child(0).get<CallProbe>(), &p);
+}
+
+}  // namespace
+}  // namespace vr::testing_support
