@@ -101,6 +101,15 @@ VR_COMPONENT_PARSER(MeshRenderer, r, ctx) {
     named(r, "mesh", [&](const std::string& n) { c->mesh = ctx.library.findMesh(n); });
     named(r, "material", [&](const std::string& n) { c->setSharedMaterial(ctx.library.findMaterial(n)); });
     c->castShadow = r.boolean("castShadow", true);
+    // A tint gives this renderer its own copy of the material in that colour, so generated
+    // content (the characters) can colour parts without a material per colour.
+    if (r.has("color")) {
+        if (!c->sharedMaterial()) r.fail("color", "a tint needs a material");
+        const Color tint = r.color("color", Color(1));
+        auto own = std::make_shared<Material>(*c->sharedMaterial());
+        own->color = tint;
+        c->setSharedMaterial(std::move(own));
+    }
     return c;
 }
 
