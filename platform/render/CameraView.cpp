@@ -1,0 +1,66 @@
+#include "platform/render/CameraView.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace vr {
+
+CameraView::CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect) {
+    position = cameraObject.position();
+    const Quat rot = cameraObject.rotation();
+    forward = glm::normalize(rot * kForward);
+    const Vec3 up = glm::normalize(rot * kUp);
+    // The left-handed look-at and projection keep +x on the right of the screen; a
+    // right-handed pair would mirror the world.
+    view = glm::lookAtLH(position, position + forward, up);
+    const float nearPlane = std::max(camera.nearPlane, 1e-4f);
+    const float farPlane = std::max(camera.farPlane, nearPlane * 1.001f);
+    projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), std::max(aspect, 1e-4f),
+                                       nearPlane, farPlane);
+    viewProjection = projection * view;
+    // Gribb and Hartmann: the clip volume's planes read straight off the matrix rows.
+    const Mat4 t = glm::transpose(viewProjection);
+    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+}
+
+Vec3 CameraView::project(Vec3 world) const {
+    const Vec4 c = viewProjection * Vec4(world, 1);
+    return Vec3(c) / c.w;
+}
+
+Vec3 CameraView::bend(Vec3 world, Vec2 curvature) const {
+    const float d = depth(world);
+    world.x -= curvature.x * d * d;
+    world.y -= curvature.y * d * d;
+    return world;
+}
+
+bool CameraView::sphereVisible(Vec3 center, float radius, Vec2 curvature) const {
+    if (curvature != Vec2(0)) {
+        const float d = std::abs(depth(center));
+        radius += glm::length(curvature) * (2 * d * radius + radius * radius);
+        center = bend(center, curvature);
+    }
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+    return true;
+}
+
+SceneObject* findMainCamera(const Scene& scene) {
+    SceneObject* tagged = nullptr;
+    SceneObject* any = nullptr;
+    scene.forEachObject([&](SceneObject& o) {
+        if (tagged || !o.activeInHierarchy() || !o.find<Camera>()) return;
+        if (o.tag() == "MainCamera") tagged = &o;
+        else if (!any) any = &o;
+    });
+    return tagged ? tagged : any;
+}
+
+}  // namespace vr

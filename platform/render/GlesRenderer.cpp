@@ -1,0 +1,419 @@
+#include "platform/render/GlesRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/app/Runtime.h"
+#include "platform/render/GlesWindow.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/render/Shaders.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace vr {
+
+namespace {
+constexpr int kCollectEvery = 600;  // frames between sweeps of uploads whose data has gone
+constexpr float kBakePixels = 64.0f;
+
+void copyColor(float* out, Color c) { std::memcpy(out, glm::value_ptr(c), sizeof(float) * 4); }
+
+// The 3-D picture's size: the render resolution when the game has lowered it below the
+// drawable, fitted to the drawable's shape so a resized window is never stretched.
+void targetSize(const Screen& screen, int dw, int dh, int& tw, int& th) {
+    tw = dw;
+    th = dh;
+    if (screen.renderWidth <= 0 || screen.renderHeight <= 0 || screen.renderWidth >= dw) return;
+    tw = screen.renderWidth;
+    th = std::max(1, int(std::lround(double(tw) * dh / dw)));
+    if (std::abs(th - screen.renderHeight) <= 1) th = screen.renderHeight;
+}
+}  // namespace
+
+size_t GlesRenderer::BatchKeyHash::operator()(const BatchKey& k) const {
+    size_t h = std::hash<const void*>()(k.mesh);
+    h ^= std::hash<const void*>()(k.texture) + 0x9e3779b9 + (h << 6) + (h >> 2);
+    return h ^ (size_t(k.shader) << 1) ^ size_t(k.curved);
+}
+
+std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::string& error,
+                                                   const std::string& fontPath) {
+    std::unique_ptr<GlesRenderer> r(new GlesRenderer(window));
+    auto font = FontAtlas::load(fontPath, kBakePixels, error);
+    if (!font) return nullptr;
+    if (!r->meshProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
+        !r->overlay.init(std::move(font), error) || !r->post.init(error))
+        return nullptr;
+    glGenBuffers(1, &r->instanceBuffer);
+    glGenVertexArrays(1, &r->emptyArray);
+    glGenVertexArrays(1, &r->effectArray);
+    glGenBuffers(1, &r->effectBuffer);
+    glBindVertexArray(r->effectArray);
+    glBindBuffer(GL_ARRAY_BUFFER, r->effectBuffer);
+    const GLsizei stride = sizeof(EffectVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
+    glBindVertexArray(0);
+    return r;
+}
+
+GlesRenderer::~GlesRenderer() {
+    glDeleteBuffers(1, &instanceBuffer);
+    glDeleteBuffers(1, &effectBuffer);
+    glDeleteVertexArrays(1, &effectArray);
+    glDeleteVertexArrays(1, &emptyArray);
+}
+
+void GlesRenderer::render(Runtime& runtime) {
+    draw(runtime);
+    if (keepFrame) {
+        kept = readFrame();
+        keepFrame = false;
+    }
+    window.swap();
+}
+
+bool GlesRenderer::screenshot(const std::string& path) { return writePng(path, kept); }
+
+Image GlesRenderer::readFrame() const {
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return readFramebuffer(w, h);
+}
+
+void GlesRenderer::draw(Runtime& runtime) {
+    stats = {};
+    int dw = 0, dh = 0;
+    window.drawableSize(dw, dh);
+    Graphics& g = runtime.graphics();
+    g.screen.width = dw;
+    g.screen.height = dh;
+    int tw = dw, th = dh;
+    targetSize(g.screen, dw, dh, tw, th);
+    stats.targetWidth = tw;
+    stats.targetHeight = th;
+
+    SceneObject* cameraObject = findMainCamera(runtime.scene());
+    CameraView view;
+    float amount = 0;
+    if (cameraObject) {
+        Camera& cam = cameraObject->get<Camera>();
+        cam.aspect = float(tw) / float(th);
+        view = CameraView(*cameraObject, cam, cam.aspect);
+        if (auto* lens = cameraObject->find<LensDistortion>()) amount = lens->amount;
+    }
+    const Vec4 c4 = g.globalVector(g.properties.id("_Curvature"));
+    const Vec2 curvature(c4.x, c4.y);
+    collect(runtime, cameraObject ? &view : nullptr, curvature);
+
+    stats.postPass = tw != dw || th != dh || amount != 0;
+    if (stats.postPass) post.bindTarget(tw, th);
+    else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, dw, dh);
+    }
+    glDepthMask(GL_TRUE);
+    glClearColor(std::clamp(g.fogColor.x, 0.0f, 1.0f), std::clamp(g.fogColor.y, 0.0f, 1.0f),
+                 std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cameraObject) {
+        drawSky(runtime, view);
+        drawBatches(view, curvature, runtime, false);
+        drawBatches(view, curvature, runtime, true);
+        drawEffects(view, curvature, runtime);
+    }
+    if (stats.postPass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        post.draw(dw, dh, amount);
+        ++stats.drawCalls;
+    }
+    drawOverlay(runtime, dw, dh);
+    if (++frames % kCollectEvery == 0) cache.collect();
+}
+
+void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvature) {
+    for (Batch& b : batches) {
+        b.instances.clear();
+        b.depths.clear();
+    }
+    overlayItems.clear();
+    effects.clear();
+    lights = {};
+    const float now = runtime.clock().time();
+    const float dt = runtime.clock().frameTime();
+    size_t order = 0;
+    runtime.scene().forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components()) {
+            Component* comp = c.get();
+            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+                if (view) addMesh(o, *mr, *view, curvature);
+            } else if (auto* light = dynamic_cast<Light*>(comp)) {
+                if (!light->lightOn) continue;
+                const Vec3 color = Vec3(light->color) * light->intensity;
+                if (light->kind == Light::Kind::Directional) {
+                    lights.directionalToLight.push_back(-glm::normalize(o.forward()));
+                    lights.directionalColor.push_back(color);
+                } else {
+                    const Vec3 p = o.position();
+                    lights.pointPositionRange.push_back(Vec4(p, std::max(light->range, 1e-3f)));
+                    lights.pointColor.push_back(color);
+                    lights.pointDistance.push_back(view ? glm::length(p - view->position) : 0.0f);
+                }
+            } else if (auto* trail = dynamic_cast<Trail*>(comp)) {
+                updateTrail(*trail, o.position(), now);
+                if (view) effects.addTrail(*trail, now, *view);
+            } else if (auto* particles = dynamic_cast<Particles*>(comp)) {
+                stepParticles(*particles, o.position(), dt, effectRandom);
+                if (view) effects.addParticles(*particles, *view);
+            } else if (auto* text = dynamic_cast<TextDisplay*>(comp)) {
+                overlayItems.push_back({0, 1, order++, text});
+            } else if (auto* image = dynamic_cast<ScreenImage*>(comp)) {
+                overlayItems.push_back({image->layer, 0, order++, image});
+            }
+        }
+    });
+}
+
+void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const CameraView& view, Vec2 curvature) {
+    const MaterialRef& material = mr.sharedMaterial();
+    if (!mr.mesh || !material || material->shader == Material::Shader::Sky || mr.mesh->indices.empty()) return;
+    const Material& m = *material;
+    const Mat4 world = o.worldMatrix();
+    const Vec3 localCenter = (mr.mesh->boundsMin + mr.mesh->boundsMax) * 0.5f;
+    const float localRadius = glm::length(mr.mesh->boundsMax - mr.mesh->boundsMin) * 0.5f;
+    const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+    const Vec3 center = Vec3(world * Vec4(localCenter, 1));
+    if (!view.sphereVisible(center, localRadius * scale, m.curved ? curvature : Vec2(0))) {
+        ++stats.culled;
+        return;
+    }
+    const TextureSlot* slot = m.slot(Material::kMainTex);
+    const TextureRef texture = slot ? slot->texture : nullptr;
+    const BatchKey key{mr.mesh.get(), texture.get(), m.shader, m.curved};
+    auto [it, added] = batchIndex.try_emplace(key, batches.size());
+    if (added) batches.push_back({key, mr.mesh, texture, {}, {}});
+    Batch& b = batches[it->second];
+    // A batch slot may outlive the data it was made for; hold this frame's.
+    if (b.instances.empty()) {
+        b.mesh = mr.mesh;
+        b.texture = texture;
+    }
+    Instance inst;
+    std::memcpy(inst.model, glm::value_ptr(world), sizeof(inst.model));
+    copyColor(inst.color, m.color);
+    copyColor(inst.emission, m.emission);
+    const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
+    copyColor(inst.uvTransform, Vec4(st, off));
+    b.instances.push_back(inst);
+    if (m.shader == Material::Shader::Transparent) b.depths.push_back(view.depth(center));
+}
+
+void GlesRenderer::drawSky(Runtime& runtime, const CameraView& view) {
+    const MaterialRef& sky = runtime.graphics().skyMaterial;
+    if (!sky) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    skyProgram.use();
+    skyProgram.set("uInverseViewProjection", glm::inverse(view.viewProjection));
+    skyProgram.set("uCameraPosition", view.position);
+    skyProgram.set("uColor", sky->color);
+    skyProgram.set("uTexture", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.texture(sky->texture(Material::kMainTex), true));
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+}
+
+void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent) {
+    // Pack the instances of every batch of this kind into one buffer.
+    instanceData.clear();
+    std::vector<std::pair<size_t, size_t>> ranges;  // batch index, first instance
+    for (size_t i = 0; i < batches.size(); ++i) {
+        Batch& b = batches[i];
+        if (b.instances.empty() || (b.key.shader == Material::Shader::Transparent) != transparent) continue;
+        ranges.push_back({i, instanceData.size()});
+        if (transparent) {
+            std::vector<size_t> idx(b.instances.size());
+            std::iota(idx.begin(), idx.end(), size_t(0));
+            std::sort(idx.begin(), idx.end(), [&](size_t a, size_t c) { return b.depths[a] > b.depths[c]; });
+            for (size_t k : idx) instanceData.push_back(b.instances[k]);
+        } else {
+            instanceData.insert(instanceData.end(), b.instances.begin(), b.instances.end());
+        }
+    }
+    if (ranges.empty()) return;
+    const Graphics& g = runtime.graphics();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    meshProgram.use();
+    meshProgram.set("uViewProjection", view.viewProjection);
+    meshProgram.set("uCameraPosition", view.position);
+    meshProgram.set("uCameraForward", view.forward);
+    meshProgram.set("uAmbient", Vec3(g.ambient));
+    meshProgram.set("uFogColor", Vec3(g.fogColor));
+    meshProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
+    meshProgram.set("uTexture", 0);
+    meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
+    // Directional lights in scene order; the nearest point lights.
+    const int dirCount = std::min<int>(int(lights.directionalColor.size()), shaders::kMaxDirectionalLights);
+    meshProgram.set("uDirectionalCount", dirCount);
+    if (dirCount > 0) {
+        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount, glm::value_ptr(lights.directionalToLight[0]));
+        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount, glm::value_ptr(lights.directionalColor[0]));
+    }
+    std::vector<size_t> nearest(lights.pointColor.size());
+    std::iota(nearest.begin(), nearest.end(), size_t(0));
+    std::stable_sort(nearest.begin(), nearest.end(),
+                     [&](size_t a, size_t b) { return lights.pointDistance[a] < lights.pointDistance[b]; });
+    const int pointCount = std::min<int>(int(nearest.size()), shaders::kMaxPointLights);
+    std::vector<Vec4> pointPos;
+    std::vector<Vec3> pointColor;
+    for (int i = 0; i < pointCount; ++i) {
+        pointPos.push_back(lights.pointPositionRange[nearest[size_t(i)]]);
+        pointColor.push_back(lights.pointColor[nearest[size_t(i)]]);
+    }
+    meshProgram.set("uPointCount", pointCount);
+    if (pointCount > 0) {
+        glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount, glm::value_ptr(pointPos[0]));
+        glUniform3fv(meshProgram.uniform("uPointColor"), pointCount, glm::value_ptr(pointColor[0]));
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)), instanceData.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (auto [index, first] : ranges) {
+        const Batch& b = batches[index];
+        const GpuCache::Mesh& gm = cache.mesh(b.mesh);
+        glBindVertexArray(gm.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const GLsizei stride = sizeof(Instance);
+        const size_t base = first * sizeof(Instance);
+        for (GLuint col = 0; col < 4; ++col) {
+            const GLuint loc = shaders::kModel0 + col;
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + offsetof(Instance, model) + col * 4 * sizeof(float)));
+            glVertexAttribDivisor(loc, 1);
+        }
+        const std::pair<GLuint, size_t> perInstance[] = {{shaders::kColor, offsetof(Instance, color)},
+                                                         {shaders::kEmission, offsetof(Instance, emission)},
+                                                         {shaders::kUvTransform, offsetof(Instance, uvTransform)}};
+        for (auto [loc, offset] : perInstance) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offset));
+            glVertexAttribDivisor(loc, 1);
+        }
+        meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
+        meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
+        glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.instances.size()));
+        ++stats.drawCalls;
+        ++stats.batches;
+        stats.instances += int(b.instances.size());
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime) {
+    const auto& v = effects.data();
+    if (v.empty()) return;
+    const Graphics& g = runtime.graphics();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    effectProgram.use();
+    effectProgram.set("uViewProjection", view.viewProjection);
+    effectProgram.set("uCameraPosition", view.position);
+    effectProgram.set("uCameraForward", view.forward);
+    effectProgram.set("uCurvature", curvature);
+    effectProgram.set("uFogColor", Vec3(g.fogColor));
+    effectProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
+    glBindVertexArray(effectArray);
+    glBindBuffer(GL_ARRAY_BUFFER, effectBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(EffectVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
+    const Vec2 screen{float(width), float(height)};
+    const float scale = uiScale(screen.y);
+    std::stable_sort(overlayItems.begin(), overlayItems.end(), [](const OverlayItem& a, const OverlayItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.order < b.order;
+    });
+    glViewport(0, 0, width, height);
+    overlay.begin(width, height);
+    for (const OverlayItem& item : overlayItems) {
+        if (item.kind == 0) {
+            const auto& img = static_cast<const ScreenImage&>(*item.component);
+            const ScreenRect r = placeOnScreen(img.place, img.size * scale, screen);
+            if (img.texture) overlay.image(r, cache.texture(img.texture, true), img.color);
+            else overlay.rect(r, img.color);
+            if (!img.text.empty()) {
+                const float px = std::max(img.textSize, 1.0f) * scale;
+                const Vec2 block = overlay.font().measure(img.text, px);
+                overlay.text(img.text, px, r.min + (r.size() - block) * 0.5f, img.textColor, true);
+            }
+        } else {
+            const auto& td = static_cast<const TextDisplay&>(*item.component);
+            if (td.text.empty()) continue;
+            const TextLayout t = layoutText(overlay.font(), td, screen);
+            if (td.panel) overlay.rect(t.panel, td.panelColor);
+            overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
+        }
+    }
+    if (runtime.loadUnderway()) drawLoadingScreen(runtime.loadProgress(), width, height);
+    stats.drawCalls += overlay.end();
+}
+
+void GlesRenderer::drawLoadingScreen(float progress, int width, int height) {
+    const Vec2 screen{float(width), float(height)};
+    const float scale = uiScale(screen.y);
+    overlay.rect({{0, 0}, screen}, {0.03f, 0.04f, 0.07f, 0.94f});
+    const Vec2 barSize(screen.x * 0.5f, 14 * scale);
+    const Vec2 barMin((screen.x - barSize.x) * 0.5f, screen.y * 0.6f);
+    overlay.rect({barMin - Vec2(3 * scale), barMin + barSize + Vec2(3 * scale)}, {1, 1, 1, 0.25f});
+    overlay.rect({barMin, barMin + Vec2(barSize.x * std::clamp(progress, 0.0f, 1.0f), barSize.y)},
+                 {1.0f, 0.78f, 0.25f, 1.0f});
+    const float px = 30 * scale;
+    const Vec2 block = overlay.font().measure("Loading", px);
+    overlay.text("Loading", px, {(screen.x - block.x) * 0.5f, barMin.y - block.y - 12 * scale}, {1, 1, 1, 1});
+}
+
+}  // namespace vr

@@ -1,0 +1,127 @@
+#pragma once
+// The OpenGL ES 3.0 renderer: one forward pass over the active scene (sky, lit and fogged
+// meshes in instanced batches, trails and particles), the post pass that scales the picture to
+// the window and bends it by the lens distortion, then the screen-space layer (images, text
+// displays, on-screen controls, the loading screen).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "platform/render/CameraView.h"
+#include "platform/render/EffectBuffer.h"
+#include "platform/render/GpuCache.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/OverlayPass.h"
+#include "platform/render/PostPass.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace vr {
+
+class GlesWindow;
+class SceneObject;
+
+class GlesRenderer final : public Renderer {
+public:
+    // Needs the window's context current. nullptr with `error` set when a shader or the font
+    // cannot be built.
+    static std::unique_ptr<GlesRenderer> create(GlesWindow& window, std::string& error,
+                                                const std::string& fontPath = FontAtlas::kDefaultFont);
+    ~GlesRenderer() override;
+
+    // draw() and then the window's swap.
+    void render(Runtime& runtime) override;
+    // Writes the frame kept by keepNextFrame(); false when none was kept or it cannot be written.
+    bool screenshot(const std::string& path) override;
+    int drawCalls() const override { return stats.drawCalls; }
+
+    // Draws one frame into the window's back buffer without presenting it.
+    void draw(Runtime& runtime);
+    // The next render() keeps its picture for screenshot(), read before the swap.
+    void keepNextFrame() { keepFrame = true; }
+    // The window's back buffer as drawn so far.
+    Image readFrame() const;
+
+    struct FrameStats {
+        int drawCalls = 0;
+        int batches = 0;
+        int instances = 0;
+        int culled = 0;
+        int targetWidth = 0, targetHeight = 0;  // the 3-D picture's size
+        bool postPass = false;
+    };
+    const FrameStats& lastFrame() const { return stats; }
+    const FontAtlas& font() const { return overlay.font(); }
+
+private:
+    explicit GlesRenderer(GlesWindow& window) : window(window) {}
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission[4];
+        float uvTransform[4];
+    };
+    struct BatchKey {
+        const MeshData* mesh;
+        const TextureData* texture;
+        Material::Shader shader;
+        bool curved;
+        bool operator==(const BatchKey& o) const {
+            return mesh == o.mesh && texture == o.texture && shader == o.shader && curved == o.curved;
+        }
+    };
+    struct BatchKeyHash {
+        size_t operator()(const BatchKey& k) const;
+    };
+    struct Batch {
+        BatchKey key;
+        MeshDataRef mesh;
+        TextureRef texture;
+        std::vector<Instance> instances;
+        std::vector<float> depths;  // transparent batches draw far to near
+    };
+    struct OverlayItem {
+        int layer;
+        int kind;  // images under texts of the same layer
+        size_t order;
+        const Component* component;
+    };
+
+    void collect(Runtime& runtime, const CameraView* view, Vec2 curvature);
+    void addMesh(const SceneObject& object, const MeshRenderer& renderer, const CameraView& view, Vec2 curvature);
+    void drawSky(Runtime& runtime, const CameraView& view);
+    void drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent);
+    void drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime);
+    void drawOverlay(Runtime& runtime, int width, int height);
+    void drawLoadingScreen(float progress, int width, int height);
+
+    GlesWindow& window;
+    GpuCache cache;
+    ShaderProgram meshProgram, skyProgram, effectProgram;
+    OverlayPass overlay;
+    PostPass post;
+    GLuint instanceBuffer = 0, effectArray = 0, effectBuffer = 0, emptyArray = 0;
+    std::vector<Batch> batches;
+    std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
+    std::vector<Instance> instanceData;
+    EffectBuffer effects;
+    EffectRandom effectRandom;
+    std::vector<OverlayItem> overlayItems;
+    struct LightSet {
+        std::vector<Vec3> directionalToLight, directionalColor;
+        std::vector<Vec4> pointPositionRange;
+        std::vector<Vec3> pointColor;
+        std::vector<float> pointDistance;
+    } lights;
+    FrameStats stats;
+    uint64_t frames = 0;
+    bool keepFrame = false;
+    Image kept;
+};
+
+}  // namespace vr

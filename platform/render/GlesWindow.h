@@ -1,0 +1,52 @@
+#pragma once
+// An SDL window with an OpenGL ES 3.0 context: what the window backend presents into and what
+// the render tests draw into (on the offscreen driver, without any display).
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace vr {
+
+struct WindowDef {
+    std::string title = "Volley Run";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool resizable = true;
+    bool hidden = false;
+};
+
+class GlesWindow {
+public:
+    // Picks the video driver when the environment names none: x11 or wayland by what the
+    // session offers. Returns false with `error` (one line) when no display is available.
+    static bool chooseVideoDriver(std::string& error);
+
+    // Initialises SDL video (and game controllers), then opens the window and its context;
+    // nullptr with `error` set when either fails.
+    static std::unique_ptr<GlesWindow> open(const WindowDef& def, std::string& error);
+    ~GlesWindow();
+    GlesWindow(const GlesWindow&) = delete;
+    GlesWindow& operator=(const GlesWindow&) = delete;
+
+    SDL_Window* sdlWindow() const { return window; }
+    // The size of the picture in pixels (larger than the window size on high-DPI screens).
+    void drawableSize(int& w, int& h) const;
+    // Drawable pixels per window unit, for turning window coordinates into pixels.
+    float pixelScale() const;
+    void swap();
+    bool isFullscreen() const;
+    void setFullscreen(bool on);
+    void toggleFullscreen() { setFullscreen(!isFullscreen()); }
+    const std::string& videoDriver() const { return driver; }
+
+private:
+    GlesWindow() = default;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    std::string driver;
+};
+
+}  // namespace vr

@@ -1,0 +1,127 @@
+#include "platform/render/OverlayPass.h"
+
+#include <algorithm>
+
+#include "platform/render/Shaders.h"
+
+namespace vr {
+
+ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 size, Vec2 screen) {
+    const Vec2 point = place.anchor * screen + place.offset * uiScale(screen.y);
+    ScreenRect r;
+    r.min = point - place.anchor * size;
+    r.max = r.min + size;
+    return r;
+}
+
+TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen) {
+    TextLayout t;
+    t.pixelSize = std::max(display.size, 1.0f) * uiScale(screen.y);
+    const Vec2 block = font.measure(display.text, t.pixelSize);
+    // A margin of a third of the size around the text gives the panel room to read as one.
+    const Vec2 pad(t.pixelSize * 0.35f, t.pixelSize * 0.15f);
+    t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen);
+    t.textTopLeft = t.panel.min + pad;
+    return t;
+}
+
+OverlayPass::~OverlayPass() {
+    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+    if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+}
+
+bool OverlayPass::init(std::unique_ptr<FontAtlas> font, std::string& error) {
+    atlas = std::move(font);
+    if (!program.build(shaders::kOverlayVertex, shaders::kOverlayFragment, error)) return false;
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width(), atlas->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas->pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Mipmaps keep small HUD text smooth when the big baked glyphs are shrunk.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const GLsizei stride = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void OverlayPass::begin(int width, int height) {
+    screenWidth = std::max(width, 1);
+    screenHeight = std::max(height, 1);
+    vertices.clear();
+    runs.clear();
+}
+
+void OverlayPass::quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode, GLuint texture) {
+    // Flat colours draw with whatever texture the run has, so they never break a run.
+    const GLuint wanted = mode > 0.5f ? texture : 0;
+    if (runs.empty()) runs.push_back({wanted ? wanted : fontTexture, vertices.size(), 0});
+    else if (wanted && runs.back().texture != wanted) runs.push_back({wanted, vertices.size(), 0});
+    const Vertex a{p0.x, p0.y, uv0.x, uv0.y, c.x, c.y, c.z, c.w, mode};
+    const Vertex b{p1.x, p0.y, uv1.x, uv0.y, c.x, c.y, c.z, c.w, mode};
+    const Vertex d{p0.x, p1.y, uv0.x, uv1.y, c.x, c.y, c.z, c.w, mode};
+    const Vertex e{p1.x, p1.y, uv1.x, uv1.y, c.x, c.y, c.z, c.w, mode};
+    vertices.insert(vertices.end(), {a, b, e, a, e, d});
+    runs.back().count += 6;
+}
+
+void OverlayPass::rect(const ScreenRect& r, Color color) {
+    quad(r.min, r.max, {0, 0}, {0, 0}, color, 0, 0);
+}
+
+void OverlayPass::image(const ScreenRect& r, GLuint texture, Color tint) {
+    // Images are uploaded with v = 0 at their bottom row; the screen runs y down.
+    quad(r.min, r.max, {0, 1}, {1, 0}, tint, 1, texture);
+}
+
+void OverlayPass::text(const std::string& text, float pixelSize, Vec2 topLeft, Color color, bool centred) {
+    glyphs.clear();
+    atlas->layout(text, pixelSize, topLeft, &glyphs, centred);
+    for (const auto& g : glyphs) quad(g.min, g.max, g.uvMin, g.uvMax, color, 2, fontTexture);
+}
+
+int OverlayPass::end() {
+    if (vertices.empty()) return 0;
+    program.use();
+    program.set("uScreenSize", Vec2(float(screenWidth), float(screenHeight)));
+    program.set("uTexture", 0);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    int calls = 0;
+    for (const Run& r : runs) {
+        if (r.count == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
+        ++calls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return calls;
+}
+
+}  // namespace vr

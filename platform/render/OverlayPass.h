@@ -1,0 +1,76 @@
+#pragma once
+// The screen-space layer over the 3-D picture: panels, images and text in window pixels, drawn
+// in the order they are given, one draw call per run of the same texture.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "platform/core/Math.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/render/ShaderProgram.h"
+
+namespace vr {
+
+// Screen-space sizes and offsets are given for a screen 540 pixels high and scale with it.
+inline constexpr float kReferenceHeight = 540.0f;
+inline float uiScale(float screenHeight) { return screenHeight / kReferenceHeight; }
+
+struct ScreenRect {
+    Vec2 min{0}, max{0};  // pixels from the top-left corner
+    Vec2 size() const { return max - min; }
+    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+};
+
+// Where an element of `size` screen pixels sits: its pivot (the anchor's fractions of its own
+// size) on the anchor point of the screen, moved by the scaled offset.
+ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 size, Vec2 screen);
+
+// A text display laid out on a screen: the panel behind it and the text block inside.
+struct TextLayout {
+    ScreenRect panel;
+    Vec2 textTopLeft{0};
+    float pixelSize = 0;
+};
+TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen);
+
+class OverlayPass {
+public:
+    OverlayPass() = default;
+    ~OverlayPass();
+    OverlayPass(const OverlayPass&) = delete;
+    OverlayPass& operator=(const OverlayPass&) = delete;
+
+    // Builds the program and uploads the font atlas; false with `error` when it cannot.
+    bool init(std::unique_ptr<FontAtlas> font, std::string& error);
+    const FontAtlas& font() const { return *atlas; }
+
+    void begin(int width, int height);
+    void rect(const ScreenRect& r, Color color);
+    void image(const ScreenRect& r, GLuint texture, Color tint);
+    void text(const std::string& text, float pixelSize, Vec2 topLeft, Color color, bool centred = false);
+    // Draws everything since begin(); returns the draw calls it took.
+    int end();
+
+private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a, mode;
+    };
+    void quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode, GLuint texture);
+
+    std::unique_ptr<FontAtlas> atlas;
+    ShaderProgram program;
+    GLuint vertexArray = 0, vertexBuffer = 0, fontTexture = 0;
+    std::vector<Vertex> vertices;
+    struct Run {
+        GLuint texture;
+        size_t first, count;
+    };
+    std::vector<Run> runs;
+    std::vector<FontAtlas::GlyphQuad> glyphs;
+    int screenWidth = 1, screenHeight = 1;
+};
+
+}  // namespace vr

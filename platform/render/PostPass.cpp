@@ -1,0 +1,67 @@
+#include "platform/render/PostPass.h"
+
+#include "platform/render/Shaders.h"
+
+namespace vr {
+
+PostPass::~PostPass() {
+    release();
+    if (emptyArray) glDeleteVertexArrays(1, &emptyArray);
+}
+
+void PostPass::release() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colorTexture) glDeleteTextures(1, &colorTexture);
+    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+    framebuffer = colorTexture = depthBuffer = 0;
+    w = h = 0;
+}
+
+bool PostPass::init(std::string& error) {
+    if (!program.build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    glGenVertexArrays(1, &emptyArray);
+    return true;
+}
+
+void PostPass::bindTarget(int width, int height) {
+    if (width != w || height != h || !framebuffer) {
+        release();
+        w = width;
+        h = height;
+        glGenTextures(1, &colorTexture);
+        glBindTexture(GL_TEXTURE_2D, colorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, w, h);
+}
+
+void PostPass::draw(int width, int height, float amount) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    program.use();
+    program.set("uScene", 0);
+    program.set("uAmount", amount);
+    program.set("uAspect", float(width) / float(height > 0 ? height : 1));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colorTexture);
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+}  // namespace vr

@@ -1,0 +1,37 @@
+#pragma once
+// The off-screen picture of the 3-D scene and the pass that puts it on the window: scaled to
+// fill the window when the render resolution differs from it, and bent by the lens distortion.
+#include <string>
+
+#include <GLES3/gl3.h>
+
+#include "platform/render/ShaderProgram.h"
+
+namespace vr {
+
+class PostPass {
+public:
+    PostPass() = default;
+    ~PostPass();
+    PostPass(const PostPass&) = delete;
+    PostPass& operator=(const PostPass&) = delete;
+
+    bool init(std::string& error);
+    // Binds a colour and depth target of exactly width x height, made or remade as needed.
+    void bindTarget(int width, int height);
+    // Draws the target over the whole of the bound framebuffer (width x height pixels).
+    // `amount` 0 copies the picture unchanged; larger amounts bend it more.
+    void draw(int width, int height, float amount);
+
+    int targetWidth() const { return w; }
+    int targetHeight() const { return h; }
+
+private:
+    void release();
+    ShaderProgram program;
+    GLuint emptyArray = 0;
+    GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
+    int w = 0, h = 0;
+};
+
+}  // namespace vr

@@ -1,0 +1,75 @@
+#include "platform/render/ShaderProgram.h"
+
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace vr {
+
+namespace {
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(size_t(len > 1 ? len : 1));
+        glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader does not compile: " + log.data();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (program) glDeleteProgram(program);
+}
+
+bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(size_t(len > 1 ? len : 1));
+        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+        error = std::string("program does not link: ") + log.data();
+        glDeleteProgram(program);
+        program = 0;
+        return false;
+    }
+    return true;
+}
+
+GLint ShaderProgram::uniform(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    const GLint loc = glGetUniformLocation(program, name);
+    uniforms.emplace(name, loc);
+    return loc;
+}
+
+void ShaderProgram::set(const char* name, const Mat4& m) {
+    glUniformMatrix4fv(uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+}  // namespace vr

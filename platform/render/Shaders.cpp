@@ -1,0 +1,223 @@
+#include "platform/render/Shaders.h"
+
+namespace vr::shaders {
+
+// The curved-world bend: every world position drops by curvature.y and moves aside by
+// curvature.x times the square of its distance along the view, so the track falls away
+// toward the horizon. Shared by meshes and effects so trails stay on their objects.
+#define VR_BEND_GLSL                                                        \
+    "uniform vec3 uCameraPosition;\n"                                       \
+    "uniform vec3 uCameraForward;\n"                                        \
+    "uniform vec2 uCurvature;\n"                                            \
+    "float viewDepth(vec3 world) {\n"                                       \
+    "    return dot(world - uCameraPosition, uCameraForward);\n"            \
+    "}\n"                                                                   \
+    "vec3 bend(vec3 world, float depth) {\n"                                \
+    "    world.xy -= uCurvature * (depth * depth);\n"                       \
+    "    return world;\n"                                                   \
+    "}\n"
+
+#define VR_FOG_GLSL                                                         \
+    "uniform vec3 uFogColor;\n"                                             \
+    "uniform float uFogDensity;\n"                                          \
+    "vec3 fogged(vec3 color, float depth) {\n"                              \
+    "    return mix(uFogColor, color, exp(-uFogDensity * max(depth, 0.0)));\n" \
+    "}\n"
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;
+layout(location = 9) in vec4 aUvTransform;
+uniform mat4 uViewProjection;
+uniform float uLit;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalToLight[4];
+uniform vec3 uDirectionalColor[4];
+uniform int uPointCount;
+uniform vec4 uPointPositionRange[8];
+uniform vec3 uPointColor[8];
+out vec4 vColor;
+out vec3 vEmission;
+out vec2 vUv;
+out vec4 vUvTransform;
+out float vDepth;
+)" VR_BEND_GLSL R"(
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec3 world = (model * vec4(aPosition, 1.0)).xyz;
+    vec3 light = vec3(1.0);
+    if (uLit > 0.5) {
+        // Dividing by the squared axis scales turns the model matrix into its inverse
+        // transpose for any rotation and scale, without an inverse per vertex.
+        mat3 m = mat3(model);
+        vec3 inv = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+        vec3 n = normalize(m * (aNormal * inv));
+        light = uAmbient;
+        for (int i = 0; i < uDirectionalCount; ++i)
+            light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPositionRange[i].xyz - world;
+            float dist = length(d);
+            float f = clamp(1.0 - dist / uPointPositionRange[i].w, 0.0, 1.0);
+            light += uPointColor[i] * (f * f) * max(dot(n, d / max(dist, 1e-4)), 0.0);
+        }
+    }
+    vColor = vec4(aColor.rgb * light, aColor.a);
+    vEmission = aEmission.rgb;
+    vUv = aUv;
+    vUvTransform = aUvTransform;
+    vDepth = viewDepth(world);
+    gl_Position = uViewProjection * vec4(bend(world, vDepth), 1.0);
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform float uBlend;
+in vec4 vColor;
+in vec3 vEmission;
+in vec2 vUv;
+in vec4 vUvTransform;
+in float vDepth;
+out vec4 fragColor;
+)" VR_FOG_GLSL R"(
+void main() {
+    // Mesh uvs lie in 0..1; keeping them a hair inside means a material scaled to one tile of
+    // an atlas never samples its neighbour at a face edge.
+    vec2 uv = clamp(vUv, 0.0005, 0.9995) * vUvTransform.xy + vUvTransform.zw;
+    vec4 tex = texture(uTexture, uv);
+    vec3 c = tex.rgb * vColor.rgb + vEmission;
+    float alpha = uBlend > 0.5 ? tex.a * vColor.a : 1.0;
+    fragColor = vec4(fogged(c, vDepth), alpha);
+}
+)";
+
+// A triangle that covers the screen, drawn at the far plane.
+#define VR_FULLSCREEN_VERTEX                                                \
+    "#version 300 es\n"                                                     \
+    "out vec2 vUv;\n"                                                       \
+    "void main() {\n"                                                       \
+    "    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0,\n"              \
+    "                  float((gl_VertexID & 2) << 1) - 1.0);\n"             \
+    "    vUv = p * 0.5 + 0.5;\n"                                            \
+    "    gl_Position = vec4(p, 1.0, 1.0);\n"                                \
+    "}\n"
+
+const char* const kSkyVertex = VR_FULLSCREEN_VERTEX;
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    // The gradient's bottom row lies 30 degrees below the horizon and its top row 30 degrees
+    // above, so a level camera sees the whole of it.
+    float v = clamp(0.5 + dir.y, 0.0, 1.0);
+    fragColor = vec4((texture(uTexture, vec2(0.5, v)) * uColor).rgb, 1.0);
+}
+)";
+
+const char* const kEffectVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+out vec2 vUv;
+out float vDepth;
+)" VR_BEND_GLSL R"(
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    vDepth = viewDepth(aPosition);
+    gl_Position = uViewProjection * vec4(bend(aPosition, vDepth), 1.0);
+}
+)";
+
+const char* const kEffectFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+in vec2 vUv;
+in float vDepth;
+out vec4 fragColor;
+)" VR_FOG_GLSL R"(
+void main() {
+    // Soft round particles and ribbons with soft edges.
+    float r = length(vUv * 2.0 - 1.0);
+    float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, r));
+    fragColor = vec4(fogged(vColor.rgb, vDepth), a);
+}
+)";
+
+const char* const kOverlayVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMode;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+out float vMode;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vMode = aMode;
+    gl_Position = vec4(aPosition.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreenSize.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kOverlayFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+in float vMode;
+out vec4 fragColor;
+void main() {
+    // Mode 0: flat colour, 1: a texture tinted by the colour, 2: glyph coverage from the atlas.
+    if (vMode < 0.5) {
+        fragColor = vColor;
+    } else if (vMode < 1.5) {
+        fragColor = texture(uTexture, vUv) * vColor;
+    } else {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+    }
+}
+)";
+
+const char* const kPostVertex = VR_FULLSCREEN_VERTEX;
+
+const char* const kPostFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uScene;
+uniform float uAmount;
+uniform float uAspect;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    // Barrel distortion that keeps the corners where they are: the middle of the picture is
+    // magnified by 1 + amount / 2, so 0.3 is a slight bulge and 2 doubles the centre.
+    vec2 p = vUv * 2.0 - 1.0;
+    vec2 q = p * vec2(uAspect, 1.0) / length(vec2(uAspect, 1.0));
+    float k = max(uAmount * 0.5, -0.9);
+    float f = (1.0 + k * dot(q, q)) / (1.0 + k);
+    fragColor = vec4(texture(uScene, 0.5 + 0.5 * p * f).rgb, 1.0);
+}
+)";
+
+}  // namespace vr::shaders

@@ -1,0 +1,36 @@
+#pragma once
+// The GLSL ES 3.00 sources of every program the renderer uses, and the attribute locations they
+// share with the vertex layouts in GlesRenderer, EffectBuffer and OverlayPass.
+
+namespace vr::shaders {
+
+// Mesh vertices (per vertex) and instances (per instance).
+enum MeshAttribute : unsigned {
+    kPosition = 0,
+    kNormal = 1,
+    kUv = 2,
+    kModel0 = 3,  // four columns, 3..6
+    kColor = 7,
+    kEmission = 8,
+    kUvTransform = 9,  // xy scale, zw offset
+};
+
+// The lights one program takes; the nearest point lights win when there are more.
+inline constexpr int kMaxDirectionalLights = 4;
+inline constexpr int kMaxPointLights = 8;
+
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+// Trails and particles: world-space vertices with colour, shaped by uv.
+extern const char* const kEffectVertex;
+extern const char* const kEffectFragment;
+// Screen-space panels, images and text in pixels.
+extern const char* const kOverlayVertex;
+extern const char* const kOverlayFragment;
+// The scene picture scaled to the window, with the lens distortion.
+extern const char* const kPostVertex;
+extern const char* const kPostFragment;
+
+}  // namespace vr::shaders

@@ -1,0 +1,261 @@
+// The GLES backend drawing small scenes on the offscreen driver, checked pixel by pixel.
+#include "tests/render/RenderFixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/render/OverlayPass.h"
+
+namespace vr::test {
+namespace {
+
+TEST_F(RenderTest, SkyAtTheTopLitBoxInTheMiddleFogFarAway) {
+    Graphics& g = rt.graphics();
+    g.skyMaterial = material({0.1f, 0.3f, 0.9f, 1}, Material::Shader::Sky);
+    g.fogColor = {0.6f, 0.5f, 0.7f, 1};
+    g.fogDensity = 0.02f;
+    g.ambient = {0.2f, 0.2f, 0.2f, 1};
+    camera({0, 0, 0});
+    SceneObject& sun = scene->create("sun");
+    auto& light = sun.add<Light>();
+    light.kind = Light::Kind::Directional;  // shines along +z, straight onto the box's front
+    light.color = {2, 2, 2, 1};             // above 1: it must not be clipped before lighting
+    light.intensity = 0.25f;
+    scene->start(sun);
+    const Color boxColor{0.5f, 0.4f, 0.3f, 1};
+    box({0, 0, 5}, material(boxColor, Material::Shader::Lit));
+    box({150, 0, 600}, material({1, 1, 1, 1}, Material::Shader::Lit), Vec3(60));
+
+    const Image img = frame();
+    EXPECT_TRUE(near(img.at(kWidth / 2, 0), bytes(g.skyMaterial->color))) << show(img.at(kWidth / 2, 0));
+    // The front face lies 4.5 units along the view.
+    const Color lit = boxColor * (0.2f + 2 * 0.25f);
+    const Color expected = glm::mix(g.fogColor, lit, std::exp(-0.02f * 4.5f));
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), bytes(expected))) << show(img.at(kWidth / 2, kHeight / 2));
+    const glm::ivec2 far = pixelOf({150, 0, 570});
+    EXPECT_TRUE(near(img.at(far.x, far.y), bytes(g.fogColor))) << show(img.at(far.x, far.y));
+}
+
+struct SideCase {
+    const char* name;
+    Vec3 cameraEuler;
+    Vec3 boxPosition;
+};
+
+TEST_F(RenderTest, WorldRightShowsOnTheRightOfTheScreen) {
+    // Looking along +z, +x is right; turned 90 degrees about y the camera looks along +x and
+    // its right is -z.
+    const SideCase cases[] = {{"facing +z", {0, 0, 0}, {2, 0, 6}}, {"facing +x", {0, 90, 0}, {6, 0, -2}}};
+    for (const SideCase& c : cases) {
+        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+        camera({0, 0, 0}, c.cameraEuler);
+        box(c.boxPosition, material({1, 0, 0, 1}));
+        const Image img = frame();
+        int left = 0, right = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (img.at(x, y).x > 200) (x < kWidth / 2 ? left : right)++;
+        EXPECT_GT(right, 100) << c.name;
+        EXPECT_EQ(left, 0) << c.name;
+    }
+}
+
+TEST_F(RenderTest, TextureOffsetPicksOneTileOfThePalette) {
+    nlohmann::json colors = nlohmann::json::array();
+    for (int i = 0; i < 25; ++i) colors.push_back({0.1 + 0.2 * (i % 5), 0.1 + 0.2 * (i / 5), 0.5});
+    const TextureRef atlas = makeTexture("atlas", {{"kind", "palette"}, {"colors", colors}});
+    camera({0, 0, 0});
+    MaterialRef shared = material({1, 1, 1, 1});
+    shared->setTexture(Material::kMainTex, atlas);
+    shared->setTextureScale(Material::kMainTex, Vec2(0.2f));
+    auto& mr = box({0, 0, 2}, shared).get<MeshRenderer>();
+
+    const glm::ivec2 c0 = pixelOf({-0.4f, 0.4f, 1.5f}), c1 = pixelOf({0.4f, -0.4f, 1.5f});
+    const std::pair<int, int> tiles[] = {{0, 0}, {4, 0}, {0, 4}, {2, 3}, {4, 4}};
+    for (auto [col, row] : tiles) {
+        // The object's own copy carries the offset; the shared material keeps its own.
+        mr.ownMaterial().setTextureOffset(Material::kMainTex, {0.2f * col, 0.2f * row});
+        const Image img = frame();
+        const glm::ivec4 expected = bytes(Color(0.1f + 0.2f * col, 0.1f + 0.2f * row, 0.5f, 1));
+        for (int y = c0.y; y <= c1.y; y += 8)
+            for (int x = c0.x; x <= c1.x; x += 8)
+                ASSERT_TRUE(near(img.at(x, y), expected))
+                    << "tile " << col << ", " << row << " at " << x << ", " << y << ": " << show(img.at(x, y));
+    }
+    EXPECT_EQ(shared->textureOffset(Material::kMainTex), Vec2(0));
+}
+
+// The mean row of the pixels brighter than mid-grey; -1 when there are none.
+float brightRow(const Image& img) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.at(x, y).x > 128) sum += y, ++n;
+    return n ? float(sum / n) : -1.0f;
+}
+
+TEST_F(RenderTest, CurvatureBendsFarObjectsDownOnlyForCurvedMaterials) {
+    Graphics& g = rt.graphics();
+    const int id = g.properties.id("_Curvature");
+    g.fogColor = {0, 0, 0, 1};
+    camera({0, 0, 0});
+    MaterialRef white = material({1, 1, 1, 1});
+    SceneObject& far = box({0, 0, 100}, white, Vec3(4));
+    const float flat = brightRow(frame());
+    ASSERT_NEAR(flat, kHeight / 2.0f, 1.0f);
+
+    g.setGlobalVector(id, {0, 0.001f, 0, 0});
+    // 0.001 * 98^2 = 9.6 units lower at the front face.
+    const float expected = float(pixelOf({0, -0.001f * 98 * 98, 98}).y);
+    EXPECT_NEAR(brightRow(frame()), expected, 2.0f);
+    EXPECT_GT(expected, flat + 10);
+
+    far.get<MeshRenderer>().ownMaterial().curved = false;
+    EXPECT_NEAR(brightRow(frame()), flat, 0.5f);
+}
+
+// Colour changes along the middle row, which the lens distortion's magnification thins out.
+int edgesAcrossMiddle(const Image& img) {
+    int edges = 0;
+    for (int x = 1; x < img.width; ++x)
+        if ((img.at(x, img.height / 2).x > 127) != (img.at(x - 1, img.height / 2).x > 127)) ++edges;
+    return edges;
+}
+
+TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
+    camera({0, 0, 0});
+    const TextureRef checker = makeTexture("grid", {{"kind", "checker"}, {"cells", 15}});
+    MaterialRef grid = material({1, 1, 1, 1});
+    grid->setTexture(Material::kMainTex, checker);
+    box({0, 0, 10}, grid, Vec3(24, 14, 1));
+    const Image plain = frame();
+
+    auto& lens = cameraObject->add<LensDistortion>();
+    lens.amount = 0;
+    const Image zero = frame();
+    EXPECT_FALSE(renderer->lastFrame().postPass);
+    EXPECT_EQ(zero.rgba, plain.rgba);
+
+    lens.amount = 0.3f;
+    const Image subtle = frame();
+    EXPECT_TRUE(renderer->lastFrame().postPass);
+    lens.amount = 2;
+    const Image strong = frame();
+    EXPECT_NE(strong.rgba, plain.rgba);
+    // The middle stays where it is; the further out, the more the picture is pulled in.
+    EXPECT_EQ(strong.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2));
+    const int edges0 = edgesAcrossMiddle(plain), edgesSubtle = edgesAcrossMiddle(subtle),
+              edgesStrong = edgesAcrossMiddle(strong);
+    EXPECT_GE(edges0, 10);
+    EXPECT_LT(edgesSubtle, edges0);
+    EXPECT_GE(edgesSubtle, edges0 * 3 / 4);
+    EXPECT_LE(edgesStrong, edges0 * 2 / 3);
+}
+
+TEST_F(RenderTest, TextShowsInsideItsPanel) {
+    Graphics& g = rt.graphics();
+    g.skyMaterial = material({0.9f, 0.9f, 0.2f, 1}, Material::Shader::Sky);
+    camera({0, 0, 0});
+    SceneObject& o = scene->create("text");
+    auto& text = o.add<TextDisplay>();
+    text.text = "Power: 120";
+    text.size = 60;
+    text.color = {1, 1, 1, 1};
+    text.place.anchor = {0, 0};
+    text.place.offset = {20, 20};
+    scene->start(o);
+
+    const Image img = frame();
+    const TextLayout layout = layoutText(renderer->font(), text, {float(kWidth), float(kHeight)});
+    const glm::ivec4 sky = bytes(g.skyMaterial->color);
+    const glm::ivec4 panel = bytes(glm::mix(g.skyMaterial->color, Color(0, 0, 0, 1), text.panelColor.w));
+    int textPixels = 0, outsideChanged = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec2 p(x + 0.5f, y + 0.5f);
+            const glm::u8vec4 px = img.at(x, y);
+            if (layout.panel.contains(p)) {
+                if (px.x > 200 && px.y > 200 && px.z > 200) ++textPixels;
+            } else if (!layout.panel.contains(p - Vec2(1)) && !layout.panel.contains(p + Vec2(1))) {
+                if (!near(px, sky)) ++outsideChanged;
+            }
+        }
+    }
+    EXPECT_GT(textPixels, 60);
+    EXPECT_EQ(outsideChanged, 0);
+    const glm::ivec2 corner(layout.panel.min + Vec2(2));
+    EXPECT_TRUE(near(img.at(corner.x, corner.y), panel)) << show(img.at(corner.x, corner.y));
+    // The panel sits where the anchor and the offset, scaled from 540 rows, put it.
+    EXPECT_NEAR(layout.panel.min.x, 20 * kHeight / 540.0f, 1e-3f);
+}
+
+TEST_F(RenderTest, OwnMaterialCopiesShareOneInstancedDrawAndUnseenObjectsAreCulled) {
+    camera({0, 0, 0});
+    MaterialRef shared = material({1, 1, 1, 1}, Material::Shader::Lit);
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& o = box({float(i % 8) - 3.5f, float(i / 8) - 2.0f, 12}, shared, Vec3(0.5f));
+        o.get<MeshRenderer>().ownMaterial().color = {0.1f * float(i % 10), 0.5f, 0.5f, 1};
+    }
+    box({0, 0, -10}, shared);  // behind the camera
+    SceneObject& inactive = box({0, 0, 8}, shared);
+    inactive.setActive(false);
+    frame();
+    const auto& stats = renderer->lastFrame();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.instances, 40);
+    EXPECT_EQ(stats.culled, 1);
+}
+
+TEST_F(RenderTest, LowerResolutionIsScaledToFillTheWindow) {
+    camera({0, 0, 0});
+    box({0, 0, 3}, material({0, 1, 0, 1}));
+    const Image full = frame();
+    rt.graphics().screen.setResolution(kWidth / 2, kHeight / 2, true);
+    const Image half = frame();
+    EXPECT_EQ(renderer->lastFrame().targetWidth, kWidth / 2);
+    EXPECT_EQ(renderer->lastFrame().targetHeight, kHeight / 2);
+    EXPECT_TRUE(renderer->lastFrame().postPass);
+    EXPECT_EQ(half.width, kWidth);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_FLOAT_EQ(cameraObject->get<Camera>().aspect, float(kWidth) / kHeight);
+    // The box covers the same part of the window at either resolution.
+    int differing = 0;
+    for (int y = 0; y < kHeight; y += 3)
+        for (int x = 0; x < kWidth; x += 3)
+            if ((full.at(x, y).y > 128) != (half.at(x, y).y > 128)) ++differing;
+    EXPECT_LT(differing, 40);
+}
+
+TEST_F(RenderTest, TrailDrawsARibbonInItsStartColourBehindTheObject) {
+    camera({0, 0, 0});
+    SceneObject& o = scene->create("bullet");
+    auto& trail = o.add<Trail>();
+    trail.startColor = {1, 0, 0, 1};
+    trail.endColor = {1, 0, 0, 1};
+    trail.width = 0.5f;
+    trail.time = 10;
+    scene->start(o);
+    rt.clock().setFixedFrameTime(0.1);
+    for (int i = 0; i <= 10; ++i) {
+        o.setLocalPosition({-2.0f + 0.4f * float(i), 0, 8});
+        rt.step(0.1);
+        frame();
+    }
+    const Image img = frame();
+    const glm::ivec2 mid = pixelOf({0, 0, 8});
+    EXPECT_TRUE(near(img.at(mid.x, mid.y), bytes(trail.startColor), 3)) << show(img.at(mid.x, mid.y));
+    const glm::ivec2 beyond = pixelOf({3, 0, 8});
+    EXPECT_FALSE(near(img.at(beyond.x, beyond.y), bytes(trail.startColor), 60));
+}
+
+TEST_F(RenderTest, LoadingScreenCoversThePictureWithAProgressBar) {
+    camera({0, 0, 0});
+    box({0, 0, 3}, material({1, 1, 1, 1}), Vec3(4));
+    ASSERT_TRUE(rt.requestSceneLoad("Elsewhere"));
+    const Image img = frame();
+    // The white box is hidden under the dark panel.
+    EXPECT_LT(img.at(kWidth / 2, kHeight / 4).x, 40);
+}
+
+}  // namespace
+}  // namespace vr::test

@@ -1,0 +1,154 @@
+// The renderer's CPU side: camera conventions, culling, screen-space placement, text layout,
+// trail ageing and particle spawning.
+#include <gtest/gtest.h>
+
+#include "platform/app/Runtime.h"
+#include "platform/render/CameraView.h"
+#include "platform/render/EffectBuffer.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/OverlayPass.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+
+namespace vr {
+namespace {
+
+struct CameraFixture : ::testing::Test {
+    Runtime rt;
+    Scene& scene = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    SceneObject& cam = scene.create("camera");
+    Camera& camera = cam.add<Camera>();
+    CameraView view() const { return CameraView(cam, camera, 16.0f / 9.0f); }
+};
+
+TEST_F(CameraFixture, ProjectsRightUpAndForwardTheWayTheScreenShowsThem) {
+    const CameraView v = view();
+    EXPECT_GT(v.project({1, 0, 5}).x, 0);
+    EXPECT_GT(v.project({0, 1, 5}).y, 0);
+    EXPECT_NEAR(v.project({0, 0, 5}).x, 0, 1e-6f);
+    // Nearer points have smaller depth values.
+    EXPECT_LT(v.project({0, 0, 2}).z, v.project({0, 0, 20}).z);
+    // A camera turned about y by 90 degrees looks along +x.
+    cam.setLocalRotation(quatFromEuler({0, 90, 0}));
+    EXPECT_NEAR(view().project({10, 0, 0}).x, 0, 1e-5f);
+    EXPECT_GT(view().project({10, 0, -1}).x, 0);
+}
+
+TEST_F(CameraFixture, CullsOnlySpheresWhollyOutsideTheFrustum) {
+    struct Case {
+        Vec3 center;
+        float radius;
+        bool visible;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 1, true},     {{0, 0, -10}, 1, false},  {{0, 0, -1}, 1.5f, true},
+        {{40, 0, 10}, 1, false},   {{40, 0, 10}, 40, true},  {{0, 0, 2000}, 1, false},
+        {{0, 30, 10}, 1, false},
+    };
+    const CameraView v = view();
+    for (const Case& c : cases)
+        EXPECT_EQ(v.sphereVisible(c.center, c.radius), c.visible)
+            << c.center.x << ", " << c.center.y << ", " << c.center.z << " r " << c.radius;
+}
+
+TEST_F(CameraFixture, CullingFollowsTheBend) {
+    // 70 units above the view at 100 is out of sight, but a bend of 0.007 * 100^2 brings it down.
+    const CameraView v = view();
+    EXPECT_FALSE(v.sphereVisible({0, 70, 100}, 1));
+    EXPECT_TRUE(v.sphereVisible({0, 70, 100}, 1, {0, 0.007f}));
+    EXPECT_NEAR(v.bend({0, 70, 100}, {0, 0.007f}).y, 0, 1e-4f);
+    EXPECT_NEAR(v.bend({0, 0, 100}, {0.001f, 0}).x, -10, 1e-4f);
+}
+
+TEST(FindMainCamera, PrefersTheActiveTaggedCamera) {
+    Runtime rt;
+    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    EXPECT_EQ(findMainCamera(s), nullptr);
+    SceneObject& other = s.create("other");
+    other.add<Camera>();
+    EXPECT_EQ(findMainCamera(s), &other);
+    SceneObject& main = s.create("main");
+    main.add<Camera>();
+    main.setTag("MainCamera");
+    EXPECT_EQ(findMainCamera(s), &main);
+    main.setActive(false);
+    EXPECT_EQ(findMainCamera(s), &other);
+}
+
+TEST(PlaceOnScreen, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
+    struct Case {
+        Vec2 anchor, offset;
+        Vec2 expectedMin;
+    };
+    const Vec2 screen(1920, 1080), size(200, 100);  // twice the 540-row reference
+    const Case cases[] = {
+        {{0, 0}, {10, 10}, {20, 20}},
+        {{1, 0}, {-10, 10}, {1920 - 20 - 200, 20}},
+        {{0.5f, 0.5f}, {0, 0}, {860, 490}},
+        {{0.5f, 1}, {0, -5}, {860, 1080 - 10 - 100}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect r = placeOnScreen({c.anchor, c.offset}, size, screen);
+        EXPECT_EQ(r.min, c.expectedMin) << c.anchor.x << ", " << c.anchor.y;
+        EXPECT_EQ(r.size(), size);
+    }
+}
+
+TEST(FontAtlas, LaysOutLinesAndScalesWithSize) {
+    std::string error;
+    auto font = FontAtlas::load(FontAtlas::kDefaultFont, 64, error);
+    if (!font) GTEST_SKIP() << error;
+    const Vec2 one = font->measure("LEVEL: 3", 20);
+    const Vec2 two = font->measure("LEVEL: 3\nSpain : 4/30", 20);
+    EXPECT_GT(one.x, 40);
+    EXPECT_NEAR(two.y, 2 * one.y, 1e-3f);
+    EXPECT_GT(two.x, one.x);
+    EXPECT_NEAR(font->measure("LEVEL: 3", 40).x, 2 * one.x, 1e-3f);
+    // Letters outside ASCII have glyphs of their own, not the replacement box.
+    std::vector<FontAtlas::GlyphQuad> quads;
+    font->layout("\xC3\xA9", 20, {0, 0}, &quads);  // é
+    std::vector<FontAtlas::GlyphQuad> box;
+    font->layout("\xEF\xBF\xBD", 20, {0, 0}, &box);
+    ASSERT_EQ(quads.size(), 1u);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_NE(quads[0].uvMin, box[0].uvMin);
+}
+
+TEST(DecodeUtf8, ReadsMultiByteCharactersAndReplacesBrokenOnes) {
+    EXPECT_EQ(decodeUtf8("a\xC3\xA9\xE2\x82\xAC"), (std::vector<uint32_t>{'a', 0xE9, 0x20AC}));
+    EXPECT_EQ(decodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));
+    EXPECT_EQ(decodeUtf8("\xC3x"), (std::vector<uint32_t>{0xFFFD, 'x'}));
+}
+
+TEST(UpdateTrail, KeepsPointsForTheTrailTimeAndNoneTwiceForOneTime) {
+    Trail t;
+    t.time = 0.5f;
+    for (int i = 0; i <= 10; ++i) updateTrail(t, {float(i), 0, 0}, 0.1f * float(i));
+    ASSERT_EQ(t.points.size(), 6u);  // times 0.5 .. 1.0
+    EXPECT_FLOAT_EQ(t.points.front().position.x, 5);
+    // A paused clock moves the newest point instead of adding one.
+    updateTrail(t, {20, 0, 0}, 1.0f);
+    EXPECT_EQ(t.points.size(), 6u);
+    EXPECT_FLOAT_EQ(t.points.back().position.x, 20);
+}
+
+TEST(StepParticles, BurstsOnceEmitsAtItsRateAndAgesOut) {
+    Particles p;
+    p.burst = 5;
+    p.rate = 10;
+    p.lifetime = 1;
+    p.spread = 0;
+    p.speed = 2;
+    EffectRandom random;
+    stepParticles(p, {0, 0, 0}, 0.5f, random);
+    EXPECT_EQ(p.live.size(), 10u);  // the burst and half a second at 10 a second
+    for (const auto& q : p.live) EXPECT_NEAR(glm::dot(glm::normalize(q.velocity), kUp), 1, 1e-5f);
+    p.emitting = false;
+    stepParticles(p, {0, 0, 0}, 0.6f, random);
+    EXPECT_LT(p.live.size(), 10u);
+    stepParticles(p, {0, 0, 0}, 1.0f, random);
+    EXPECT_TRUE(p.live.empty());
+}
+
+}  // namespace
+}  // namespace vr
