@@ -29,6 +29,7 @@ Runtime::Runtime()
 Runtime::~Runtime() {
     // Scenes go first: their components let go of physics, audio and the renderer.
     activeScene.reset();
+    retiredScenes.clear();
     contentService.reset();
     physicsService.reset();
 }
@@ -51,7 +52,10 @@ void Runtime::applySettings() {
 Scene& Runtime::replaceScene(std::unique_ptr<Scene> scene) {
     schedulerService.clear();
     routineService.clear();
-    activeScene.reset();
+    if (activeScene) {
+        activeScene->retire();
+        retiredScenes.push_back(std::move(activeScene));
+    }
     activeScene = std::move(scene);
     return *activeScene;
 }

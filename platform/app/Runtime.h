@@ -128,6 +128,8 @@ private:
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<Renderer> rendererService;
     std::unique_ptr<Scene> activeScene;
+    // Replaced scenes, emptied: references into them stay safe to test (see Scene::retire).
+    std::vector<std::unique_ptr<Scene>> retiredScenes;
     std::vector<AnimationController*> liveAnimators;
     std::string pendingScene;
     std::string failedScene;

@@ -18,9 +18,18 @@ ObjectRef RefRemap::map(const ObjectRef& ref) const {
 Scene::Scene(Runtime* runtime, std::string name, bool isLive)
     : rt(runtime), sceneName(std::move(name)), live(isLive && runtime != nullptr) {}
 
-Scene::~Scene() {
+Scene::~Scene() { retire(); }
+
+void Scene::retire() {
     // Teardown: every object leaves, so physics and audio let go of them; no reports.
     for (SceneObject* root : roots()) freeSubtree(*root);
+    std::vector<Slot>().swap(slots);
+    std::vector<uint32_t>().swap(freeSlots);
+    std::vector<Behaviour*>().swap(behaviours);
+    std::vector<Behaviour*>().swap(unstarted);
+    std::vector<PendingDestroy>().swap(pendingDestroy);
+    byTag.clear();
+    compactNeeded = false;
 }
 
 Runtime& Scene::runtime() const { return *rt; }

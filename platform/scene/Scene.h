@@ -36,6 +36,11 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // Frees every object, as the destructor does, and keeps an empty shell: references into the
+    // scene read as gone from then on. The runtime keeps replaced scenes as shells, so a stale
+    // reference never reads freed memory nor an unrelated scene that took the same address.
+    void retire();
+
     const std::string& name() const { return sceneName; }
     bool isLive() const { return live; }
     Runtime& runtime() const;

@@ -1,4 +1,6 @@
 // Scenes and templates from JSON, checked against the behaviours' declarations.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"

@@ -2,8 +2,9 @@
 // A content folder written from strings into a fresh temporary directory, removed afterwards.
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -11,7 +12,9 @@ namespace vr::testing_support {
 
 class TempContent {
 public:
-    explicit TempContent(const std::map<std::string, std::string>& files = {}) {
+    TempContent() : TempContent(std::initializer_list<std::pair<std::string, std::string>>{}) {}
+    // Files by path under the folder, with their text.
+    explicit TempContent(std::initializer_list<std::pair<std::string, std::string>> files) {
         static int serial = 0;  // tests of one process never share a folder
         root = std::filesystem::temp_directory_path() /
                ("vr-content-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));

@@ -22,6 +22,8 @@ public:
     std::string label;
     int count = 0;
     ObjectRef target;
+    // Counted whether or not there is a log (objects made by content have none).
+    int ticks = 0, pings = 0;
     // Where calls are written as "label:moment"; none when null.
     std::vector<std::string>* log = nullptr;
     using Hook = std::function<void(CallProbe&)>;
@@ -29,9 +31,15 @@ public:
 
     void whenCreated() override { note("created", onCreated); }
     void beforeFirstTick() override { note("first", onFirst); }
-    void frameTick() override { note("tick", onTick); }
+    void frameTick() override {
+        ++ticks;
+        note("tick", onTick);
+    }
     void physicsTick() override { note("physics", onPhysics); }
-    void Ping() { note("Ping", {}); }
+    void Ping() {
+        ++pings;
+        note("Ping", {});
+    }
     void Pong() { note("Pong", {}); }
     void Pang() { note("Pang", {}); }
 
