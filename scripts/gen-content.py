@@ -196,6 +196,8 @@ MATERIALS = {
     "Cloud": {"shader": "unlit", "color": [1, 1, 1]},
     "CloudShade": {"shader": "unlit", "color": [0.9, 0.93, 1.0]},
     "Pedestal": lit(hsv(0.6, 0.1, 0.75)),
+    "Water": lit(hsv(0.54, 0.55, 0.85), emission=hsv(0.54, 0.6, 0.2)),
+    "Bush": lit(hsv(0.31, 0.6, 0.45)),
     "IslandRock": lit(hsv(0.08, 0.3, 0.55)),
     # Obstacles: warm, saturated, angular.
     "CrateOrange": lit([1, 1, 1], texture="Planks"),
@@ -251,6 +253,11 @@ MESHES = {
     "FloorBand": {"kind": "plane", "size": [SEG_W, 1, 25], "segments": [7, 3]},
     "FloorFull": {"kind": "plane", "size": [SEG_W, 1, SEG_L], "segments": [7, 10]},
     "FloorPath": {"kind": "plane", "size": [10, 1, SEG_L], "segments": [1, 10], "offset": [0, 0.02, 0]},
+    "Water": {"kind": "plane", "size": [320, 1, SEG_L], "segments": [8, 10]},
+    "Hill": {"kind": "rock", "size": [46, 34, 70], "seed": 91, "subdivisions": 1, "jitter": 0.35},
+    "HillSmall": {"kind": "rock", "size": [30, 20, 44], "seed": 93, "subdivisions": 1, "jitter": 0.35},
+    "Bush": compound(part("rock", (0, 0.45, 0), size=[1.3, 1.0, 1.2], seed=101, jitter=0.2),
+                     part("rock", (0.6, 0.35, 0.2), size=[0.9, 0.7, 0.8], seed=102, jitter=0.2)),
     "SegmentCliffs": compound(
         part("plane", (-SEG_W / 2, -3, 0), rotation=[0, 0, 90], size=[6, 1, SEG_L], segments=[1, 10]),
         part("plane", (SEG_W / 2, -3, 0), rotation=[0, 0, -90], size=[6, 1, SEG_L], segments=[1, 10])),
@@ -280,10 +287,10 @@ MESHES = {
     # Flowers: the root is the stem, reaching down so that it meets the ground at size 2.
     "FlowerStem": {"kind": "cylinder", "size": [0.04, 0.6, 0.04], "offset": [0, -0.3, 0], "segments": 4},
     "DaisyPetals": compound(*[
-        part("box", (math.sin(math.radians(a)) * 0.09, 0, math.cos(math.radians(a)) * 0.09),
-             rotation=[0, a, 0], size=[0.07, 0.02, 0.14]) for a in range(0, 360, 45)]),
-    "TulipCup": compound(part("cone", (0, 0.08, 0), rotation=[180, 0, 0], size=[0.2, 0.22, 0.2], segments=6)),
-    "BellCup": {"kind": "cone", "size": [0.16, 0.14, 0.16], "offset": [0, -0.02, 0], "segments": 6},
+        part("box", (math.sin(math.radians(a)) * 0.1, 0, math.cos(math.radians(a)) * 0.1),
+             rotation=[0, a, 0], size=[0.08, 0.02, 0.16]) for a in range(0, 360, 45)]),
+    "TulipCup": compound(part("cone", (0, 0.08, 0), rotation=[180, 0, 0], size=[0.26, 0.28, 0.26], segments=6)),
+    "BellCup": {"kind": "cone", "size": [0.24, 0.2, 0.24], "offset": [0, -0.02, 0], "segments": 6},
     "FlowerCentre": {"kind": "sphere", "size": 0.07, "segments": 6, "rings": 3},
     "FlowerLeaf": {"kind": "box", "size": [0.14, 0.015, 0.05], "offset": [0.07, -0.25, 0]},
     # Clouds: puffs of merged low-poly blobs.
@@ -474,7 +481,8 @@ CLIPS = {
 # ----- templates ------------------------------------------------------------------------------
 
 DIFFUSE = "DiffuseMeadow"  # what the dressed pieces show before the run picks its palette
-EDGE_SPOTS = [(-31, -38), (30, -22), (-28, -5), (32, 12), (-32, 27), (29, 41)]
+EDGE_SPOTS = [(-31, -38), (30, -22), (-28, -5), (32, 12), (-32, 27), (29, 41),
+              (-33, -18), (28, -42), (-29, 44), (33, 30)]
 
 
 def changed(name, mesh, changer, position=(0, 0, 0), **kw):
@@ -517,14 +525,20 @@ def platform():
             mr("SegmentCliffs", "Soil", cast=False)]),
         obj("Floor", behaviours=[beh("ChooseFloor", FloorNumber=3, PlaneFloor=False)],
             children=floor_variants()),
+        # Scenery beyond the edge: water far below and hills on both sides.
+        obj("Water", position=(0, -5, 0), components=[mr("Water", "Water", cast=False)]),
+        obj("HillLeft", position=(-115, -10, 0), rotation=[0, 20, 0], components=[mr("Hill", DIFFUSE)],
+            behaviours=[beh("ChangeFourMat")]),
+        obj("HillRight", position=(105, -8, 20), rotation=[0, -35, 0], components=[mr("HillSmall", DIFFUSE)],
+            behaviours=[beh("ChangeFourMat")]),
         kerb("KerbLeft", -SEG_W / 2 + 0.8),
         kerb("KerbRight", SEG_W / 2 - 0.8),
         obj("Climate", behaviours=[beh("ChooseClimate")], children=[
-            climate("Meadow", [("GrassTuft", "Grass", 2.0, None)] * 6),
-            climate("Beach", [("SandMound", "Sand", 1.0, None), ("ShellPiece", "Shell", 1.5, None)] * 3),
-            climate("Snow", [("SnowDrift", "Snow", 1.0, None), ("IceShard", "Ice", 1.5, None)] * 3),
-            climate("Autumn", [("LeafPile", "Leaf", 1.0, None), mushroom()] * 3),
-            climate("Stones", [("Pebbles", "Pebble", 1.8, None)] * 6)]),
+            climate("Meadow", [("GrassTuft", "Grass", 2.0, None), ("Bush", "Bush", 1.6, None)] * 5),
+            climate("Beach", [("SandMound", "Sand", 1.0, None), ("ShellPiece", "Shell", 1.5, None)] * 5),
+            climate("Snow", [("SnowDrift", "Snow", 1.0, None), ("IceShard", "Ice", 1.6, None)] * 5),
+            climate("Autumn", [("LeafPile", "Leaf", 1.0, None), mushroom()] * 5),
+            climate("Stones", [("Pebbles", "Pebble", 1.8, None), ("Bush", "Bush", 1.3, None)] * 5)]),
     ])
 
 
@@ -693,7 +707,7 @@ def text(name, anchor, offset, value, color, size=26):
 
 def banner(name, caption, color):
     return obj(name, components=[{
-        "type": "ScreenImage", "anchor": [0.5, 0.38], "offset": [0, 0], "size": [560, 150], "color": color,
+        "type": "ScreenImage", "anchor": [0.5, 0.3], "offset": [0, 0], "size": [560, 150], "color": color,
         "text": caption, "textSize": 60, "textColor": [1, 1, 1, 1], "layer": 5}])
 
 
