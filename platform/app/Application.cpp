@@ -23,7 +23,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
     app.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds")
         ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", o.seed, "Seed of the random stream");
+    // Without the check a negative seed would wrap around to a huge one without a word.
+    app.add_option("--seed", o.seed, "Seed of the random stream")->check(CLI::NonNegativeNumber);
     app.add_option("--scene", o.scene, "Scene to start instead of the launch scene");
     app.add_option("--data-dir", o.dataDir, "Folder for the progress store");
     app.add_option("--content-dir", o.contentDir, "Folder of the game's content")

@@ -1,0 +1,158 @@
+// The volley-run command line: every option, every error path, and the exit statuses.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/loader/SceneLoader.h"
+#include "platform/scene/Schema.h"
+#include "tests/app/AppHarness.h"
+#include "tests/content/TempContent.h"
+
+namespace vr::testing_support {
+namespace {
+
+std::optional<int> parse(std::vector<std::string> args, AppOptions& o) {
+    args.insert(args.begin(), "volley-run");
+    std::vector<char*> argv = argvOf(args);
+    return parseCommandLine(int(args.size()), argv.data(), o);
+}
+
+TEST(CommandLine, EveryOptionIsRead) {
+    AppOptions o;
+    EXPECT_EQ(parse({"--headless", "--frames", "600", "--frame-time", "0.02", "--seed", "77",
+                     "--scene", "IntroScene", "--data-dir", "/tmp/d", "--trace", "/tmp/t.jsonl",
+                     "--trace-watch", "A", "--trace-watch", "B"},
+                    o),
+              std::nullopt);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 600);
+    EXPECT_EQ(o.frameTime, 0.02);
+    EXPECT_EQ(o.seed, 77u);
+    EXPECT_EQ(o.scene, "IntroScene");
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.trace, "/tmp/t.jsonl");
+    EXPECT_EQ(o.traceWatch, (std::vector<std::string>{"A", "B"}));
+
+    AppOptions headless;
+    parse({"--headless"}, headless);
+    EXPECT_DOUBLE_EQ(headless.frameTime, 1.0 / 60);  // repeatable by default
+    EXPECT_EQ(headless.frames, 0);
+    EXPECT_FALSE(headless.seed.has_value());
+}
+
+TEST(CommandLine, HelpAndVersionExitZero) {
+    for (const char* flag : {"--help", "-h", "--version"}) {
+        AppOptions o;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parse({flag}, o), 0) << flag;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(flag == std::string("--version") ? "volley-run 0." : "--frames"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "abc"},        {"--frames", "0"},          {"--frames", "-3"},
+        {"--frames", "1.5"},        {"--frame-time", "0"},      {"--frame-time", "fast"},
+        {"--frame-time", "5"},      {"--seed", "abc"},          {"--seed", "-1"},
+        {"--bogus"},                {"stray"},                  {"--scene"},
+        {"--trace-watch"},          {"--content-dir", "/no/such/dir"},
+        {"--input", "/no/such/file"}, {"--size", "12"},         {"--headless=banana"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        AppOptions o;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse(args, o), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("volley-run: ", 0), 0u) << err;
+    }
+}
+
+// Asks its object's scene loader for the scene `next` on its first frame tick.
+class SceneHopper : public BehaviourOf<SceneHopper> {
+public:
+    static constexpr const char* kTypeName = "SceneHopper";
+    static const BehaviourType* registeredType;
+    std::string next;
+    void frameTick() override {
+        if (!next.empty()) object().get<SceneLoader>().load(next);
+        next.clear();
+    }
+};
+VR_BEHAVIOUR(SceneHopper, s) { s.field("next", &SceneHopper::next); }
+
+TEST(HeadlessRun, ALaterSceneThatCannotBeLoadedEndsTheRunWithThree) {
+    const auto hopTo = [](const std::string& next) {
+        return R"({"objects": [{"name": "H", "components": [{"type": "SceneLoader"}],
+          "behaviours": [{"type": "SceneHopper", "fields": {"next": ")" +
+               next + R"("}}]}]})";
+    };
+    TempContent content({{"project.json", R"({"launchScene": "A"})"},
+                         {"scenes/A.json", hopTo("B")},
+                         {"scenes/B.json", hopTo("Nowhere")}});
+    const auto runFor = [&](int frames) {
+        testing::internal::CaptureStderr();
+        const int status = runInProcess({"--headless", "--frames", std::to_string(frames),
+                                         "--content-dir", content.root.string(), "--data-dir",
+                                         (content.root / "data").string()});
+        return std::make_pair(status, testing::internal::GetCapturedStderr());
+    };
+    EXPECT_EQ(runFor(10).first, 0);  // the run ends while A's request for B is still under way
+    const auto [status, err] = runFor(60);
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(err.find("cannot load scene \"Nowhere\""), std::string::npos) << err;
+}
+
+class GameProcess : public ::testing::Test {
+protected:
+    std::string log() const { return data.read("out.log"); }
+    int run(std::vector<std::string> args) {
+        args.push_back("--data-dir");
+        args.push_back(data.root.string());
+        return runBinary(args, (data.root / "out.log").string());
+    }
+    TempContent data;
+};
+
+TEST_F(GameProcess, HeadlessRunsItsFramesAndExitsZero) {
+    ASSERT_TRUE(std::filesystem::exists(VR_GAME_BINARY));
+    EXPECT_EQ(run({"--headless", "--frames", "120", "--content-dir", fixture("engine-only")}), 0)
+        << log();
+    // A clean end writes the progress store.
+    EXPECT_TRUE(std::filesystem::exists(data.root / "progress.json")) << log();
+}
+
+TEST_F(GameProcess, ASceneThatCannotBeLoadedExitsThree) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--content-dir", fixture("broken")}, "Start.json: /objects/0/components/0/kind"},
+        {{"--content-dir", fixture("engine-only"), "--scene", "Nowhere"}, "Nowhere"},
+        {{"--content-dir", fixture("trace")}, "unknown behaviour \"RecorderProbe\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--headless", "--frames", "10"});
+        EXPECT_EQ(run(args), 3) << log();
+        EXPECT_NE(log().find(c.says), std::string::npos) << log();
+    }
+}
+
+TEST_F(GameProcess, BadProjectSettingsExitThreeAndABadOptionTwo) {
+    TempContent content({{"project.json", R"({"physicsStep": "fast"})"}});
+    EXPECT_EQ(run({"--headless", "--content-dir", content.root.string()}), 3) << log();
+    EXPECT_NE(log().find("project.json: /physicsStep: wrong type"), std::string::npos) << log();
+    EXPECT_EQ(run({"--headless", "--frames", "many"}), 2) << log();
+    EXPECT_EQ(run({"--headless", "--content-dir", fixture("engine-only"), "--trace",
+                   "/no/such/dir/trace.jsonl"}),
+              2)
+        << log();
+}
+
+}  // namespace
+}  // namespace vr::testing_support
