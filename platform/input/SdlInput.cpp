@@ -182,13 +182,10 @@ void SdlInputState::addPad(int deviceIndex, Runtime& rt) {
     pads[id].controller = c;
 }
 
-void SdlInputState::removePad(SDL_JoystickID id, Runtime& rt) {
+void SdlInputState::removePad(SDL_JoystickID id, Runtime&) {
     auto it = pads.find(id);
     if (it == pads.end()) return;
-    // Let go of what only this pad held, so nothing stays pressed after the pad is gone.
-    for (int b = 0; b < Input::kPadButtons; ++b)
-        if (it->second.buttons & (1u << b)) padButton(id, b, false, rt);
-    for (int a = 0; a < Input::kPadAxes; ++a) padAxis(id, a, 0, rt);
+    // SDL has already sent the releases of whatever the pad held and its sticks' return to 0.
     SDL_GameControllerClose(it->second.controller);
     pads.erase(it);
 }

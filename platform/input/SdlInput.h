@@ -6,7 +6,7 @@
 //
 // Pads use SDL's game-controller mapping, so every model reads the same (see the kPad* indices in
 // Input.h); several pads act as one; plugging in or pulling out a pad works at any time, and a
-// pad pulled out while a button is held lets go of that button.
+// pad pulled out while a button is held lets go of that button (another pad may still hold it).
 // Pointer positions are drawable pixels (the renderer's Screen width and height): mouse
 // positions are scaled from window points, touches from SDL's 0..1 range.
 #include <array>

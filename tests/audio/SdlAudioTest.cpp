@@ -1,0 +1,129 @@
+// The SDL_mixer backend on SDL's dummy driver (tests/main.cpp selects it), which plays in real
+// time without a sound card.
+#include "platform/audio/SdlAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/app/Runtime.h"
+#include "platform/audio/AudioClip.h"
+
+namespace vr::testing_support {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+AudioClip tone(float seconds) {
+    AudioClip clip;
+    clip.name = "tone";
+    const int frames = int(seconds * AudioClip::kSampleRate);
+    for (int i = 0; i < frames; ++i) {
+        const int16_t v = int16_t((i / 50) % 2 ? 3000 : -3000);
+        clip.samples.push_back(v);
+        clip.samples.push_back(v);
+    }
+    return clip;
+}
+
+// Real time until `handle` stops playing; gives up after `limit`.
+double secondsUntilSilent(const AudioBackend& audio, int handle, double limit = 10) {
+    const auto start = std::chrono::steady_clock::now();
+    while (audio.isPlaying(handle)) {
+        const double spent = Seconds(std::chrono::steady_clock::now() - start).count();
+        if (spent > limit) return spent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    SdlAudioTest() {
+        rt.reports().setQuiet(true);
+        audio = makeSdlAudio(rt, false);
+    }
+    bool onTheMixer() const { return dynamic_cast<NullAudio*>(audio.get()) == nullptr; }
+
+    Runtime rt;
+    std::unique_ptr<AudioBackend> audio;
+};
+
+TEST_F(SdlAudioTest, ASoundPlaysForItsClipsLengthStopsAndRestarts) {
+    ASSERT_TRUE(onTheMixer()) << "the dummy driver did not open";
+    EXPECT_TRUE(rt.reports().messages().empty());
+    const AudioClip clip = tone(0.3f);
+    const int first = audio->play(clip, false, 1);
+    EXPECT_TRUE(audio->isPlaying(first));
+    const double played = secondsUntilSilent(*audio, first);
+    // The mixer reads a buffer (23 ms) ahead, so the end may come that much early.
+    EXPECT_GT(played, 0.2);
+    EXPECT_LT(played, 10.0);
+    const int again = audio->play(clip, false, 1);
+    EXPECT_TRUE(audio->isPlaying(again));
+    audio->stop(again);
+    EXPECT_FALSE(audio->isPlaying(again));
+}
+
+TEST_F(SdlAudioTest, AnEndedSoundStaysEndedWhenItsChannelIsReused) {
+    ASSERT_TRUE(onTheMixer());
+    const AudioClip shortClip = tone(0.05f);
+    const AudioClip longClip = tone(5.0f);
+    const int first = audio->play(shortClip, false, 1);
+    secondsUntilSilent(*audio, first);
+    const int second = audio->play(longClip, false, 0.5f);  // takes the freed channel
+    EXPECT_TRUE(audio->isPlaying(second));
+    EXPECT_FALSE(audio->isPlaying(first));
+    audio->stop(first);  // an old handle cannot stop the new sound
+    EXPECT_TRUE(audio->isPlaying(second));
+}
+
+TEST_F(SdlAudioTest, EverySourceGetsAChannelAndLoopsAndPausesHold) {
+    ASSERT_TRUE(onTheMixer());
+    const AudioClip clip = tone(0.05f);
+    const AudioClip longClip = tone(1.0f);
+    std::vector<int> handles;
+    for (int i = 0; i < 40; ++i) handles.push_back(audio->play(longClip, false, 0.1f));
+    for (int h : handles) EXPECT_TRUE(audio->isPlaying(h));
+    for (int h : handles) audio->stop(h);
+    const int looped = audio->play(clip, true, 1);
+    const int once = audio->play(clip, false, 1);
+    audio->setPaused(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(audio->isPlaying(once));  // paused before its end, so not ended
+    audio->setPaused(false);
+    secondsUntilSilent(*audio, once);
+    EXPECT_FALSE(audio->isPlaying(once));
+    EXPECT_TRUE(audio->isPlaying(looped));
+}
+
+TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    Runtime rt;
+    rt.reports().setQuiet(true);
+    auto silent = makeSdlAudio(rt, false);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_NE(dynamic_cast<NullAudio*>(silent.get()), nullptr);
+    ASSERT_EQ(rt.reports().messages().size(), 1u);
+    EXPECT_NE(rt.reports().messages()[0].find("no sound device: playing silently"), std::string::npos);
+
+    auto muted = makeSdlAudio(rt, true);
+    EXPECT_NE(dynamic_cast<NullAudio*>(muted.get()), nullptr);
+    EXPECT_EQ(rt.reports().messages().size(), 1u);
+    const AudioClip clip = tone(0.1f);
+    rt.clock().setFixedFrameTime(0.05);
+    const int h = muted->play(clip, false, 1);
+    rt.clock().advance(0);
+    EXPECT_TRUE(muted->isPlaying(h));
+    rt.clock().advance(0);
+    rt.clock().advance(0);
+    EXPECT_FALSE(muted->isPlaying(h));
+}
+
+}  // namespace
+}  // namespace vr::testing_support

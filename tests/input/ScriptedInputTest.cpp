@@ -1,0 +1,70 @@
+// Input scripts for headless runs: events land in the frame they name, bad lines are named.
+#include "platform/input/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace vr::testing_support {
+namespace {
+
+TEST(ScriptedInput, EventsArriveInTheFrameTheyName) {
+    ScriptedInput script = ScriptedInput::fromText(
+        "# a comment line\n"
+        "3 key down left alt   # keys may have two words\n"
+        "1 pad down 9\n"
+        "2 pad up 9\n"
+        "2 axis 1 -0.5\n"
+        "3 pointer down 100 200\n"
+        "3 call CallTheAction\n");
+    EXPECT_EQ(script.lastFrame(), 3u);
+    Input input;
+    script.feed(1, input);
+    input.update(0.1f);
+    EXPECT_TRUE(input.padButtonPressed(kPadBack));
+    script.feed(2, input);
+    input.update(0.1f);
+    EXPECT_TRUE(input.padButtonReleased(kPadBack));
+    EXPECT_EQ(input.padAxisValue(kPadLeftY), -0.5f);
+    script.feed(3, input);
+    input.update(0.1f);
+    EXPECT_TRUE(input.keyPressed(Key::LeftAlt));
+    EXPECT_TRUE(input.pointerPressed());
+    EXPECT_EQ(input.pointerPosition(), Vec2(100, 200));
+    ASSERT_EQ(input.calls().size(), 1u);
+    EXPECT_EQ(input.calls()[0], "CallTheAction");
+}
+
+TEST(ScriptedInput, BadLinesNameTheFileTheLineAndTheProblem) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0 key down space", "demo:2: expected a frame number from 1"},
+        {"x key down space", "demo:2: expected a frame number from 1"},
+        {"5 key press space", "demo:2: expected key down or key up"},
+        {"5 key down spacebar", "demo:2: unknown key \"spacebar\""},
+        {"5 pad down 16", "demo:2: expected a pad button index 0..15"},
+        {"5 axis 0 1.5", "demo:2: expected a pad axis index and a value from -1 to 1"},
+        {"5 pointer tap 1 2", "demo:2: expected pointer down, move or up"},
+        {"5 pointer down 1", "demo:2: expected the pointer's x and y"},
+        {"5 call", "demo:2: expected an operation name"},
+        {"5 pad down 1 2", "demo:2: unexpected \"2\""},
+        {"5 jump", "demo:2: unknown event \"jump\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            ScriptedInput::fromText(std::string("1 key down space\n") + c.line + "\n", "demo");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+    EXPECT_THROW(ScriptedInput::fromFile("/nonexistent/input.txt"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vr::testing_support
