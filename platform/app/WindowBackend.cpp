@@ -8,75 +8,14 @@
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/input/Input.h"
+#include "platform/audio/SdlAudio.h"
+#include "platform/input/SdlInput.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
 
 namespace vr {
 
 namespace {
-
-Key keyFromSdl(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Return;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_a: return Key::A;
-        case SDLK_d: return Key::D;
-        case SDLK_w: return Key::W;
-        case SDLK_s: return Key::S;
-        case SDLK_F11: return Key::F11;
-        case SDLK_LALT: return Key::LeftAlt;
-        case SDLK_RALT: return Key::RightAlt;
-        default: return Key::Unknown;
-    }
-}
-
-// Keys, mouse and touch into the runtime's input. Pointer positions are in drawable pixels,
-// the space the screen-space layer is laid out in.
-void translateInput(const SDL_Event& e, Runtime& rt, const GlesWindow& window) {
-    InputEvent ev;
-    switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            // Held keys repeat on some systems; a repeat is not a new press.
-            if (e.key.repeat) return;
-            ev.key = keyFromSdl(e.key.keysym.sym);
-            if (ev.key == Key::Unknown) return;
-            ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
-            ev.position = Vec2(float(e.button.x), float(e.button.y)) * window.pixelScale();
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            ev.kind = InputEvent::Kind::PointerMove;
-            ev.position = Vec2(float(e.motion.x), float(e.motion.y)) * window.pixelScale();
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            int w = 0, h = 0;
-            window.drawableSize(w, h);
-            ev.kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::PointerDown
-                      : e.type == SDL_FINGERUP ? InputEvent::Kind::PointerUp
-                                               : InputEvent::Kind::PointerMove;
-            ev.index = int(e.tfinger.fingerId);
-            ev.position = {e.tfinger.x * float(w), e.tfinger.y * float(h)};
-            break;
-        }
-        default: return;
-    }
-    rt.input().push(ev);
-}
 
 class WindowBackend final : public AppBackend {
 public:
@@ -93,11 +32,9 @@ public:
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) open = false;
             else if (e.type == SDL_WINDOWEVENT) windowEvent(e.window, rt, open);
-            else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym)) {
+            else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
                 window->toggleFullscreen();
-                continue;
-            }
-            translateInput(e, rt, *window);
+            input.handle(e, rt);
         }
         return open;
     }
@@ -154,6 +91,7 @@ private:
 
     Runtime& runtime;
     std::unique_ptr<GlesWindow> window;
+    SdlInputState input;  // after the window: it needs SDL started
     GlesRenderer& renderer;
     AppOptions options;
     Uint64 last;
@@ -179,6 +117,7 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     runtime.setRenderer(std::move(renderer));
     if (options.noBrowser) runtime.urlOpener = [](const std::string&) { return true; };
     else runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+    runtime.setAudio(makeSdlAudio(runtime, options.mute));
     // The game never forces a windowed player into full screen: a lowered render resolution is
     // drawn at its size and scaled to fill the window.
     Screen& screen = runtime.graphics().screen;

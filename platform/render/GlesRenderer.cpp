@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/app/Runtime.h"
+#include "platform/input/OnScreenControls.h"
 #include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
@@ -22,6 +23,24 @@ constexpr int kCollectEvery = 600;  // frames between sweeps of uploads whose da
 constexpr float kBakePixels = 64.0f;
 
 void copyColor(float* out, Color c) { std::memcpy(out, glm::value_ptr(c), sizeof(float) * 4); }
+
+// White with an alpha that falls off over the last pixels of the radius, so scaled discs keep
+// a smooth edge.
+TextureRef makeDisc(int size) {
+    auto t = std::make_shared<TextureData>();
+    t->name = "disc";
+    t->width = t->height = size;
+    t->rgba.resize(size_t(size) * size_t(size) * 4);
+    const float r = float(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = glm::length(Vec2(float(x) + 0.5f - r, float(y) + 0.5f - r));
+            uint8_t* p = &t->rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::lround(255 * std::clamp(r - d, 0.0f, 1.5f) / 1.5f));
+        }
+    return t;
+}
 
 // The 3-D picture's size: the render resolution when the game has lowered it below the
 // drawable, fitted to the drawable's shape so a resized window is never stretched.
@@ -149,6 +168,7 @@ void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvat
         b.depths.clear();
     }
     overlayItems.clear();
+    controls.clear();
     effects.clear();
     lights = {};
     const float now = runtime.clock().time();
@@ -182,6 +202,8 @@ void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvat
                 overlayItems.push_back({0, 1, order++, text});
             } else if (auto* image = dynamic_cast<ScreenImage*>(comp)) {
                 overlayItems.push_back({image->layer, 0, order++, image});
+            } else if (auto* control = dynamic_cast<OnScreenControl*>(comp)) {
+                if (control->visible(runtime)) controls.push_back(control);
             }
         }
     });
@@ -382,7 +404,7 @@ void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
     for (const OverlayItem& item : overlayItems) {
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
-            const ScreenRect r = placeOnScreen(img.place, img.size * scale, screen);
+            const PixelRect r = anchorRect(img.place, img.size * scale, screen);
             if (img.texture) overlay.image(r, cache.texture(img.texture, true), img.color);
             else overlay.rect(r, img.color);
             if (!img.text.empty()) {
@@ -398,8 +420,35 @@ void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }
     }
+    drawControls(runtime);
     if (runtime.loadUnderway()) drawLoadingScreen(runtime.loadProgress(), width, height);
     stats.drawCalls += overlay.end();
+}
+
+void GlesRenderer::drawControls(Runtime& runtime) {
+    if (controls.empty()) return;
+    if (!disc) disc = makeDisc(128);
+    const GLuint tex = cache.texture(disc, true);
+    const float scale = uiScale(float(runtime.graphics().screen.height));
+    for (const Component* c : controls) {
+        if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(c)) {
+            const ScreenRect area = stick->pixelRect(runtime);
+            const Vec2 centre = area.center();
+            const float r = stick->radius * scale;
+            overlay.image({centre - Vec2(r), centre + Vec2(r)}, tex, {1, 1, 1, 0.16f});
+            const Vec2 handle = stick->handlePosition(runtime);
+            const float h = r * 0.45f;
+            overlay.image({handle - Vec2(h), handle + Vec2(h)}, tex, {1, 1, 1, stick->held() ? 0.55f : 0.38f});
+        } else if (const auto* button = dynamic_cast<const OnScreenButton*>(c)) {
+            const ScreenRect area = button->pixelRect(runtime);
+            overlay.image({area.min, area.min + area.size}, tex, {1, 1, 1, button->armed() ? 0.45f : 0.22f});
+            if (!button->label.empty()) {
+                const float px = std::min(area.size.y * 0.3f, 28 * scale);
+                const Vec2 block = overlay.font().measure(button->label, px);
+                overlay.text(button->label, px, area.center() - block * 0.5f, {1, 1, 1, 0.9f}, true);
+            }
+        }
+    }
 }
 
 void GlesRenderer::drawLoadingScreen(float progress, int width, int height) {

@@ -98,6 +98,7 @@ private:
     void drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent);
     void drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime);
     void drawOverlay(Runtime& runtime, int width, int height);
+    void drawControls(Runtime& runtime);
     void drawLoadingScreen(float progress, int width, int height);
 
     GlesWindow& window;
@@ -112,6 +113,8 @@ private:
     EffectBuffer effects;
     EffectRandom effectRandom;
     std::vector<OverlayItem> overlayItems;
+    std::vector<const Component*> controls;  // on-screen joysticks and buttons
+    TextureRef disc;  // a soft white disc for the on-screen controls
     struct LightSet {
         std::vector<Vec3> directionalToLight, directionalColor;
         std::vector<Vec4> pointPositionRange;

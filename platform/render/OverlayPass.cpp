@@ -6,9 +6,9 @@
 
 namespace vr {
 
-ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 size, Vec2 screen) {
+PixelRect anchorRect(const ScreenAnchor& place, Vec2 size, Vec2 screen) {
     const Vec2 point = place.anchor * screen + place.offset * uiScale(screen.y);
-    ScreenRect r;
+    PixelRect r;
     r.min = point - place.anchor * size;
     r.max = r.min + size;
     return r;
@@ -20,7 +20,7 @@ TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 sc
     const Vec2 block = font.measure(display.text, t.pixelSize);
     // A margin of a third of the size around the text gives the panel room to read as one.
     const Vec2 pad(t.pixelSize * 0.35f, t.pixelSize * 0.15f);
-    t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen);
+    t.panel = anchorRect(display.place, block + 2.0f * pad, screen);
     t.textTopLeft = t.panel.min + pad;
     return t;
 }
@@ -83,11 +83,11 @@ void OverlayPass::quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode
     runs.back().count += 6;
 }
 
-void OverlayPass::rect(const ScreenRect& r, Color color) {
+void OverlayPass::rect(const PixelRect& r, Color color) {
     quad(r.min, r.max, {0, 0}, {0, 0}, color, 0, 0);
 }
 
-void OverlayPass::image(const ScreenRect& r, GLuint texture, Color tint) {
+void OverlayPass::image(const PixelRect& r, GLuint texture, Color tint) {
     // Images are uploaded with v = 0 at their bottom row; the screen runs y down.
     quad(r.min, r.max, {0, 1}, {1, 0}, tint, 1, texture);
 }

@@ -18,7 +18,7 @@ namespace vr {
 inline constexpr float kReferenceHeight = 540.0f;
 inline float uiScale(float screenHeight) { return screenHeight / kReferenceHeight; }
 
-struct ScreenRect {
+struct PixelRect {
     Vec2 min{0}, max{0};  // pixels from the top-left corner
     Vec2 size() const { return max - min; }
     bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
@@ -26,11 +26,11 @@ struct ScreenRect {
 
 // Where an element of `size` screen pixels sits: its pivot (the anchor's fractions of its own
 // size) on the anchor point of the screen, moved by the scaled offset.
-ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 size, Vec2 screen);
+PixelRect anchorRect(const ScreenAnchor& place, Vec2 size, Vec2 screen);
 
 // A text display laid out on a screen: the panel behind it and the text block inside.
 struct TextLayout {
-    ScreenRect panel;
+    PixelRect panel;
     Vec2 textTopLeft{0};
     float pixelSize = 0;
 };
@@ -48,8 +48,8 @@ public:
     const FontAtlas& font() const { return *atlas; }
 
     void begin(int width, int height);
-    void rect(const ScreenRect& r, Color color);
-    void image(const ScreenRect& r, GLuint texture, Color tint);
+    void rect(const PixelRect& r, Color color);
+    void image(const PixelRect& r, GLuint texture, Color tint);
     void text(const std::string& text, float pixelSize, Vec2 topLeft, Color color, bool centred = false);
     // Draws everything since begin(); returns the draw calls it took.
     int end();

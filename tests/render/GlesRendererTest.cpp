@@ -114,17 +114,25 @@ TEST_F(RenderTest, CurvatureBendsFarObjectsDownOnlyForCurvedMaterials) {
     EXPECT_NEAR(brightRow(frame()), flat, 0.5f);
 }
 
-// Colour changes along the middle row, which the lens distortion's magnification thins out.
-int edgesAcrossMiddle(const Image& img) {
-    int edges = 0;
-    for (int x = 1; x < img.width; ++x)
-        if ((img.at(x, img.height / 2).x > 127) != (img.at(x - 1, img.height / 2).x > 127)) ++edges;
-    return edges;
+// The first column right of the middle where row y changes between dark and light: where a
+// vertical grid line crosses that row.
+int lineRightOfMiddle(const Image& img, int y) {
+    for (int x = img.width / 2 + 1; x < img.width; ++x)
+        if ((img.at(x, y).x > 127) != (img.at(x - 1, y).x > 127)) return x;
+    return img.width;
+}
+
+// Width of the grid cell under the middle of the picture.
+int middleCellWidth(const Image& img) {
+    const int y = img.height / 2;
+    int left = img.width / 2;
+    while (left > 0 && (img.at(left - 1, y).x > 127) == (img.at(img.width / 2, y).x > 127)) --left;
+    return lineRightOfMiddle(img, y) - left;
 }
 
 TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
     camera({0, 0, 0});
-    const TextureRef checker = makeTexture("grid", {{"kind", "checker"}, {"cells", 15}});
+    const TextureRef checker = makeTexture("grid", {{"kind", "checker"}, {"cells", 15}, {"width", 60}, {"height", 60}});
     MaterialRef grid = material({1, 1, 1, 1});
     grid->setTexture(Material::kMainTex, checker);
     box({0, 0, 10}, grid, Vec3(24, 14, 1));
@@ -144,12 +152,14 @@ TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
     EXPECT_NE(strong.rgba, plain.rgba);
     // The middle stays where it is; the further out, the more the picture is pulled in.
     EXPECT_EQ(strong.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2));
-    const int edges0 = edgesAcrossMiddle(plain), edgesSubtle = edgesAcrossMiddle(subtle),
-              edgesStrong = edgesAcrossMiddle(strong);
-    EXPECT_GE(edges0, 10);
-    EXPECT_LT(edgesSubtle, edges0);
-    EXPECT_GE(edgesSubtle, edges0 * 3 / 4);
-    EXPECT_LE(edgesStrong, edges0 * 2 / 3);
+    // Straight grid lines stay straight at 0 and bow at 2.
+    const int top = 2;
+    EXPECT_NEAR(lineRightOfMiddle(plain, kHeight / 2), lineRightOfMiddle(plain, top), 1);
+    EXPECT_GT(std::abs(lineRightOfMiddle(strong, kHeight / 2) - lineRightOfMiddle(strong, top)), 4);
+    // The middle is magnified by 1 + amount / 2: slightly at 0.3, twice at 2.
+    const float w0 = float(middleCellWidth(plain));
+    EXPECT_NEAR(float(middleCellWidth(subtle)) / w0, 1.15f, 0.08f);
+    EXPECT_NEAR(float(middleCellWidth(strong)) / w0, 2.0f, 0.15f);
 }
 
 TEST_F(RenderTest, TextShowsInsideItsPanel) {

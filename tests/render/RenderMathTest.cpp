@@ -75,7 +75,7 @@ TEST(FindMainCamera, PrefersTheActiveTaggedCamera) {
     EXPECT_EQ(findMainCamera(s), &other);
 }
 
-TEST(PlaceOnScreen, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
+TEST(AnchorRect, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
     struct Case {
         Vec2 anchor, offset;
         Vec2 expectedMin;
@@ -88,7 +88,7 @@ TEST(PlaceOnScreen, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
         {{0.5f, 1}, {0, -5}, {860, 1080 - 10 - 100}},
     };
     for (const Case& c : cases) {
-        const ScreenRect r = placeOnScreen({c.anchor, c.offset}, size, screen);
+        const PixelRect r = anchorRect({c.anchor, c.offset}, size, screen);
         EXPECT_EQ(r.min, c.expectedMin) << c.anchor.x << ", " << c.anchor.y;
         EXPECT_EQ(r.size(), size);
     }
