@@ -116,7 +116,9 @@ void SdlAudio::stop(int handle) {
     channels[size_t(ch)].handle = 0;
 }
 
-bool SdlAudio::isPlaying(int handle) const { return channelOf(handle) >= 0; }
+bool SdlAudio::isPlaying(int handle) const {
+    return channelOf(handle) >= 0;
+}
 
 void SdlAudio::setVolume(int handle, float volume) {
     const int ch = channelOf(handle);
@@ -125,8 +127,10 @@ void SdlAudio::setVolume(int handle, float volume) {
 
 void SdlAudio::setPaused(bool p) {
     paused = p;
-    if (p) Mix_Pause(-1);
-    else Mix_Resume(-1);
+    if (p)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 }  // namespace

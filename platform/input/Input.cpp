@@ -15,11 +15,20 @@ struct KeyName {
     const char* name;
 };
 constexpr KeyName kKeyNames[] = {
-    {Key::Space, "space"}, {Key::Escape, "escape"}, {Key::Return, "return"},
-    {Key::Left, "left"},   {Key::Right, "right"},   {Key::Up, "up"},
-    {Key::Down, "down"},   {Key::A, "a"},           {Key::D, "d"},
-    {Key::W, "w"},         {Key::S, "s"},           {Key::F11, "f11"},
-    {Key::LeftAlt, "left alt"}, {Key::RightAlt, "right alt"},
+    {Key::Space, "space"},
+    {Key::Escape, "escape"},
+    {Key::Return, "return"},
+    {Key::Left, "left"},
+    {Key::Right, "right"},
+    {Key::Up, "up"},
+    {Key::Down, "down"},
+    {Key::A, "a"},
+    {Key::D, "d"},
+    {Key::W, "w"},
+    {Key::S, "s"},
+    {Key::F11, "f11"},
+    {Key::LeftAlt, "left alt"},
+    {Key::RightAlt, "right alt"},
 };
 
 std::vector<Key> readKeys(JsonReader& r, const char* key) {
@@ -30,7 +39,8 @@ std::vector<Key> readKeys(JsonReader& r, const char* key) {
     for (size_t i = 0; i < list.size(); ++i) {
         const Key k = list[i].is_string() ? keyFromName(list[i].get<std::string>()) : Key::Unknown;
         if (k == Key::Unknown)
-            throw ContentError(r.file(), r.pathOf(key) + "/" + std::to_string(i), "unknown key name");
+            throw ContentError(r.file(), r.pathOf(key) + "/" + std::to_string(i),
+                               "unknown key name");
         out.push_back(k);
     }
     return out;
@@ -40,7 +50,8 @@ std::vector<int> readIndices(JsonReader& r, const char* key, int count, const ch
     std::vector<int> out;
     const Json& list = r.raw(key);
     if (list.is_null()) return out;
-    if (!list.is_array()) r.fail(key, std::string("wrong type: expected a list of ") + what + " indices");
+    if (!list.is_array())
+        r.fail(key, std::string("wrong type: expected a list of ") + what + " indices");
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string path = r.pathOf(key) + "/" + std::to_string(i);
         const int v = JsonReader::toInt(list[i], r.file(), path);
@@ -121,7 +132,8 @@ void Input::loadDefinitions(const std::string& file) {
         d.gravity = r.real("gravity", d.gravity);
         if (d.gravity < 0) r.fail("gravity", "must be 0 or more");
         d.deadZone = r.real("deadZone", d.deadZone);
-        if (d.deadZone < 0 || d.deadZone >= 1) r.fail("deadZone", "must be from 0 up to (not including) 1");
+        if (d.deadZone < 0 || d.deadZone >= 1)
+            r.fail("deadZone", "must be from 0 up to (not including) 1");
         d.snap = r.boolean("snap", d.snap);
         newAxes.push_back(std::move(d));
     });
@@ -144,8 +156,10 @@ void Input::applyPointer(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
             usingPointer = true;
-            if (it == activePointers.end()) activePointers.push_back({e.index, e.position, true});
-            else it->position = e.position;
+            if (it == activePointers.end())
+                activePointers.push_back({e.index, e.position, true});
+            else
+                it->position = e.position;
             if (primaryPointer < 0) {
                 primaryPointer = e.index;
                 pointerIsDown = true;
@@ -156,7 +170,8 @@ void Input::applyPointer(const InputEvent& e) {
         case InputEvent::Kind::PointerMove:
             if (it != activePointers.end()) it->position = e.position;
             // A mouse moving with no button down still says where it is.
-            if (e.index == primaryPointer || (primaryPointer < 0 && e.index == 0)) pointer = e.position;
+            if (e.index == primaryPointer || (primaryPointer < 0 && e.index == 0))
+                pointer = e.position;
             break;
         case InputEvent::Kind::PointerUp:
             if (it != activePointers.end()) activePointers.erase(it);
@@ -228,10 +243,14 @@ void Input::update(float dt) {
     for (auto& [name, a] : axes) {
         const AxisDefinition& d = a.def;
         float target = 0;
-        for (Key k : d.negativeKeys) if (keys[size_t(k)]) target -= 1;
-        for (Key k : d.positiveKeys) if (keys[size_t(k)]) target += 1;
-        for (int b : d.negativePadButtons) if (padButtonHeld(b)) target -= 1;
-        for (int b : d.positivePadButtons) if (padButtonHeld(b)) target += 1;
+        for (Key k : d.negativeKeys)
+            if (keys[size_t(k)]) target -= 1;
+        for (Key k : d.positiveKeys)
+            if (keys[size_t(k)]) target += 1;
+        for (int b : d.negativePadButtons)
+            if (padButtonHeld(b)) target -= 1;
+        for (int b : d.positivePadButtons)
+            if (padButtonHeld(b)) target += 1;
         target = std::clamp(target, -1.0f, 1.0f);
         // Keys move the value toward the target at `sensitivity`, fall back at `gravity`, and
         // with `snap` an opposite press starts from 0.
@@ -271,33 +290,53 @@ float Input::axisRaw(const std::string& name) const {
 bool Input::buttonHeld(const std::string& name) const {
     auto it = buttons.find(name);
     if (it == buttons.end()) return false;
-    for (Key k : it->second.keys) if (keys[size_t(k)]) return true;
-    for (int b : it->second.padButtons) if (padButtonHeld(b)) return true;
+    for (Key k : it->second.keys)
+        if (keys[size_t(k)]) return true;
+    for (int b : it->second.padButtons)
+        if (padButtonHeld(b)) return true;
     return false;
 }
 
 bool Input::buttonPressed(const std::string& name) const {
     auto it = buttons.find(name);
     if (it == buttons.end()) return false;
-    for (Key k : it->second.keys) if (keysDown[size_t(k)]) return true;
-    for (int b : it->second.padButtons) if (padButtonPressed(b)) return true;
+    for (Key k : it->second.keys)
+        if (keysDown[size_t(k)]) return true;
+    for (int b : it->second.padButtons)
+        if (padButtonPressed(b)) return true;
     return false;
 }
 
 bool Input::buttonReleased(const std::string& name) const {
     auto it = buttons.find(name);
     if (it == buttons.end()) return false;
-    for (Key k : it->second.keys) if (keysUp[size_t(k)]) return true;
-    for (int b : it->second.padButtons) if (padButtonReleased(b)) return true;
+    for (Key k : it->second.keys)
+        if (keysUp[size_t(k)]) return true;
+    for (int b : it->second.padButtons)
+        if (padButtonReleased(b)) return true;
     return false;
 }
 
-bool Input::keyHeld(Key k) const { return k < Key::Count && keys[size_t(k)]; }
-bool Input::keyPressed(Key k) const { return k < Key::Count && keysDown[size_t(k)]; }
-bool Input::keyReleased(Key k) const { return k < Key::Count && keysUp[size_t(k)]; }
-bool Input::padButtonHeld(int i) const { return i >= 0 && i < kPadButtons && pad[size_t(i)]; }
-bool Input::padButtonPressed(int i) const { return i >= 0 && i < kPadButtons && padDown[size_t(i)]; }
-bool Input::padButtonReleased(int i) const { return i >= 0 && i < kPadButtons && padUp[size_t(i)]; }
-float Input::padAxisValue(int i) const { return i >= 0 && i < kPadAxes ? padAxis[size_t(i)] : 0.0f; }
+bool Input::keyHeld(Key k) const {
+    return k < Key::Count && keys[size_t(k)];
+}
+bool Input::keyPressed(Key k) const {
+    return k < Key::Count && keysDown[size_t(k)];
+}
+bool Input::keyReleased(Key k) const {
+    return k < Key::Count && keysUp[size_t(k)];
+}
+bool Input::padButtonHeld(int i) const {
+    return i >= 0 && i < kPadButtons && pad[size_t(i)];
+}
+bool Input::padButtonPressed(int i) const {
+    return i >= 0 && i < kPadButtons && padDown[size_t(i)];
+}
+bool Input::padButtonReleased(int i) const {
+    return i >= 0 && i < kPadButtons && padUp[size_t(i)];
+}
+float Input::padAxisValue(int i) const {
+    return i >= 0 && i < kPadAxes ? padAxis[size_t(i)] : 0.0f;
+}
 
 }  // namespace vr

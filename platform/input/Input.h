@@ -14,7 +14,21 @@ namespace vr {
 class OnScreenControl;
 
 enum class Key {
-    Unknown, Space, Escape, Return, Left, Right, Up, Down, A, D, W, S, F11, LeftAlt, RightAlt,
+    Unknown,
+    Space,
+    Escape,
+    Return,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    D,
+    W,
+    S,
+    F11,
+    LeftAlt,
+    RightAlt,
     Count
 };
 Key keyFromName(const std::string& name);  // "space", "escape", "left", "a", ... (Unknown if none)
@@ -28,13 +42,13 @@ inline constexpr int kPadWest = 2;
 inline constexpr int kPadNorth = 3;
 inline constexpr int kPadLeftShoulder = 4;
 inline constexpr int kPadRightShoulder = 5;
-inline constexpr int kPadLeftStick = 6;   // pressing the stick in
+inline constexpr int kPadLeftStick = 6;  // pressing the stick in
 inline constexpr int kPadStart = 7;
 inline constexpr int kPadRightStick = 8;
-inline constexpr int kPadBack = 9;        // back / select / view
+inline constexpr int kPadBack = 9;  // back / select / view
 inline constexpr int kPadGuide = 10;
-inline constexpr int kPadMisc = 11;       // share / capture / microphone
-inline constexpr int kPadUp = 12;         // the D-pad
+inline constexpr int kPadMisc = 11;  // share / capture / microphone
+inline constexpr int kPadUp = 12;    // the D-pad
 inline constexpr int kPadDown = 13;
 inline constexpr int kPadLeft = 14;
 inline constexpr int kPadRight = 15;
@@ -47,12 +61,22 @@ inline constexpr int kPadLeftTrigger = 4;   // 0..1
 inline constexpr int kPadRightTrigger = 5;  // 0..1
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, PadDown, PadUp, PadAxis, PointerDown, PointerMove, PointerUp, Call };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PadDown,
+        PadUp,
+        PadAxis,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Call
+    };
     Kind kind = Kind::KeyDown;
     Key key = Key::Unknown;
-    int index = 0;        // pad button index, pad axis index (0 left x, 1 left y, ...), pointer id
-    float value = 0;      // pad axis value in -1..1
-    Vec2 position{0};     // pointer position in drawable pixels (0,0 top left)
+    int index = 0;     // pad button index, pad axis index (0 left x, 1 left y, ...), pointer id
+    float value = 0;   // pad axis value in -1..1
+    Vec2 position{0};  // pointer position in drawable pixels (0,0 top left)
     std::string operation;  // Call: an operation by name, for on-screen controls
 };
 
@@ -60,7 +84,7 @@ struct InputEvent {
 struct AxisDefinition {
     std::string name;
     std::vector<Key> negativeKeys, positiveKeys;
-    std::vector<int> padAxes;          // pad axis indices feeding this axis
+    std::vector<int> padAxes;  // pad axis indices feeding this axis
     bool invertPadAxis = false;
     std::vector<int> negativePadButtons, positivePadButtons;  // e.g. the D-pad
     float sensitivity = 3.0f;  // units per second the keyboard value moves toward its target

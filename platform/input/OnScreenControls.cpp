@@ -102,13 +102,17 @@ void OnScreenJoystick::follow(Vec2 position, Runtime& rt) {
     Vec2 v = (position - pixelRect(rt).center()) / std::max(range, 1e-3f);
     v.y = -v.y;  // screen y grows downward; the stick's vertical value is + for up
     const float length = glm::length(v);
-    if (length < deadZone) v = Vec2(0);
-    else if (length > 1) v /= length;
+    if (length < deadZone)
+        v = Vec2(0);
+    else if (length > 1)
+        v /= length;
     horizontal = v.x;
     vertical = v.y;
 }
 
-void OnScreenJoystick::release(Vec2, Runtime&) { reset(); }
+void OnScreenJoystick::release(Vec2, Runtime&) {
+    reset();
+}
 
 void OnScreenJoystick::reset() {
     horizontal = 0;
@@ -126,7 +130,9 @@ ScreenRect OnScreenButton::pixelRect(const Runtime& rt) const {
     return placeOnScreen(rt, place, size);
 }
 
-void OnScreenButton::follow(Vec2 position, Runtime& rt) { inside = pixelRect(rt).contains(position); }
+void OnScreenButton::follow(Vec2 position, Runtime& rt) {
+    inside = pixelRect(rt).contains(position);
+}
 
 void OnScreenButton::release(Vec2 position, Runtime& rt) {
     const bool pressed = pixelRect(rt).contains(position);
@@ -139,7 +145,8 @@ void OnScreenButton::press(Runtime& rt) {
     std::vector<Behaviour*> callees;
     auto collect = [&](const SceneObject& o) {
         for (const auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive() && b->type().operation(operation))
+            if (auto* b = dynamic_cast<Behaviour*>(c.get());
+                b && b->isLive() && b->type().operation(operation))
                 callees.push_back(b);
     };
     if (target.scene) {
@@ -162,7 +169,9 @@ void OnScreenButton::press(Runtime& rt) {
         if (b->isLive()) b->callOperation(operation);
 }
 
-void OnScreenButton::remapRefs(const RefRemap& remap) { target = remap.map(target); }
+void OnScreenButton::remapRefs(const RefRemap& remap) {
+    target = remap.map(target);
+}
 
 // ---- the frame step
 
@@ -183,11 +192,13 @@ void updateOnScreenControls(Runtime& rt) {
                 break;
             case InputEvent::Kind::PointerMove:
                 for (OnScreenControl* c : controls)
-                    if (c->followedPointer() == e.index && isRegistered(input, c)) c->pointerMoved(e, rt);
+                    if (c->followedPointer() == e.index && isRegistered(input, c))
+                        c->pointerMoved(e, rt);
                 break;
             case InputEvent::Kind::PointerUp:
                 for (OnScreenControl* c : controls)
-                    if (c->followedPointer() == e.index && isRegistered(input, c)) c->pointerReleased(e, rt);
+                    if (c->followedPointer() == e.index && isRegistered(input, c))
+                        c->pointerReleased(e, rt);
                 break;
             default:
                 break;
@@ -213,7 +224,8 @@ VR_COMPONENT_PARSER(OnScreenJoystick, r, ctx) {
     c->snapHorizontal = r.boolean("snapHorizontal", c->snapHorizontal);
     c->snapVertical = r.boolean("snapVertical", c->snapVertical);
     c->deadZone = r.real("deadZone", c->deadZone);
-    if (c->deadZone < 0 || c->deadZone >= 1) r.fail("deadZone", "must be from 0 up to (not including) 1");
+    if (c->deadZone < 0 || c->deadZone >= 1)
+        r.fail("deadZone", "must be from 0 up to (not including) 1");
     c->handleRange = r.real("handleRange", c->handleRange);
     if (!(c->handleRange > 0)) r.fail("handleRange", "must be above 0");
     return c;

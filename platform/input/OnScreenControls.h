@@ -20,7 +20,7 @@ class Input;
 struct InputEvent;
 
 struct ScreenRect {
-    Vec2 min{0};   // top left, drawable pixels
+    Vec2 min{0};  // top left, drawable pixels
     Vec2 size{0};
     bool contains(Vec2 p) const;
     Vec2 center() const { return min + size * 0.5f; }
@@ -72,9 +72,9 @@ public:
     float vertical = 0;
     bool snapHorizontal = false;
     bool snapVertical = false;
-    float radius = 80;        // reference pixels: the area is the square around the circle
-    float deadZone = 0.1f;    // fraction of the handle range that still reads 0
-    float handleRange = 1.0f; // how far the handle travels for a full value, in radii
+    float radius = 80;         // reference pixels: the area is the square around the circle
+    float deadZone = 0.1f;     // fraction of the handle range that still reads 0
+    float handleRange = 1.0f;  // how far the handle travels for a full value, in radii
 
     OnScreenJoystick();
     // The snapped form of `value` for `axis`: 0 stays 0, otherwise its sign, or 0 while the
@@ -96,7 +96,7 @@ protected:
 class OnScreenButton : public ComponentOf<OnScreenButton, OnScreenControl> {
 public:
     static constexpr const char* kTypeName = "OnScreenButton";
-    Vec2 size{110, 110};      // reference pixels
+    Vec2 size{110, 110};  // reference pixels
     std::string label;
     // Called by name on the behaviours of `target` that offer it; with no target, on those of
     // this object and its parents.

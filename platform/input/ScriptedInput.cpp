@@ -45,7 +45,8 @@ ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string
             std::string keyText;
             w >> a;
             std::getline(w >> std::ws, keyText);
-            while (!keyText.empty() && std::isspace((unsigned char)keyText.back())) keyText.pop_back();
+            while (!keyText.empty() && std::isspace((unsigned char)keyText.back()))
+                keyText.pop_back();
             if (a != "down" && a != "up") bad("expected key down or key up");
             e.kind = a == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             e.key = keyFromName(keyText);
@@ -63,10 +64,14 @@ ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string
                 bad("expected a pad axis index and a value from -1 to 1");
         } else if (kind == "pointer") {
             w >> a;
-            if (a == "down") e.kind = InputEvent::Kind::PointerDown;
-            else if (a == "move") e.kind = InputEvent::Kind::PointerMove;
-            else if (a == "up") e.kind = InputEvent::Kind::PointerUp;
-            else bad("expected pointer down, move or up");
+            if (a == "down")
+                e.kind = InputEvent::Kind::PointerDown;
+            else if (a == "move")
+                e.kind = InputEvent::Kind::PointerMove;
+            else if (a == "up")
+                e.kind = InputEvent::Kind::PointerUp;
+            else
+                bad("expected pointer down, move or up");
             if (!(w >> e.position.x >> e.position.y)) bad("expected the pointer's x and y");
         } else if (kind == "call") {
             e.kind = InputEvent::Kind::Call;

@@ -2,11 +2,12 @@
 // Scripted input for headless runs and tests: one event a line, keyed by frame number.
 //
 //   # comment
-//   10 key down right        key down/up NAME (space, escape, left, right, up, down, a, d, w, s, return)
-//   12 pad down 0            pad down/up BUTTON-INDEX
+//   10 key down right        key down/up NAME: space, escape, return, left, right, up, down,
+//                            a, d, w, s, f11, left alt, right alt
+//   12 pad down 0            pad down/up BUTTON-INDEX (0 south face ... 9 back, see Input.h)
 //   20 axis 0 -0.8           pad axis INDEX VALUE (-1..1)
-//   30 pointer down 100 200  pointer down/move/up X Y (window pixels)
-//   50 call CallTheAction    an operation by name, as an on-screen button does
+//   30 pointer down 100 200  pointer down/move/up X Y (drawable pixels; the mouse pointer)
+//   50 call CallTheAction    an operation by name, called on every active behaviour offering it
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -10,50 +10,65 @@ namespace vr {
 namespace {
 
 // Scancodes, not key symbols: W, A, S and D stay where the fingers rest on any keyboard layout.
+struct KeyBinding {
+    SDL_Scancode scancode;
+    Key key;
+};
+constexpr KeyBinding kKeys[] = {
+    {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_ESCAPE, Key::Escape},
+    // The back key of phones and TV-box remotes does what Escape does on a keyboard.
+    {SDL_SCANCODE_AC_BACK, Key::Escape},
+    {SDL_SCANCODE_RETURN, Key::Return},
+    {SDL_SCANCODE_KP_ENTER, Key::Return},
+    {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_D, Key::D},
+    {SDL_SCANCODE_W, Key::W},
+    {SDL_SCANCODE_S, Key::S},
+    {SDL_SCANCODE_F11, Key::F11},
+    {SDL_SCANCODE_LALT, Key::LeftAlt},
+    {SDL_SCANCODE_RALT, Key::RightAlt},
+};
+
+// SDL's game-controller buttons by our index; the rest (paddles, touchpad) have none.
+struct PadBinding {
+    SDL_GameControllerButton button;
+    int index;
+};
+constexpr PadBinding kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, kPadSouth},
+    {SDL_CONTROLLER_BUTTON_B, kPadEast},
+    {SDL_CONTROLLER_BUTTON_X, kPadWest},
+    {SDL_CONTROLLER_BUTTON_Y, kPadNorth},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kPadLeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kPadRightShoulder},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kPadLeftStick},
+    {SDL_CONTROLLER_BUTTON_START, kPadStart},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kPadRightStick},
+    {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+    {SDL_CONTROLLER_BUTTON_GUIDE, kPadGuide},
+    {SDL_CONTROLLER_BUTTON_MISC1, kPadMisc},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+};
+
 Key keyFromScancode(SDL_Scancode s) {
-    switch (s) {
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        // The back key of phones and TV-box remotes does what Escape does on a keyboard.
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Return;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_A: return Key::A;
-        case SDL_SCANCODE_D: return Key::D;
-        case SDL_SCANCODE_W: return Key::W;
-        case SDL_SCANCODE_S: return Key::S;
-        case SDL_SCANCODE_F11: return Key::F11;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        default: return Key::Unknown;
-    }
+    for (const KeyBinding& b : kKeys)
+        if (b.scancode == s) return b.key;
+    return Key::Unknown;
 }
 
-// Our pad button index for SDL's; -1 for buttons the game has no index for.
+// -1 for buttons the game has no index for.
 int padIndexFromButton(int button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return kPadSouth;
-        case SDL_CONTROLLER_BUTTON_B: return kPadEast;
-        case SDL_CONTROLLER_BUTTON_X: return kPadWest;
-        case SDL_CONTROLLER_BUTTON_Y: return kPadNorth;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return kPadLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return kPadRightShoulder;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return kPadLeftStick;
-        case SDL_CONTROLLER_BUTTON_START: return kPadStart;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return kPadRightStick;
-        case SDL_CONTROLLER_BUTTON_BACK: return kPadBack;
-        case SDL_CONTROLLER_BUTTON_GUIDE: return kPadGuide;
-        case SDL_CONTROLLER_BUTTON_MISC1: return kPadMisc;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return kPadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kPadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kPadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kPadRight;
-        default: return -1;
-    }
+    for (const PadBinding& b : kPadButtons)
+        if (b.button == button) return b.index;
+    return -1;
 }
 
 // SDL's axis order is ours (left x, left y, right x, right y, left trigger, right trigger).
@@ -120,30 +135,35 @@ bool SdlInputState::handle(const SDL_Event& e, Runtime& rt) {
         case SDL_CONTROLLERAXISMOTION: {
             const int index = padIndexFromAxis(e.caxis.axis);
             if (index < 0) return false;
-            padAxis(e.caxis.which, index, std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f), rt);
+            padAxis(e.caxis.which, index, std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f),
+                    rt);
             return true;
         }
         // Touches also arrive as mouse events and the other way round; take each from its own
         // source only.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            pushPointer(rt,
-                        e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown
-                                                      : InputEvent::Kind::PointerUp,
-                        0, drawablePosition(rt, e.button.windowID, float(e.button.x), float(e.button.y)));
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
+            pushPointer(
+                rt,
+                e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown
+                                              : InputEvent::Kind::PointerUp,
+                0, drawablePosition(rt, e.button.windowID, float(e.button.x), float(e.button.y)));
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-            pushPointer(rt, InputEvent::Kind::PointerMove, 0,
-                        drawablePosition(rt, e.motion.windowID, float(e.motion.x), float(e.motion.y)));
+            pushPointer(
+                rt, InputEvent::Kind::PointerMove, 0,
+                drawablePosition(rt, e.motion.windowID, float(e.motion.x), float(e.motion.y)));
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
             const Screen& screen = rt.graphics().screen;
-            const Vec2 position(e.tfinger.x * float(screen.width), e.tfinger.y * float(screen.height));
+            const Vec2 position(e.tfinger.x * float(screen.width),
+                                e.tfinger.y * float(screen.height));
             auto it = fingers.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 if (it == fingers.end()) {

@@ -110,7 +110,8 @@ TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     ASSERT_NE(dynamic_cast<NullAudio*>(silent.get()), nullptr);
     ASSERT_EQ(rt.reports().messages().size(), 1u);
-    EXPECT_NE(rt.reports().messages()[0].find("no sound device: playing silently"), std::string::npos);
+    EXPECT_NE(rt.reports().messages()[0].find("no sound device: playing silently"),
+              std::string::npos);
 
     auto muted = makeSdlAudio(rt, true);
     EXPECT_NE(dynamic_cast<NullAudio*>(muted.get()), nullptr);

@@ -67,16 +67,23 @@ struct SmoothingCase {
 
 TEST(InputAxis, KeysRampAtSensitivityFallAtGravityAndSnapThroughZero) {
     const SmoothingCase cases[] = {
-        {"ramps to 1 and stays", true, {{Key::Right}, {Key::Right}, {Key::Right}, {Key::Right}},
+        {"ramps to 1 and stays",
+         true,
+         {{Key::Right}, {Key::Right}, {Key::Right}, {Key::Right}},
          {0.3f, 0.6f, 0.9f, 1.0f}},
-        {"falls back at gravity", true, {{Key::Right}, {Key::Right}, {}, {}, {}},
+        {"falls back at gravity",
+         true,
+         {{Key::Right}, {Key::Right}, {}, {}, {}},
          {0.3f, 0.6f, 0.4f, 0.2f, 0.0f}},
-        {"opposite key snaps through 0", true, {{Key::Right}, {Key::Right}, {Key::Left}},
+        {"opposite key snaps through 0",
+         true,
+         {{Key::Right}, {Key::Right}, {Key::Left}},
          {0.3f, 0.6f, -0.3f}},
-        {"without snap it turns at sensitivity", false, {{Key::Right}, {Key::Right}, {Key::Left}},
+        {"without snap it turns at sensitivity",
+         false,
+         {{Key::Right}, {Key::Right}, {Key::Left}},
          {0.3f, 0.6f, 0.3f}},
-        {"both keys cancel and fall", true, {{Key::Right}, {Key::Right, Key::Left}},
-         {0.3f, 0.1f}},
+        {"both keys cancel and fall", true, {{Key::Right}, {Key::Right, Key::Left}}, {0.3f, 0.1f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +92,8 @@ TEST(InputAxis, KeysRampAtSensitivityFallAtGravityAndSnapThroughZero) {
         std::vector<Key> before;
         for (size_t f = 0; f < c.held.size(); ++f) {
             for (Key k : {Key::Left, Key::Right}) {
-                const bool now = std::find(c.held[f].begin(), c.held[f].end(), k) != c.held[f].end();
+                const bool now =
+                    std::find(c.held[f].begin(), c.held[f].end(), k) != c.held[f].end();
                 const bool was = std::find(before.begin(), before.end(), k) != before.end();
                 if (now != was) input.push(key(k, now));
             }
@@ -247,9 +255,11 @@ TEST(InputDefinitions, BadFilesNameTheFileAndThePath) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"axes": {"X": {"positiveKeys": ["rihgt"]}}})", "/axes/X/positiveKeys/0: unknown key name"},
+        {R"({"axes": {"X": {"positiveKeys": ["rihgt"]}}})",
+         "/axes/X/positiveKeys/0: unknown key name"},
         {R"({"axes": {"X": {"padAxes": [6]}}})", "/axes/X/padAxes/0: no pad axis 6 (0..5)"},
-        {R"({"buttons": {"B": {"padButtons": [16]}}})", "/buttons/B/padButtons/0: no pad button 16"},
+        {R"({"buttons": {"B": {"padButtons": [16]}}})",
+         "/buttons/B/padButtons/0: no pad button 16"},
         {R"({"axes": {"X": {"deadZone": 1}}})", "/axes/X/deadZone: must be from 0"},
         {R"({"axes": {"X": {"invertPadAxis": "yes"}}})", "/axes/X/invertPadAxis: wrong type"},
         {R"({"axes": {"X": {"sensitivty": 2}}})", "/axes/X/sensitivty"},

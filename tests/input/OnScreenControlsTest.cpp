@@ -33,17 +33,30 @@ TEST(OnScreenJoystickSnap, SignOfTheValueOrZeroAlongTheOtherAxis) {
     };
     const Case cases[] = {
         // Horizontal: 0 within 22.5 degrees of straight up or down.
-        {0, Axis::Horizontal, 0},     {22, Axis::Horizontal, 0},    {-22, Axis::Horizontal, 0},
-        {23, Axis::Horizontal, 1},    {-23, Axis::Horizontal, -1},  {90, Axis::Horizontal, 1},
-        {157, Axis::Horizontal, 1},   {158, Axis::Horizontal, 0},   {-158, Axis::Horizontal, 0},
+        {0, Axis::Horizontal, 0},
+        {22, Axis::Horizontal, 0},
+        {-22, Axis::Horizontal, 0},
+        {23, Axis::Horizontal, 1},
+        {-23, Axis::Horizontal, -1},
+        {90, Axis::Horizontal, 1},
+        {157, Axis::Horizontal, 1},
+        {158, Axis::Horizontal, 0},
+        {-158, Axis::Horizontal, 0},
         {180, Axis::Horizontal, 0},
         // Vertical: 0 between 67.5 and 112.5 degrees from straight up.
-        {0, Axis::Vertical, 1},       {67, Axis::Vertical, 1},      {-67, Axis::Vertical, 1},
-        {68, Axis::Vertical, 0},      {90, Axis::Vertical, 0},      {-112, Axis::Vertical, 0},
-        {113, Axis::Vertical, -1},    {-113, Axis::Vertical, -1},   {180, Axis::Vertical, -1},
+        {0, Axis::Vertical, 1},
+        {67, Axis::Vertical, 1},
+        {-67, Axis::Vertical, 1},
+        {68, Axis::Vertical, 0},
+        {90, Axis::Vertical, 0},
+        {-112, Axis::Vertical, 0},
+        {113, Axis::Vertical, -1},
+        {-113, Axis::Vertical, -1},
+        {180, Axis::Vertical, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.degrees << (c.axis == Axis::Horizontal ? " h" : " v"));
+        SCOPED_TRACE(::testing::Message()
+                     << c.degrees << (c.axis == Axis::Horizontal ? " h" : " v"));
         const OnScreenJoystick j = stickAt(c.degrees);
         const float value = c.axis == Axis::Horizontal ? j.horizontal : j.vertical;
         EXPECT_EQ(j.snap(value, c.axis), c.expected);
@@ -88,7 +101,9 @@ protected:
         e.position = at;
         rt.input().push(e);
     }
-    int calls(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
+    int calls(const std::string& entry) const {
+        return int(std::count(log.begin(), log.end(), entry));
+    }
 };
 
 TEST_F(OnScreenControlsTest, JoystickFollowsAPressInsideAndRestsOnRelease) {
@@ -134,17 +149,29 @@ TEST_F(OnScreenControlsTest, ButtonCallsItsOperationWhenPressedAndReleasedInside
         int expected;
     };
     const Case cases[] = {
-        {"tap within one frame", {{K::PointerDown, {850, 450}, false}, {K::PointerUp, {850, 450}, true}}, 1},
-        {"tap over two frames", {{K::PointerDown, {850, 450}, true}, {K::PointerUp, {860, 460}, true}}, 1},
-        {"let go outside", {{K::PointerDown, {850, 450}, true}, {K::PointerUp, {700, 450}, true}}, 0},
-        {"pressed outside", {{K::PointerDown, {700, 450}, true}, {K::PointerUp, {850, 450}, true}}, 0},
+        {"tap within one frame",
+         {{K::PointerDown, {850, 450}, false}, {K::PointerUp, {850, 450}, true}},
+         1},
+        {"tap over two frames",
+         {{K::PointerDown, {850, 450}, true}, {K::PointerUp, {860, 460}, true}},
+         1},
+        {"let go outside",
+         {{K::PointerDown, {850, 450}, true}, {K::PointerUp, {700, 450}, true}},
+         0},
+        {"pressed outside",
+         {{K::PointerDown, {700, 450}, true}, {K::PointerUp, {850, 450}, true}},
+         0},
         {"out and back in",
-         {{K::PointerDown, {850, 450}, true}, {K::PointerMove, {700, 450}, true},
-          {K::PointerMove, {850, 450}, true}, {K::PointerUp, {850, 450}, true}},
+         {{K::PointerDown, {850, 450}, true},
+          {K::PointerMove, {700, 450}, true},
+          {K::PointerMove, {850, 450}, true},
+          {K::PointerUp, {850, 450}, true}},
          1},
         {"two taps in one frame",
-         {{K::PointerDown, {850, 450}, false}, {K::PointerUp, {850, 450}, false},
-          {K::PointerDown, {850, 450}, false}, {K::PointerUp, {850, 450}, true}},
+         {{K::PointerDown, {850, 450}, false},
+          {K::PointerUp, {850, 450}, false},
+          {K::PointerDown, {850, 450}, false},
+          {K::PointerUp, {850, 450}, true}},
          2},
     };
     for (const auto& c : cases) {
@@ -238,7 +265,8 @@ TEST_F(OnScreenControlsTest, ContentPlacesControlsAndResolvesTheTarget) {
     c.write("scenes/Bad.json", R"({"name": "Bad", "objects": [{"name": "B", "components": [
       {"type": "OnScreenButton", "label": "JUMP"}]}]})");
     EXPECT_FALSE(rt.loadSceneNow("Bad"));
-    EXPECT_NE(rt.reports().messages().back().find("/objects/0/components/0/operation"), std::string::npos)
+    EXPECT_NE(rt.reports().messages().back().find("/objects/0/components/0/operation"),
+              std::string::npos)
         << rt.reports().messages().back();
 }
 

@@ -33,8 +33,9 @@ protected:
     }
     // A virtual pad that SDL maps as a game controller; returns the joystick to drive it.
     SDL_Joystick* attachPad() {
-        const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                     SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int device =
+            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                      SDL_CONTROLLER_BUTTON_MAX, 0);
         EXPECT_GE(device, 0) << SDL_GetError();
         SDL_Joystick* j = SDL_JoystickOpen(device);
         EXPECT_NE(j, nullptr) << SDL_GetError();
@@ -67,7 +68,7 @@ TEST_F(SdlInputTest, PadButtonsKeepTheirIndicesWhateverThePad) {
         int index;
     };
     const Case cases[] = {
-        {SDL_CONTROLLER_BUTTON_A, 0},  // south face: the game's jump
+        {SDL_CONTROLLER_BUTTON_A, 0},     // south face: the game's jump
         {SDL_CONTROLLER_BUTTON_BACK, 9},  // back / select: the game's quit
         {SDL_CONTROLLER_BUTTON_B, kPadEast},
         {SDL_CONTROLLER_BUTTON_START, kPadStart},
