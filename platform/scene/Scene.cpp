@@ -136,9 +136,9 @@ void Scene::enableObject(SceneObject& o) {
             if (!b->created) {
                 b->created = true;
                 listBehaviour(*b);
-                guarded(*b, "when created", [b] { b->whenCreated(); });
+                guardedCall(*b, "when created", [b] { b->whenCreated(); });
             }
-            if (ref.get() && b->live) guarded(*b, "when enabled", [b] { b->whenEnabled(); });
+            if (ref.get() && b->live) guardedCall(*b, "when enabled", [b] { b->whenEnabled(); });
         } else {
             c->onEnable();
         }
@@ -303,7 +303,7 @@ void Scene::runPhysicsTicks() {
     const size_t n = behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours[i];
-        if (ticks(b)) guarded(*b, "physics tick", [b] { b->physicsTick(); });
+        if (ticks(b)) guardedCall(*b, "physics tick", [b] { b->physicsTick(); });
     }
 }
 
@@ -319,7 +319,7 @@ void Scene::runBeforeFirstTicks() {
         }
         b->started = true;
         // The call may destroy objects, but freeing waits for the end of the frame.
-        guarded(*b, "before the first frame tick", [b] { b->beforeFirstTick(); });
+        guardedCall(*b, "before the first frame tick", [b] { b->beforeFirstTick(); });
     }
 }
 
@@ -327,7 +327,7 @@ void Scene::runFrameTicks() {
     const size_t n = behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours[i];
-        if (ticks(b)) guarded(*b, "frame tick", [b] { b->frameTick(); });
+        if (ticks(b)) guardedCall(*b, "frame tick", [b] { b->frameTick(); });
     }
 }
 
@@ -356,15 +356,11 @@ void Scene::endOfFrame(double now) {
 }
 
 void Scene::guarded(Behaviour& b, const char* step, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ContentFailure& e) {
-        if (rt) rt->reports().contentFailure(b.typeName(), b.object().name(), step, e.what());
-    } catch (const std::exception& e) {
-        if (rt)
-            rt->reports().contentFailure(b.typeName(), b.object().name(), step,
-                                         std::string("error: ") + e.what());
-    }
+    guardedCall(b, step, call);
+}
+
+void Scene::reportFailure(Behaviour& b, const char* step, const std::string& what) {
+    if (rt) rt->reports().contentFailure(b.typeName(), b.object().name(), step, what);
 }
 
 }  // namespace vr

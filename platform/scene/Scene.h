@@ -3,6 +3,7 @@
 // object is destroyed, so old handles go dead. Adds and removals made while the frame walks the
 // behaviours are queued and take effect at fixed points (destruction at the end of the frame).
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Reports.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/ObjectRef.h"
@@ -86,6 +88,17 @@ public:
 
     // Runs one behaviour call, catching a content failure and reporting it.
     void guarded(Behaviour& b, const char* step, const std::function<void()>& call);
+    // The same without a std::function, for the frame's walks over every behaviour.
+    template <class F>
+    void guardedCall(Behaviour& b, const char* step, F&& call) {
+        try {
+            call();
+        } catch (const ContentFailure& e) {
+            reportFailure(b, step, e.what());
+        } catch (const std::exception& e) {
+            reportFailure(b, step, std::string("error: ") + e.what());
+        }
+    }
 
     // Bookkeeping called by SceneObject.
     void tagChanged(SceneObject& o, const std::string& oldTag);
@@ -110,6 +123,7 @@ private:
     void disableSubtree(SceneObject& o);
     void freeSubtree(SceneObject& o);
     void listBehaviour(Behaviour& b);
+    void reportFailure(Behaviour& b, const char* step, const std::string& what);
 
     Runtime* rt;
     std::string sceneName;
