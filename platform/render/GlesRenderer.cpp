@@ -148,8 +148,8 @@ void GlesRenderer::draw(Runtime& runtime) {
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
-        drawSky(runtime, view);
         drawBatches(view, curvature, runtime, false);
+        drawSky(runtime, view);
         drawBatches(view, curvature, runtime, true);
         drawEffects(view, curvature, runtime);
     }
@@ -246,19 +246,25 @@ void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const C
 void GlesRenderer::drawSky(Runtime& runtime, const CameraView& view) {
     const MaterialRef& sky = runtime.graphics().skyMaterial;
     if (!sky) return;
-    glDisable(GL_DEPTH_TEST);
+    // After the opaque meshes, at the far plane: only pixels they left empty are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     skyProgram.use();
     skyProgram.set("uInverseViewProjection", glm::inverse(view.viewProjection));
     skyProgram.set("uCameraPosition", view.position);
     skyProgram.set("uColor", sky->color);
     skyProgram.set("uTexture", 0);
+    skyProgram.set("uGrid", Vec2(float(shaders::kSkyGrid[0]), float(shaders::kSkyGrid[1])));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cache.texture(sky->texture(Material::kMainTex), true));
     glBindVertexArray(emptyArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyGrid[0] * shaders::kSkyGrid[1] * 6);
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     ++stats.drawCalls;
 }
 

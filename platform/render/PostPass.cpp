@@ -57,10 +57,11 @@ void PostPass::draw(int width, int height, float amount) {
     program.set("uScene", 0);
     program.set("uAmount", amount);
     program.set("uAspect", float(width) / float(height > 0 ? height : 1));
+    program.set("uGrid", Vec2(float(shaders::kPostGrid[0]), float(shaders::kPostGrid[1])));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glBindVertexArray(emptyArray);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::kPostGrid[0] * shaders::kPostGrid[1] * 6);
     glBindVertexArray(0);
 }
 

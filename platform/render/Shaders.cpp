@@ -101,34 +101,46 @@ void main() {
 }
 )";
 
-// A triangle that covers the screen, drawn at the far plane.
-#define VR_FULLSCREEN_VERTEX                                                \
-    "#version 300 es\n"                                                     \
-    "out vec2 vUv;\n"                                                       \
-    "void main() {\n"                                                       \
-    "    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0,\n"              \
-    "                  float((gl_VertexID & 2) << 1) - 1.0);\n"             \
-    "    vUv = p * 0.5 + 0.5;\n"                                            \
-    "    gl_Position = vec4(p, 1.0, 1.0);\n"                                \
+// A grid over the screen, cell by cell from gl_VertexID. Per-vertex work on a grid this fine
+// matches per-pixel work by eye and costs a software rasteriser far less.
+#define VR_SCREEN_GRID_GLSL                                                 \
+    "uniform vec2 uGrid;\n"                                                 \
+    "vec2 gridPoint() {\n"                                                  \
+    "    int cell = gl_VertexID / 6;\n"                                     \
+    "    int corner = gl_VertexID - cell * 6;\n"                            \
+    "    int cols = int(uGrid.x);\n"                                        \
+    "    vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));\n" \
+    "    c.x += (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;\n"  \
+    "    c.y += (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;\n"  \
+    "    return c / uGrid;\n"                                               \
     "}\n"
 
-const char* const kSkyVertex = VR_FULLSCREEN_VERTEX;
-
-const char* const kSkyFragment = R"(#version 300 es
-precision highp float;
+const char* const kSkyVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
-in vec2 vUv;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+    vec2 uv = gridPoint();
+    vec2 ndc = uv * 2.0 - 1.0;
+    vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
     // The gradient's bottom row lies 30 degrees below the horizon and its top row 30 degrees
     // above, so a level camera sees the whole of it.
     float v = clamp(0.5 + dir.y, 0.0, 1.0);
-    fragColor = vec4((texture(uTexture, vec2(0.5, v)) * uColor).rgb, 1.0);
+    vColor = (textureLod(uTexture, vec2(0.5, v), 0.0) * uColor).rgb;
+    // At the far plane, so the sky fills only what the scene left empty.
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -200,23 +212,30 @@ void main() {
 }
 )";
 
-const char* const kPostVertex = VR_FULLSCREEN_VERTEX;
-
-const char* const kPostFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D uScene;
+const char* const kPostVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(
 uniform float uAmount;
 uniform float uAspect;
-in vec2 vUv;
-out vec4 fragColor;
+out vec2 vUv;
 void main() {
+    vec2 uv = gridPoint();
+    vec2 p = uv * 2.0 - 1.0;
     // Barrel distortion that keeps the corners where they are: the middle of the picture is
     // magnified by 1 + amount / 2, so 0.3 is a slight bulge and 2 doubles the centre.
-    vec2 p = vUv * 2.0 - 1.0;
     vec2 q = p * vec2(uAspect, 1.0) / length(vec2(uAspect, 1.0));
     float k = max(uAmount * 0.5, -0.9);
     float f = (1.0 + k * dot(q, q)) / (1.0 + k);
-    fragColor = vec4(texture(uScene, 0.5 + 0.5 * p * f).rgb, 1.0);
+    vUv = 0.5 + 0.5 * p * f;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kPostFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uScene, vUv).rgb, 1.0);
 }
 )";
 

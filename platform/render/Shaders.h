@@ -21,6 +21,10 @@ inline constexpr int kMaxPointLights = 8;
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+// Sky and post pass draw grids of cells over the screen: kSkyGrid and kPostGrid cells across
+// and down, six vertices a cell, set as uGrid.
+inline constexpr int kSkyGrid[2] = {16, 12};
+inline constexpr int kPostGrid[2] = {32, 18};
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Trails and particles: world-space vertices with colour, shaped by uv.
