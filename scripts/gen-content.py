@@ -249,7 +249,7 @@ def kerb_blocks(first):
 
 MESHES = {
     # Floors are subdivided along z so the curved-world bend stays smooth over 100 units.
-    "FloorLane": {"kind": "plane", "size": [14, 1, SEG_L], "segments": [2, 10]},
+    "FloorLane": {"kind": "plane", "size": [10, 1, SEG_L], "segments": [1, 10]},
     "FloorBand": {"kind": "plane", "size": [SEG_W, 1, 25], "segments": [7, 3]},
     "FloorFull": {"kind": "plane", "size": [SEG_W, 1, SEG_L], "segments": [7, 10]},
     "FloorPath": {"kind": "plane", "size": [10, 1, SEG_L], "segments": [1, 10], "offset": [0, 0.02, 0]},
@@ -278,9 +278,12 @@ MESHES = {
     "PoplarFoliage": {"kind": "capsule", "size": [2.6, 4.4, 2.6], "offset": [0, 3.5, 0], "radius": 0.3,
                       "segments": 7, "rings": 3},
     "PoplarTrunk": {"kind": "cylinder", "size": [0.3, 1.6, 0.3], "offset": [0, 0.8, 0], "segments": 5},
-    "PalmFronds": compound(*[
-        part("box", (math.sin(math.radians(a)) * 0.9, 4.1, math.cos(math.radians(a)) * 0.9),
-             rotation=[25, a, 0], size=[0.5, 0.08, 2.0]) for a in range(0, 360, 60)]),
+    # Each frond: an inner part that rises a little and an outer part that droops.
+    "PalmFronds": compound(*[p for a in range(0, 360, 60) for p in (
+        part("box", (math.sin(math.radians(a)) * 0.7, 4.3, math.cos(math.radians(a)) * 0.7),
+             rotation=[-10, a, 0], size=[0.55, 0.08, 1.4]),
+        part("box", (math.sin(math.radians(a)) * 1.85, 4.05, math.cos(math.radians(a)) * 1.85),
+             rotation=[35, a, 0], size=[0.45, 0.07, 1.2]))]),
     "PalmTrunk": compound(*[
         part("cylinder", (0.06 * i * i, 0.35 + 0.7 * i, 0), rotation=[0, 0, -4 * i],
              size=[0.4 - 0.03 * i, 0.72, 0.4 - 0.03 * i], segments=6) for i in range(6)]),
@@ -491,7 +494,7 @@ def changed(name, mesh, changer, position=(0, 0, 0), **kw):
 
 def floor_variants():
     lanes = [changed("Lane%d" % i, "FloorLane", "ChangeOneMat" if i % 2 == 0 else "ChangeTwoMat",
-                     position=(-28 + 14 * i, 0, 0)) for i in range(5)]
+                     position=(-30 + 10 * i, 0, 0)) for i in range(7)]
     bands = [changed("Band%d" % i, "FloorBand", "ChangeOneMat" if i % 2 == 0 else "ChangeTwoMat",
                      position=(0, 0, -37.5 + 25 * i)) for i in range(4)]
     plain = [changed("Plain", "FloorFull", "ChangeOneMat"), changed("Path", "FloorPath", "ChangeTwoMat")]
