@@ -13,13 +13,21 @@ Runtime& SceneLoader::runtime() const {
     return object().runtime();
 }
 
-bool SceneLoader::load(const std::string& name) { return runtime().requestSceneLoad(name); }
+bool SceneLoader::load(const std::string& name) {
+    return runtime().requestSceneLoad(name);
+}
 
-bool SceneLoader::loading() const { return runtime().loadUnderway(); }
+bool SceneLoader::loading() const {
+    return runtime().loadUnderway();
+}
 
-float SceneLoader::progress() const { return runtime().loadProgress(); }
+float SceneLoader::progress() const {
+    return runtime().loadProgress();
+}
 
 // Content: {"type": "SceneLoader"}; the loader has no settings of its own.
-VR_COMPONENT_PARSER(SceneLoader, r, ctx) { return std::make_unique<SceneLoader>(); }
+VR_COMPONENT_PARSER(SceneLoader, r, ctx) {
+    return std::make_unique<SceneLoader>();
+}
 
 }  // namespace vr

@@ -54,12 +54,23 @@ TEST(CommandLine, HelpAndVersionExitZero) {
 
 TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "abc"},        {"--frames", "0"},          {"--frames", "-3"},
-        {"--frames", "1.5"},        {"--frame-time", "0"},      {"--frame-time", "fast"},
-        {"--frame-time", "5"},      {"--seed", "abc"},          {"--seed", "-1"},
-        {"--bogus"},                {"stray"},                  {"--scene"},
-        {"--trace-watch"},          {"--content-dir", "/no/such/dir"},
-        {"--input", "/no/such/file"}, {"--size", "12"},         {"--headless=banana"},
+        {"--frames", "abc"},
+        {"--frames", "0"},
+        {"--frames", "-3"},
+        {"--frames", "1.5"},
+        {"--frame-time", "0"},
+        {"--frame-time", "fast"},
+        {"--frame-time", "5"},
+        {"--seed", "abc"},
+        {"--seed", "-1"},
+        {"--bogus"},
+        {"stray"},
+        {"--scene"},
+        {"--trace-watch"},
+        {"--content-dir", "/no/such/dir"},
+        {"--input", "/no/such/file"},
+        {"--size", "12"},
+        {"--headless=banana"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -83,7 +94,9 @@ public:
         next.clear();
     }
 };
-VR_BEHAVIOUR(SceneHopper, s) { s.field("next", &SceneHopper::next); }
+VR_BEHAVIOUR(SceneHopper, s) {
+    s.field("next", &SceneHopper::next);
+}
 
 TEST(HeadlessRun, ALaterSceneThatCannotBeLoadedEndsTheRunWithThree) {
     const auto hopTo = [](const std::string& next) {
@@ -96,9 +109,9 @@ TEST(HeadlessRun, ALaterSceneThatCannotBeLoadedEndsTheRunWithThree) {
                          {"scenes/B.json", hopTo("Nowhere")}});
     const auto runFor = [&](int frames) {
         testing::internal::CaptureStderr();
-        const int status = runInProcess({"--headless", "--frames", std::to_string(frames),
-                                         "--content-dir", content.root.string(), "--data-dir",
-                                         (content.root / "data").string()});
+        const int status =
+            runInProcess({"--headless", "--frames", std::to_string(frames), "--content-dir",
+                          content.root.string(), "--data-dir", (content.root / "data").string()});
         return std::make_pair(status, testing::internal::GetCapturedStderr());
     };
     EXPECT_EQ(runFor(10).first, 0);  // the run ends while A's request for B is still under way

@@ -133,8 +133,9 @@ TEST_F(FlightRecorder, ClonesDestructionsCallsAndStoreWritesAreRecorded) {
         EXPECT_EQ(c["class"], "RecorderProbe");
         seen.push_back(c["operation"].get<std::string>() + " by " + c["by"].get<std::string>());
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"Spawn by schedule", "Poke by name", "Spawn by schedule",
-                                              "Spawn by schedule", "Spawn by schedule"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Spawn by schedule", "Poke by name", "Spawn by schedule",
+                                        "Spawn by schedule", "Spawn by schedule"}));
     const auto sets = of("store_set");
     ASSERT_EQ(sets.size(), 4u);
     EXPECT_EQ(sets[3]["key"], "SPAWNS");

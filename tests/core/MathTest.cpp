@@ -35,8 +35,7 @@ TEST(Euler, TurnsByZThenXThenYAboutFixedAxes) {
         {{90, 90, 0}, kForward, {0, -1, 0}},  // y then x would give (1, 0, 0)
         {{0, 90, 90}, kRight, {0, 1, 0}},     // y then z would give (0, 0, -1)
         {{90, 0, 90}, kRight, {0, 0, 1}},     // x then z would give (0, 1, 0)
-        {{0, 90, 0}, kForward, {1, 0, 0}},
-        {{90, 0, 0}, kForward, {0, -1, 0}},
+        {{0, 90, 0}, kForward, {1, 0, 0}},   {{90, 0, 0}, kForward, {0, -1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
@@ -53,8 +52,8 @@ TEST(Euler, ExtractionRoundTripsInto0To360) {
             for (float z : zs) {
                 const Quat q = quatFromEuler({x, y, z});
                 const Vec3 e = eulerFromQuat(q);
-                SCOPED_TRACE(testing::Message() << x << "," << y << "," << z << " -> " << e.x
-                                                << "," << e.y << "," << e.z);
+                SCOPED_TRACE(testing::Message() << x << "," << y << "," << z << " -> " << e.x << ","
+                                                << e.y << "," << e.z);
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_GE(e[i], 0.0f);
                     EXPECT_LT(e[i], 360.0f);
@@ -101,7 +100,8 @@ TEST(Facing, StraightUpAndZeroDoNotBreak) {
 TEST(Easing, ValueMovesByTheClampedRate) {
     struct Case {
         float from, to, t, expected;
-    } cases[] = {{0, 10, 0.25f, 2.5f}, {10, 0, 0.5f, 5}, {0, 10, -1, 0}, {0, 10, 3, 10}, {4, 4, 0.7f, 4}};
+    } cases[] = {
+        {0, 10, 0.25f, 2.5f}, {10, 0, 0.5f, 5}, {0, 10, -1, 0}, {0, 10, 3, 10}, {4, 4, 0.7f, 4}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(easeValue(c.from, c.to, c.t), c.expected) << c.t;
 }
 

@@ -112,14 +112,17 @@ TEST_F(SceneLoading, AMissingSceneIsReportedAndTheGameStaysInTheCurrentOne) {
 
 TEST_F(SceneLoading, AZeroLengthScreenSwapsAtTheEndOfTheRequestingFrame) {
     rt.settings.loadingScreenSeconds = 0;
-    probe().onTick = [](CallProbe& p) { p.scene().findByPath("Loader")->get<SceneLoader>().load("Run"); };
+    probe().onTick = [](CallProbe& p) {
+        p.scene().findByPath("Loader")->get<SceneLoader>().load("Run");
+    };
     rt.step(0);
     EXPECT_EQ(rt.scene().name(), "Run");
 }
 
 TEST_F(SceneLoading, TheLoaderTakesNoSettings) {
-    content.write("scenes/Bad.json",
-                  R"({"objects": [{"name": "L", "components": [{"type": "SceneLoader", "x": 1}]}]})");
+    content.write(
+        "scenes/Bad.json",
+        R"({"objects": [{"name": "L", "components": [{"type": "SceneLoader", "x": 1}]}]})");
     Scene s(&rt, "Bad");
     EXPECT_THROW(rt.content().buildScene(s, "Bad"), ContentError);
     SceneLoader loose;  // on no object: a content failure, not a crash

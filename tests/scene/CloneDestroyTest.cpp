@@ -96,7 +96,9 @@ public:
         ++after;
     }
 };
-VR_BEHAVIOUR(StepProbe, s) { s.field("target", &StepProbe::target); }
+VR_BEHAVIOUR(StepProbe, s) {
+    s.field("target", &StepProbe::target);
+}
 
 TEST_F(CloneDestroy, UsingADeadReferenceEndsThatCallOnlyAndIsReportedOnce) {
     SceneObject& victim = scene->create("Victim");

@@ -38,8 +38,8 @@ TEST_F(FrameOrder, EveryMomentInItsPlace) {
         log.push_back("A:clone returned");
     };
     frames();
-    EXPECT_EQ(frameLog(2), (Lines{"A:physics", "B:physics", "A:tick", "C:created", "A:clone returned",
-                                  "B:tick", "A:Ping", "A:routine"}));
+    EXPECT_EQ(frameLog(2), (Lines{"A:physics", "B:physics", "A:tick", "C:created",
+                                  "A:clone returned", "B:tick", "A:Ping", "A:routine"}));
 
     // The clone's first tick waits for the next frame and comes before any frame tick; it then
     // ticks after the older behaviours.
@@ -68,7 +68,8 @@ TEST_F(FrameOrder, DestroyedObjectsGoAtTheEndOfTheFrame) {
         EXPECT_TRUE(bRef.isValid());  // still there for the rest of the frame
     };
     frames();
-    EXPECT_EQ(frameLog(2), (Lines{"A:physics", "B:physics", "D:physics", "A:tick", "B:tick", "D:tick"}));
+    EXPECT_EQ(frameLog(2),
+              (Lines{"A:physics", "B:physics", "D:physics", "A:tick", "B:tick", "D:tick"}));
     EXPECT_FALSE(bRef.isValid());
     frames();
     EXPECT_EQ(frameLog(3), (Lines{"A:physics", "D:physics", "A:tick", "D:tick"}));
