@@ -631,15 +631,17 @@ def particles(**keys):
     return c
 
 
+# A fire is cloned 2 units up wherever the hit was, so it burns 2 units below its pivot.
 def fire(name, flame_start, flame_end, light):
-    return obj(name, components=[mr("Embers", "Charcoal")], children=[
-        obj("Flames", position=(0, 0.3, 0), components=[particles(
+    return obj(name, children=[
+        obj("Embers", position=(0, -2, 0), components=[mr("Embers", "Charcoal")]),
+        obj("Flames", position=(0, -1.7, 0), components=[particles(
             startColor=flame_start, endColor=flame_end, rate=70, lifetime=0.7, speed=3.0, spread=0.35,
             startSize=0.9, endSize=0.15, gravity=-3)]),
-        obj("Smoke", position=(0, 1.6, 0), components=[particles(
+        obj("Smoke", position=(0, -0.4, 0), components=[particles(
             startColor=[0.35, 0.33, 0.32, 0.5], endColor=[0.6, 0.6, 0.6, 0], rate=12, lifetime=1.6,
             speed=1.5, spread=0.25, startSize=0.6, endSize=1.6, gravity=-1)]),
-        obj("Glow", position=(0, 1.2, 0), components=[
+        obj("Glow", position=(0, -0.8, 0), components=[
             {"type": "Light", "kind": "point", "color": light, "intensity": 2.0, "range": 9}])])
 
 
@@ -685,9 +687,10 @@ def templates():
                                              lifetime=0.5, speed=1.5, spread=1, startSize=0.3, endSize=0.05)])])
     t["BigFire"] = fire("BigFire", [1, 0.85, 0.3, 1], [1, 0.2, 0.05, 0], [2.2, 1.0, 0.35])
     t["MagicFire"] = fire("MagicFire", [0.7, 0.5, 1, 1], [0.3, 0.1, 0.9, 0], [1.2, 0.6, 2.2])
-    t["HurtObject"] = obj("HurtObject", components=[particles(
+    # Cloned at the runner's feet, one unit ahead: the sparks fly from chest height.
+    t["HurtObject"] = obj("HurtObject", children=[obj("Sparks", position=(0, 1.1, 0), components=[particles(
         startColor=[1, 0.25, 0.1, 1], endColor=[1, 0.8, 0.2, 0], rate=0, burst=28, lifetime=0.5, speed=6,
-        spread=1, startSize=0.35, endSize=0.05, gravity=6)])
+        spread=1, startSize=0.35, endSize=0.05, gravity=6)])])
     t["RunPuffObject"] = obj("RunPuffObject", components=[particles(
         startColor=[0.86, 0.8, 0.68, 0.8], endColor=[0.86, 0.8, 0.68, 0], rate=0, burst=6, lifetime=0.7,
         speed=1.2, spread=0.8, startSize=0.35, endSize=0.9, gravity=-0.5)])
@@ -758,7 +761,7 @@ def sample_scene():
         obj("Voice", components=[{"type": "AudioSource", "volume": 0.8}]),
         obj("Ambient", components=[{"type": "AudioSource", "clip": "Wind", "loop": True, "volume": 0.25,
                                     "playWhenCreated": True}]),
-        obj("Music", components=[{"type": "AudioSource", "loop": True, "volume": 0.45}])])
+        obj("Music", components=[{"type": "AudioSource", "loop": True, "volume": 0.55}])])
     controls = obj("Controls", children=[
         obj("Stick", components=[{"type": "OnScreenJoystick", "anchor": [0.13, 0.78], "offset": [0, 0],
                                   "radius": 80, "snapHorizontal": False, "snapVertical": False,
