@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/render/TextureData.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "tests/content/TempContent.h"
@@ -36,6 +38,8 @@ public:
     ComponentRef<Light> light;
     TemplateRef spawn = nullptr;
     MaterialRef material;
+    TextureRef texture;
+    AudioClipRef clip;
     ResponseCurve curve;
     std::vector<int> counts;
     std::vector<ObjectRef> targets;
@@ -60,6 +64,8 @@ VR_BEHAVIOUR(ContentProbe, s) {
         .field("light", &ContentProbe::light)
         .field("spawn", &ContentProbe::spawn)
         .field("material", &ContentProbe::material)
+        .field("texture", &ContentProbe::texture)
+        .field("clip", &ContentProbe::clip)
         .field("curve", &ContentProbe::curve)
         .field("counts", &ContentProbe::counts)
         .field("targets", &ContentProbe::targets)
@@ -70,7 +76,9 @@ VR_BEHAVIOUR(ContentProbe, s) {
 }
 
 const char* kProject = R"({"launchScene": "Main"})";
-const char* kAssets = R"({"materials": {"Red": {"color": [1, 0, 0]}}})";
+const char* kAssets = R"({"materials": {"Red": {"color": [1, 0, 0]}},
+  "textures": {"Plain": {"kind": "solid", "color": [0, 0, 1], "width": 4, "height": 2}},
+  "clips": {"Beep": {"kind": "tone", "duration": 0.5}}})";
 const char* kTemplate = R"({"name": "Ball", "tag": "Ball",
   "children": [{"name": "Core", "behaviours": [{"type": "ContentProbe", "fields": {"target": "."}}]}]})";
 
@@ -91,7 +99,7 @@ TEST_F(ContentLoad, EveryFieldKindIsReadAndReferencesResolveBeforeCreation) {
         {"name": "P", "behaviours": [{"type": "ContentProbe", "fields": {
           "count": 3, "speed": 2.5, "on": true, "label": "hi", "v2": [1, 2], "v3": [1, 2, 3],
           "v4": [1, 2, 3, 4], "tint": "#ff000080", "kind": "Big", "target": "Holder", "light": "Lamp",
-          "spawn": "Ball", "material": "Red", "curve": [[0, 0], [1, 2]],
+          "spawn": "Ball", "material": "Red", "texture": "Plain", "clip": "Beep", "curve": [[0, 0], [1, 2]],
           "counts": [4, 5], "targets": ["Lamp", "Holder/P"], "kinds": ["Big", "Small"],
           "tints": [[0, 1, 0]], "spawns": ["Ball"]}}]}]},
       {"template": "Ball", "name": "PlacedBall", "position": [0, 0, 9]}]})"}});
@@ -114,6 +122,8 @@ TEST_F(ContentLoad, EveryFieldKindIsReadAndReferencesResolveBeforeCreation) {
     ASSERT_NE(p.spawn, nullptr);
     EXPECT_EQ(p.spawn->name, "Ball");
     EXPECT_EQ(p.material->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(p.texture->width, 4);
+    EXPECT_FLOAT_EQ(p.clip->length(), 0.5f);
     EXPECT_FLOAT_EQ(p.curve.evaluate(1), 2);
     EXPECT_EQ(p.counts, (std::vector<int>{4, 5}));
     EXPECT_EQ(p.targets[1].get(), s.findByPath("Holder/P"));
