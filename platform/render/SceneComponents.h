@@ -52,6 +52,8 @@ public:
         float time;
     };
     std::vector<Point> points;
+    // A trail starts afresh when its object comes back, without a streak from where it was.
+    void onEnable() override { points.clear(); }
 };
 
 // A simple particle emitter for puffs, sparks and fire.
@@ -76,6 +78,12 @@ public:
     std::vector<Particle> live;
     float carry = 0;  // fraction of a particle owed to the next frame
     bool burstDone = false;
+    // Each enabling is a new effect: its burst goes off again and nothing of the last one stays.
+    void onEnable() override {
+        live.clear();
+        carry = 0;
+        burstDone = false;
+    }
 };
 
 // Where a screen-space element sits: a point of the screen (0..1 from the left and the top)

@@ -150,5 +150,27 @@ TEST(StepParticles, BurstsOnceEmitsAtItsRateAndAgesOut) {
     EXPECT_TRUE(p.live.empty());
 }
 
+TEST(StepParticles, AnEmitterEnabledAgainBurstsAgainAndItsTrailRestarts) {
+    Runtime rt;
+    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    SceneObject& o = s.create("puff");
+    auto& p = o.add<Particles>();
+    p.burst = 3;
+    p.emitting = false;
+    auto& trail = o.add<Trail>();
+    s.start(o);
+    EffectRandom random;
+    stepParticles(p, {0, 0, 0}, 0.1f, random);
+    stepParticles(p, {0, 0, 0}, 0.1f, random);
+    EXPECT_EQ(p.live.size(), 3u);
+    updateTrail(trail, {0, 0, 0}, 0.1f);
+    o.setActive(false);
+    o.setActive(true);
+    EXPECT_TRUE(p.live.empty());
+    EXPECT_TRUE(trail.points.empty());
+    stepParticles(p, {0, 0, 0}, 0.1f, random);
+    EXPECT_EQ(p.live.size(), 3u);
+}
+
 }  // namespace
 }  // namespace vr
