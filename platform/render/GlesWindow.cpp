@@ -96,6 +96,8 @@ float GlesWindow::pixelScale() const {
 
 void GlesWindow::swap() { SDL_GL_SwapWindow(window); }
 
+void GlesWindow::makeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+
 bool GlesWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }

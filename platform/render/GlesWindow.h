@@ -37,6 +37,8 @@ public:
     // Drawable pixels per window unit, for turning window coordinates into pixels.
     float pixelScale() const;
     void swap();
+    // Makes this window's context the current one (when several windows exist).
+    void makeCurrent();
     bool isFullscreen() const;
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }

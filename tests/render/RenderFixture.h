@@ -40,6 +40,7 @@ protected:
     }
     void SetUp() override {
         if (!renderer) GTEST_SKIP() << "no offscreen GLES 3 context: " << error();
+        window->makeCurrent();  // other tests may have opened windows of their own
         scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
         Graphics& g = rt.graphics();
         g.fogDensity = 0;
