@@ -1,14 +1,819 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/app/Runtime.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/TriggerTracker.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
 namespace vr {
 
-// Placeholder until the Bullet world lands: no colliders, nothing to step.
-struct PhysicsWorld::Impl {};
+namespace {
+
+// Broadphase groups (above Bullet's own bits). Only dynamic bodies need pairs from the
+// broadphase, for their collisions; triggers and movers are found by direct queries, so they
+// stay out of the pair cache and cost nothing in the step.
+constexpr int kStaticGroup = 1 << 6;
+constexpr int kDynamicGroup = 1 << 7;
+constexpr int kKinematicGroup = 1 << 8;
+constexpr int kQueryGroup = 1 << 9;
+constexpr int kNoPairs = 0;
+
+// Bullet keeps a margin inside boxes; tiny boxes need a smaller one or they turn inside out.
+constexpr float kBoxMargin = 0.04f;
+constexpr float kMinHalfExtent = 1e-3f;
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform transformOf(Vec3 p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& s) {
+    switch (kind) {
+        case ColliderShape::Sphere: return std::make_unique<btSphereShape>(s.radius);
+        case ColliderShape::Capsule:
+            return std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius);
+        case ColliderShape::Box: break;
+    }
+    const Vec3 half = glm::max(s.halfExtents, Vec3(kMinHalfExtent));
+    auto box = std::make_unique<btBoxShape>(toBt(half));
+    box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
+    return box;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // How a collider takes part: fixed in place (but following its object when code moves it),
+    // riding on its object's body or mover as an object of its own, as a part of its body's
+    // shape, or as a mover's own capsule. Detached: between its body leaving and itself leaving.
+    enum class Ride { Static, Rider, BodyPart, Mover, Detached };
+
+    struct Record {
+        Collider* collider = nullptr;  // null: a free slot
+        SceneObject* object = nullptr;
+        ObjectRef ref;
+        uint64_t serial = 0;
+        Ride ride = Ride::Detached;
+        int body = -1;   // the body it rides on or belongs to
+        int mover = -1;  // the mover it rides on, or is
+        Vec3 offset{0};  // the scaled center, in the object's axes
+        Vec3 placedScale{1};
+        Mat4 placedAt{0};
+        std::unique_ptr<btConvexShape> shape;
+        std::unique_ptr<btCollisionObject> bt;
+        bool trigger() const { return collider->isTrigger; }
+    };
+
+    struct BodyRecord {
+        PhysicsBody* body = nullptr;  // null: a free slot
+        SceneObject* object = nullptr;
+        std::unique_ptr<btRigidBody> rb;
+        bool inWorld = false;
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<int> parts;   // solid colliders, in compound child order
+        std::vector<int> riders;  // triggers on the object
+        // What the body was built from, to notice when code changes it.
+        float mass = 1;
+        bool kinematic = false;
+        bool gravity = true;
+        Vec3 scale{1};
+        // Where the body last put its object, to notice when code moves it.
+        Vec3 placedPos{0};
+        Quat placedRot{1, 0, 0, 0};
+    };
+
+    struct MoverRecord {
+        CharacterMover* mover = nullptr;  // null: a free slot
+        int record = -1;
+        std::vector<int> riders;
+        std::unique_ptr<btCapsuleShape> probe;
+        float probeRadius = 0, probeCylinder = 0;
+        btCollisionObject probeObject;
+    };
+
+    explicit Impl(const PhysicsSettings& s)
+        : dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(toBt(s.gravity));
+        // Static colliders sleep; their bounds are updated when sync moves them.
+        world.setForceUpdateAllAabbs(false);
+    }
+
+    ~Impl() {
+        for (Record& r : records)
+            if (r.bt) world.removeCollisionObject(r.bt.get());
+        for (size_t i = 0; i < bodies.size(); ++i) detachBody(int(i));
+    }
+
+    // --- records ---------------------------------------------------------------------------
+
+    int newRecord(Collider& c) {
+        int index;
+        if (!freeRecords.empty()) {
+            index = freeRecords.back();
+            freeRecords.pop_back();
+        } else {
+            index = int(records.size());
+            records.emplace_back();
+        }
+        Record& r = records[size_t(index)];
+        r.collider = &c;
+        r.object = &c.object();
+        r.ref = c.object().ref();
+        r.serial = nextSerial++;
+        ++liveRecords;
+        return index;
+    }
+
+    void freeRecord(int index) {
+        Record& r = records[size_t(index)];
+        r = Record{};
+        freeRecords.push_back(index);
+        --liveRecords;
+    }
+
+    TriggerSide sideOf(const Record& r) const {
+        return TriggerSide{r.serial, r.collider, r.ref, r.object->id()};
+    }
+
+    int joinedBodyOf(const SceneObject& o) const {
+        PhysicsBody* b = o.find<PhysicsBody>();
+        return b && b->physicsHandle.joined() ? b->physicsHandle.index : -1;
+    }
+    int joinedMoverOf(const SceneObject& o, const Collider* except) const {
+        for (auto& c : o.components())
+            if (auto* m = dynamic_cast<CharacterMover*>(c.get());
+                m && m != except && m->physicsHandle.joined())
+                return records[size_t(m->physicsHandle.index)].mover;
+        return -1;
+    }
+
+    // Puts a record's collider into the world in the way its object asks for now.
+    void place(int index) {
+        Record& r = records[size_t(index)];
+        SceneObject& o = *r.object;
+        const Vec3 scale = o.lossyScale();
+        const ScaledShape dims = scaledShape(*r.collider, scale);
+        r.offset = dims.center;
+        r.placedScale = scale;
+        r.shape = makeShape(r.collider->shape, dims);
+        r.shape->setUserIndex(index);
+        r.body = -1;
+        if (r.ride != Ride::Mover) r.mover = joinedMoverOf(o, r.collider);
+        if (r.ride != Ride::Mover && r.mover < 0) r.body = joinedBodyOf(o);
+
+        if (r.ride == Ride::Mover) {
+            addOwnObject(r, index, moverCenterOf(o, r.offset, o.rotation()), Quat(1, 0, 0, 0),
+                         btCollisionObject::CF_KINEMATIC_OBJECT, kKinematicGroup, kDynamicGroup);
+            return;
+        }
+        if (r.mover >= 0) {
+            r.ride = Ride::Rider;
+            movers[size_t(r.mover)].riders.push_back(index);
+            placeRider(r, o.position(), o.rotation());
+            return;
+        }
+        if (r.body >= 0 && !r.trigger()) {
+            r.ride = Ride::BodyPart;
+            bodies[size_t(r.body)].parts.push_back(index);
+            return;  // the caller rebuilds the body's shape
+        }
+        if (r.body >= 0) {
+            r.ride = Ride::Rider;
+            bodies[size_t(r.body)].riders.push_back(index);
+            placeRider(r, o.position(), o.rotation());
+            return;
+        }
+        r.ride = Ride::Static;
+        r.placedAt = o.worldMatrix();
+        const Quat rot = o.rotation();
+        const int flags = btCollisionObject::CF_STATIC_OBJECT |
+                          (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
+        addOwnObject(r, index, o.position() + rot * r.offset, rot, flags,
+                     r.trigger() ? kQueryGroup : kStaticGroup,
+                     r.trigger() ? kNoPairs : kDynamicGroup);
+        r.bt->setActivationState(ISLAND_SLEEPING);
+    }
+
+    void placeRider(Record& r, Vec3 pos, const Quat& rot) {
+        const int flags = btCollisionObject::CF_KINEMATIC_OBJECT |
+                          (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
+        addOwnObject(r, int(&r - records.data()), pos + rot * r.offset, rot, flags,
+                     r.trigger() ? kQueryGroup : kKinematicGroup,
+                     r.trigger() ? kNoPairs : kDynamicGroup);
+    }
+
+    void addOwnObject(Record& r, int index, Vec3 pos, const Quat& rot, int flags, int group,
+                      int mask) {
+        r.bt = std::make_unique<btCollisionObject>();
+        r.bt->setCollisionShape(r.shape.get());
+        r.bt->setWorldTransform(transformOf(pos, rot));
+        r.bt->setCollisionFlags(flags);
+        r.bt->setUserIndex(index);
+        r.bt->setUserIndex2(-1);
+        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT)
+            r.bt->setActivationState(DISABLE_DEACTIVATION);
+        world.addCollisionObject(r.bt.get(), group, mask);
+    }
+
+    // Takes a record's collider out of the world (it stays registered).
+    void unplace(int index) {
+        Record& r = records[size_t(index)];
+        if (r.bt) {
+            world.removeCollisionObject(r.bt.get());
+            r.bt.reset();
+        }
+        if (r.mover >= 0 && r.ride == Ride::Rider) std::erase(movers[size_t(r.mover)].riders, index);
+        if (r.body >= 0 && r.ride == Ride::Rider) std::erase(bodies[size_t(r.body)].riders, index);
+        if (r.body >= 0 && r.ride == Ride::BodyPart) {
+            // The body's shape refers to this part's: out of the world until it is rebuilt.
+            detachBody(r.body);
+            std::erase(bodies[size_t(r.body)].parts, index);
+        }
+        if (r.ride != Ride::Mover) {
+            r.ride = Ride::Detached;
+            r.mover = -1;
+        }
+        r.body = -1;
+        r.shape.reset();
+    }
+
+    // The colliders already on an object that gained or lost a body or a mover ride anew.
+    void rebind(SceneObject& o) {
+        std::vector<int> bodiesTouched;
+        for (auto& c : o.components()) {
+            auto* col = dynamic_cast<Collider*>(c.get());
+            if (!col || dynamic_cast<CharacterMover*>(col) || !col->physicsHandle.joined()) continue;
+            const int index = col->physicsHandle.index;
+            if (records[size_t(index)].body >= 0) bodiesTouched.push_back(records[size_t(index)].body);
+            unplace(index);
+            place(index);
+            if (records[size_t(index)].body >= 0) bodiesTouched.push_back(records[size_t(index)].body);
+        }
+        std::sort(bodiesTouched.begin(), bodiesTouched.end());
+        bodiesTouched.erase(std::unique(bodiesTouched.begin(), bodiesTouched.end()),
+                            bodiesTouched.end());
+        for (int b : bodiesTouched)
+            if (bodies[size_t(b)].body) buildBody(b);
+    }
+
+    Vec3 moverCenterOf(const SceneObject& o, Vec3 offset, const Quat& rot) const {
+        return o.position() + rot * offset;
+    }
+
+    // --- bodies ----------------------------------------------------------------------------
+
+    void detachBody(int index) {
+        BodyRecord& b = bodies[size_t(index)];
+        if (!b.inWorld) return;
+        world.removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+
+    // (Re)builds a body's rigid body from its settings and solid parts, where its object is.
+    void buildBody(int index) {
+        BodyRecord& b = bodies[size_t(index)];
+        const btVector3 velocity = b.rb ? b.rb->getLinearVelocity() : toBt(b.body->storedVelocity);
+        detachBody(index);
+        b.mass = b.body->mass;
+        b.kinematic = b.body->isKinematic;
+        b.gravity = b.body->useGravity;
+        b.scale = b.object->lossyScale();
+
+        b.compound = std::make_unique<btCompoundShape>(false, int(b.parts.size()));
+        for (int p : b.parts) {
+            const Record& r = records[size_t(p)];
+            b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(r.offset)),
+                                      r.shape.get());
+        }
+        const bool hasShape = !b.parts.empty();
+        btCollisionShape* shape = hasShape ? static_cast<btCollisionShape*>(b.compound.get())
+                                           : static_cast<btCollisionShape*>(&emptyShape);
+        const float mass = b.kinematic ? 0.0f : std::max(b.mass, 1e-6f);
+        btVector3 inertia(0, 0, 0);
+        if (hasShape && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        b.placedPos = b.object->position();
+        b.placedRot = b.object->rotation();
+        info.m_startWorldTransform = transformOf(b.placedPos, b.placedRot);
+        b.rb = std::make_unique<btRigidBody>(info);
+        b.rb->setUserIndex(-1);
+        b.rb->setUserIndex2(index);
+        b.rb->setActivationState(DISABLE_DEACTIVATION);
+        int group = kDynamicGroup;
+        int mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
+        if (b.kinematic) {
+            b.rb->setCollisionFlags(b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            group = kKinematicGroup;
+            mask = kDynamicGroup;
+        }
+        if (!hasShape) {
+            group = kQueryGroup;
+            mask = kNoPairs;
+        }
+        if (!b.gravity) b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        world.addRigidBody(b.rb.get(), group, mask);
+        b.inWorld = true;
+        if (!b.gravity) b.rb->setGravity(btVector3(0, 0, 0));
+        if (!b.kinematic) b.rb->setLinearVelocity(velocity);
+    }
+
+    bool bodyChanged(const BodyRecord& b) const {
+        return b.mass != b.body->mass || b.kinematic != b.body->isKinematic ||
+               b.gravity != b.body->useGravity || b.scale != b.object->lossyScale();
+    }
+
+    // Before a step: bodies take what code did to them and their objects since the last one.
+    void prepareBodies() {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodyRecord& b = bodies[i];
+            if (!b.body || !b.inWorld) continue;
+            if (b.scale != b.object->lossyScale()) {
+                rebind(*b.object);
+                buildBody(int(i));
+            } else if (bodyChanged(b)) {
+                buildBody(int(i));
+            }
+            const Vec3 pos = b.object->position();
+            const Quat rot = b.object->rotation();
+            if (b.kinematic || pos != b.placedPos || rot != b.placedRot) {
+                b.rb->setWorldTransform(transformOf(pos, rot));
+                if (!b.kinematic) b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
+                b.placedPos = pos;
+                b.placedRot = rot;
+                for (int r : b.riders) moveRider(records[size_t(r)], pos, rot);
+            }
+            const Vec3 force = b.body->force;
+            b.body->force = Vec3(0);
+            if (force != Vec3(0) && !b.kinematic) b.rb->applyCentralForce(toBt(force));
+        }
+    }
+
+    // Code may have put a mover's object somewhere new without moving it.
+    void prepareMovers() {
+        for (const MoverRecord& m : movers) {
+            if (!m.mover) continue;
+            const SceneObject& o = m.mover->object();
+            const Vec3 pos = o.position();
+            const Quat rot = o.rotation();
+            moveRider(records[size_t(m.record)], pos, rot);
+            for (int r : m.riders) moveRider(records[size_t(r)], pos, rot);
+        }
+    }
+
+    // After a step: dynamic bodies put their objects where the step took them.
+    void writeBackBodies() {
+        for (BodyRecord& b : bodies) {
+            if (!b.body || !b.inWorld || b.kinematic) continue;
+            const btTransform& t = b.rb->getWorldTransform();
+            b.object->setPosition(fromBt(t.getOrigin()));
+            b.object->setRotation(fromBt(t.getRotation()));
+            b.placedPos = b.object->position();
+            b.placedRot = b.object->rotation();
+            world.updateSingleAabb(b.rb.get());
+            for (int r : b.riders) moveRider(records[size_t(r)], b.placedPos, b.placedRot);
+        }
+    }
+
+    void moveRider(Record& r, Vec3 pos, const Quat& rot) {
+        const Quat shapeRot = r.ride == Ride::Mover ? Quat(1, 0, 0, 0) : rot;
+        r.bt->setWorldTransform(transformOf(pos + rot * r.offset, shapeRot));
+        world.updateSingleAabb(r.bt.get());
+    }
+
+    // --- static colliders ------------------------------------------------------------------
+
+    void syncStatics() {
+        for (size_t i = 0; i < records.size(); ++i) {
+            Record& r = records[i];
+            if (!r.collider || r.ride != Ride::Static) continue;
+            const Mat4 at = r.object->worldMatrix();
+            if (at == r.placedAt) continue;
+            const Vec3 scale = r.object->lossyScale();
+            if (scale != r.placedScale) {
+                unplace(int(i));
+                place(int(i));
+                continue;
+            }
+            r.placedAt = at;
+            const Quat rot = r.object->rotation();
+            r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
+            world.updateSingleAabb(r.bt.get());
+        }
+    }
+
+    // --- queries ---------------------------------------------------------------------------
+
+    // The record a contact's side stands for, or -1 (an empty body, a slot in transition).
+    int recordOf(const btCollisionObjectWrapper* w) const {
+        const btCollisionObject* o = w->getCollisionObject();
+        if (o->getUserIndex() >= 0) return o->getUserIndex();
+        const int b = o->getUserIndex2();
+        if (b < 0 || size_t(b) >= bodies.size()) return -1;
+        const auto& parts = bodies[size_t(b)].parts;
+        return w->m_index >= 0 && size_t(w->m_index) < parts.size() ? parts[size_t(w->m_index)] : -1;
+    }
+    const SceneObject* objectOf(const btCollisionObject* o) const {
+        if (o->getUserIndex() >= 0) return records[size_t(o->getUserIndex())].object;
+        const int b = o->getUserIndex2();
+        return b >= 0 ? bodies[size_t(b)].object : nullptr;
+    }
+    // Whether a candidate can block a mover of `self`: solid, and not of the mover's object.
+    bool blocks(const btCollisionObject* o, const SceneObject* self) const {
+        if (o->getUserIndex() >= 0) {
+            const Record& r = records[size_t(o->getUserIndex())];
+            return r.collider && !r.trigger() && r.object != self;
+        }
+        const int b = o->getUserIndex2();
+        return b >= 0 && !bodies[size_t(b)].parts.empty() && bodies[size_t(b)].object != self;
+    }
+
+    struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+        SweepCallback(const Impl& w, const SceneObject* self)
+            : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), w(w), self(self) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
+        }
+        const Impl& w;
+        const SceneObject* self;
+    };
+
+    struct SurfaceCallback : btCollisionWorld::ContactResultCallback {
+        SurfaceCallback(const Impl& w, const SceneObject* self, const btCollisionObject* probe,
+                        float reach, std::vector<MoverContact>& out)
+            : w(w), self(self), probe(probe), reach(reach), out(out) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
+                                 int, const btCollisionObjectWrapper*, int, int) override {
+            // The normal on B points from B toward A.
+            Vec3 n = fromBt(cp.m_normalWorldOnB);
+            Vec3 point = fromBt(cp.getPositionWorldOnB());
+            if (a->getCollisionObject() != probe) {
+                n = -n;
+                point = fromBt(cp.getPositionWorldOnA());
+            }
+            const float len = glm::length(n);
+            if (len < 1e-6f) return 0;
+            n /= len;
+            const float separation = cp.getDistance() + reach;
+            for (MoverContact& c : out)
+                if (glm::dot(c.normal, n) > 0.9999f) {
+                    if (separation < c.separation) c = {n, separation, point};
+                    return 0;
+                }
+            out.push_back({n, separation, point});
+            return 0;
+        }
+        const Impl& w;
+        const SceneObject* self;
+        const btCollisionObject* probe;
+        float reach;
+        std::vector<MoverContact>& out;
+    };
+
+    struct TriggerCallback : btCollisionWorld::ContactResultCallback {
+        TriggerCallback(const Impl& w, const btCollisionObject* source, bool sourceTrigger,
+                        std::vector<TriggerTracker::Pair>& found)
+            : w(w), source(source), self(w.objectOf(source)), sourceTrigger(sourceTrigger),
+              found(found) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (w.objectOf(o) == self) return false;
+            if (o->getUserIndex() >= 0) {
+                const Record& r = w.records[size_t(o->getUserIndex())];
+                return r.collider && r.ride != Ride::Detached && (sourceTrigger || r.trigger());
+            }
+            // A body's shape is made of its solid parts only.
+            const int b = o->getUserIndex2();
+            return sourceTrigger && b >= 0 && !w.bodies[size_t(b)].parts.empty();
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
+                                 int, const btCollisionObjectWrapper* b, int, int) override {
+            if (cp.getDistance() > 0) return 0;
+            const int ra = w.recordOf(a), rb = w.recordOf(b);
+            if (ra < 0 || rb < 0) return 0;
+            const Record& x = w.records[size_t(ra)];
+            const Record& y = w.records[size_t(rb)];
+            if (!x.collider || !y.collider || x.object == y.object) return 0;
+            if (!x.trigger() && !y.trigger()) return 0;
+            found.emplace_back(w.sideOf(x), w.sideOf(y));
+            return 0;
+        }
+        const Impl& w;
+        const btCollisionObject* source;
+        const SceneObject* self;
+        bool sourceTrigger;
+        std::vector<TriggerTracker::Pair>& found;
+    };
+
+    // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
+    void triggerPass(const std::set<uint64_t>* sources) {
+        std::vector<TriggerTracker::Pair> found;
+        for (const Record& r : records) {
+            if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
+            if (sources && !sources->count(r.serial)) continue;
+            TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
+            world.contactTest(r.bt.get(), cb);
+        }
+        if (!sources) {
+            for (const BodyRecord& b : bodies) {
+                if (!b.body || !b.inWorld || b.parts.empty()) continue;
+                TriggerCallback cb(*this, b.rb.get(), false, found);
+                world.contactTest(b.rb.get(), cb);
+            }
+        }
+        tracker.update(std::move(found), [&](uint64_t serial) {
+            return !sources || sources->count(serial) != 0;
+        });
+    }
+
+    void moverPass() {
+        std::set<uint64_t> sources;
+        for (int m : movedMovers) {
+            const MoverRecord& mr = movers[size_t(m)];
+            if (!mr.mover) continue;
+            sources.insert(records[size_t(mr.record)].serial);
+            for (int r : mr.riders) sources.insert(records[size_t(r)].serial);
+        }
+        movedMovers.clear();
+        if (!sources.empty()) triggerPass(&sources);
+    }
+
+    // --- delivery --------------------------------------------------------------------------
+
+    static void tell(SceneObject& o, Collider& other, bool entered) {
+        const ObjectRef self = o.ref();
+        const ObjectRef otherRef = other.object().ref();
+        std::vector<Behaviour*> listeners;
+        for (auto& c : o.components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive()) listeners.push_back(b);
+        const char* step = entered ? "trigger entered" : "trigger left";
+        for (Behaviour* b : listeners) {
+            // A report may deactivate either side; what is no longer there hears nothing.
+            if (!self.get() || !otherRef.get()) return;
+            if (!b->isLive()) continue;
+            o.scene().guarded(*b, step, [&] {
+                if (entered) b->triggerEntered(other);
+                else b->triggerLeft(other);
+            });
+        }
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btEmptyShape emptyShape;
+
+    std::vector<Record> records;
+    std::vector<int> freeRecords;
+    size_t liveRecords = 0;
+    std::vector<BodyRecord> bodies;
+    std::vector<int> freeBodies;
+    std::vector<MoverRecord> movers;
+    std::vector<int> freeMovers;
+    std::vector<int> movedMovers;
+    TriggerTracker tracker;
+    uint64_t nextSerial = 1;
+};
 
 PhysicsWorld::PhysicsWorld(Runtime& rt, PhysicsSettings s)
-    : runtime(rt), settings(s), impl(std::make_unique<Impl>()) {}
+    : runtime(rt), settings(s), impl(std::make_unique<Impl>(s)) {}
+
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::step() {}
-void PhysicsWorld::sendTriggerReports() {}
+
+void PhysicsWorld::step() {
+    impl->syncStatics();
+    impl->prepareBodies();
+    impl->prepareMovers();
+    // One step of exactly the fixed length: no substeps, no interpolation.
+    impl->world.stepSimulation(settings.step, 0);
+    impl->writeBackBodies();
+    impl->movedMovers.clear();
+    impl->triggerPass(nullptr);
+}
+
+void PhysicsWorld::sendTriggerReports() {
+    impl->moverPass();
+    const std::vector<TriggerEvent> events = impl->tracker.take();
+    Trace& trace = runtime.trace();
+    for (const TriggerEvent& e : events) {
+        SceneObject* a = e.a.object.get();
+        SceneObject* b = e.b.object.get();
+        if (!a || !b) continue;
+        if (trace.on())
+            trace.event(e.entered ? "trigger_enter" : "trigger_exit",
+                        {{"a", a->id()}, {"tagA", a->tag()}, {"b", b->id()}, {"tagB", b->tag()}});
+        Impl::tell(*a, *e.b.collider, e.entered);
+        if (!e.a.object.get() || !e.b.object.get()) continue;
+        Impl::tell(*b, *e.a.collider, e.entered);
+    }
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.physicsHandle.joined()) return;
+    const int index = impl->newRecord(c);
+    c.physicsHandle.index = index;
+    impl->place(index);
+    const int body = impl->records[size_t(index)].body;
+    if (impl->records[size_t(index)].ride == Impl::Ride::BodyPart) impl->buildBody(body);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    if (!c.physicsHandle.joined()) return;
+    const int index = c.physicsHandle.index;
+    Impl::Record& r = impl->records[size_t(index)];
+    impl->tracker.removed(r.serial, r.object->isDestroyed());
+    const int body = r.ride == Impl::Ride::BodyPart ? r.body : -1;
+    impl->unplace(index);
+    if (body >= 0 && !impl->bodies[size_t(body)].object->isDestroyed()) impl->buildBody(body);
+    impl->freeRecord(index);
+    c.physicsHandle.index = -1;
+}
+
+void PhysicsWorld::addBody(PhysicsBody& body) {
+    if (body.physicsHandle.joined()) return;
+    int index;
+    if (!impl->freeBodies.empty()) {
+        index = impl->freeBodies.back();
+        impl->freeBodies.pop_back();
+    } else {
+        index = int(impl->bodies.size());
+        impl->bodies.emplace_back();
+    }
+    Impl::BodyRecord& b = impl->bodies[size_t(index)];
+    b.body = &body;
+    b.object = &body.object();
+    body.physicsHandle.index = index;
+    impl->rebind(*b.object);
+    if (!b.rb) impl->buildBody(index);
+}
+
+void PhysicsWorld::removeBody(PhysicsBody& body) {
+    if (!body.physicsHandle.joined()) return;
+    const int index = body.physicsHandle.index;
+    Impl::BodyRecord& b = impl->bodies[size_t(index)];
+    SceneObject& o = *b.object;
+    const std::vector<int> riding = [&] {
+        std::vector<int> all = b.parts;
+        all.insert(all.end(), b.riders.begin(), b.riders.end());
+        return all;
+    }();
+    for (int r : riding) impl->unplace(r);
+    impl->detachBody(index);
+    b = Impl::BodyRecord{};
+    impl->freeBodies.push_back(index);
+    body.physicsHandle.index = -1;
+    // A destroyed object's colliders leave right after; others stay, now static.
+    if (!o.isDestroyed())
+        for (int r : riding) impl->place(r);
+}
+
+void PhysicsWorld::addMover(CharacterMover& mover) {
+    if (mover.physicsHandle.joined()) return;
+    int m;
+    if (!impl->freeMovers.empty()) {
+        m = impl->freeMovers.back();
+        impl->freeMovers.pop_back();
+    } else {
+        m = int(impl->movers.size());
+        impl->movers.emplace_back();
+    }
+    const int index = impl->newRecord(mover);
+    Impl::Record& r = impl->records[size_t(index)];
+    r.ride = Impl::Ride::Mover;
+    r.mover = m;
+    impl->movers[size_t(m)].mover = &mover;
+    impl->movers[size_t(m)].record = index;
+    mover.physicsHandle.index = index;
+    impl->place(index);
+    impl->rebind(mover.object());
+    impl->movedMovers.push_back(m);
+}
+
+void PhysicsWorld::removeMover(CharacterMover& mover) {
+    if (!mover.physicsHandle.joined()) return;
+    const int index = mover.physicsHandle.index;
+    Impl::Record& r = impl->records[size_t(index)];
+    const int m = r.mover;
+    SceneObject& o = *r.object;
+    const bool destroyed = o.isDestroyed();
+    impl->tracker.removed(r.serial, destroyed);
+    const std::vector<int> riding = impl->movers[size_t(m)].riders;
+    for (int rr : riding) impl->unplace(rr);
+    impl->unplace(index);
+    impl->freeRecord(index);
+    impl->movers[size_t(m)].mover = nullptr;
+    impl->movers[size_t(m)].record = -1;
+    impl->movers[size_t(m)].riders.clear();
+    impl->freeMovers.push_back(m);
+    mover.physicsHandle.index = -1;
+    if (!destroyed) {
+        for (int rr : riding) impl->place(rr);
+        for (int rr : riding)
+            if (impl->records[size_t(rr)].ride == Impl::Ride::BodyPart)
+                impl->buildBody(impl->records[size_t(rr)].body);
+    }
+}
+
+Vec3 PhysicsWorld::bodyVelocity(const PhysicsBody& body) const {
+    if (!body.physicsHandle.joined()) return body.storedVelocity;
+    return fromBt(impl->bodies[size_t(body.physicsHandle.index)].rb->getLinearVelocity());
+}
+
+void PhysicsWorld::setBodyVelocity(PhysicsBody& body, Vec3 v) {
+    if (!body.physicsHandle.joined()) return;
+    btRigidBody& rb = *impl->bodies[size_t(body.physicsHandle.index)].rb;
+    rb.setLinearVelocity(toBt(v));
+    rb.activate(true);
+}
+
+Vec3 PhysicsWorld::moverCenter(const CharacterMover& mover) const {
+    const SceneObject& o = mover.object();
+    return o.position() + o.rotation() * scaledShape(mover, o.lossyScale()).center;
+}
+
+MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to) {
+    MoverSweep out;
+    if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
+    const Impl::Record& r = impl->records[size_t(mover.physicsHandle.index)];
+    Impl::SweepCallback cb(*impl, r.object);
+    const btQuaternion upright = btQuaternion::getIdentity();
+    impl->world.convexSweepTest(r.shape.get(), btTransform(upright, toBt(from)),
+                                btTransform(upright, toBt(to)), cb);
+    if (!cb.hasHit()) return out;
+    out.hit = true;
+    out.fraction = cb.m_closestHitFraction;
+    out.point = fromBt(cb.m_hitPointWorld);
+    const Vec3 n = fromBt(cb.m_hitNormalWorld);
+    const float len = glm::length(n);
+    out.normal = len > 1e-6f ? n / len : glm::normalize(from - to);
+    return out;
+}
+
+void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float reach,
+                                 std::vector<MoverContact>& out) {
+    if (!mover.physicsHandle.joined()) return;
+    const Impl::Record& r = impl->records[size_t(mover.physicsHandle.index)];
+    Impl::MoverRecord& m = impl->movers[size_t(r.mover)];
+    const auto* capsule = static_cast<const btCapsuleShape*>(r.shape.get());
+    const float radius = capsule->getRadius() + reach;
+    const float cylinder = 2 * capsule->getHalfHeight();
+    if (!m.probe || m.probeRadius != radius || m.probeCylinder != cylinder) {
+        m.probe = std::make_unique<btCapsuleShape>(radius, cylinder);
+        m.probeRadius = radius;
+        m.probeCylinder = cylinder;
+        m.probeObject.setCollisionShape(m.probe.get());
+    }
+    m.probeObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    Impl::SurfaceCallback cb(*impl, r.object, &m.probeObject, reach, out);
+    impl->world.contactTest(&m.probeObject, cb);
+}
+
+void PhysicsWorld::moverMoved(CharacterMover& mover) {
+    if (!mover.physicsHandle.joined()) return;
+    const int index = mover.physicsHandle.index;
+    Impl::Record& r = impl->records[size_t(index)];
+    SceneObject& o = *r.object;
+    const Vec3 scale = o.lossyScale();
+    const ScaledShape dims = scaledShape(mover, scale);
+    const auto* capsule = static_cast<const btCapsuleShape*>(r.shape.get());
+    if (capsule->getRadius() != dims.radius ||
+        2 * capsule->getHalfHeight() != dims.height - 2 * dims.radius || r.offset != dims.center) {
+        impl->unplace(index);
+        impl->place(index);
+    }
+    const Vec3 pos = o.position();
+    const Quat rot = o.rotation();
+    impl->moveRider(impl->records[size_t(index)], pos, rot);
+    const int m = impl->records[size_t(index)].mover;
+    for (int rr : impl->movers[size_t(m)].riders) impl->moveRider(impl->records[size_t(rr)], pos, rot);
+    if (std::find(impl->movedMovers.begin(), impl->movedMovers.end(), m) == impl->movedMovers.end())
+        impl->movedMovers.push_back(m);
+}
+
+void PhysicsWorld::syncStaticColliders() { impl->syncStatics(); }
+
+bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
+    if (!a.physicsHandle.joined() || !b.physicsHandle.joined()) return false;
+    return impl->tracker.touching(impl->records[size_t(a.physicsHandle.index)].serial,
+                                  impl->records[size_t(b.physicsHandle.index)].serial);
+}
+
+size_t PhysicsWorld::colliderCount() const { return impl->liveRecords; }
 
 }  // namespace vr

@@ -3,17 +3,47 @@
 // Colliders, bodies and movers join it when their object becomes active and leave when it is
 // deactivated or destroyed. Trigger overlaps are found after each step (and after mover moves),
 // buffered, and reported at one point of the frame.
+//
+// Trigger reports: a pair counts when at least one side is a trigger, at least one side moves
+// (a collider of an object with a body or a mover, or the mover itself), the two belong to
+// different objects, and the shapes really touch (a contact point at distance <= 0, not only
+// overlapping bounds). Both objects' behaviours hear "trigger entered" when a pair begins and
+// "trigger left" when it ends. A collider that leaves the world while touching ends its pairs:
+// if its object was deactivated, the other side hears "trigger left" (the deactivated side's
+// behaviours are inactive and hear nothing); if its object is destroyed, neither side hears
+// anything more of that pair, including reports still waiting in the buffer.
 #include <memory>
+#include <vector>
 
 #include "platform/core/Math.h"
 
 namespace vr {
 
 class Runtime;
+class Collider;
+class PhysicsBody;
+class CharacterMover;
 
 struct PhysicsSettings {
     float step = 0.02f;
     Vec3 gravity{0, -9.81f, 0};
+};
+
+// A capsule sweep's first blocking hit.
+struct MoverSweep {
+    bool hit = false;
+    float fraction = 1;
+    Vec3 normal{0};
+    Vec3 point{0};
+};
+
+// A solid surface near the mover: its normal (pointing away from the surface, toward the
+// capsule), the gap between the capsule and it (negative when they overlap), and the point of
+// the surface nearest the capsule.
+struct MoverContact {
+    Vec3 normal{0, 1, 0};
+    float separation = 0;
+    Vec3 point{0};
 };
 
 class PhysicsWorld {
@@ -29,6 +59,35 @@ public:
     void step();
     // Sends the buffered trigger entered/left reports to the behaviours of both sides.
     void sendTriggerReports();
+
+    // Membership, called by the components as they are enabled and disabled.
+    void addCollider(Collider& collider);
+    void removeCollider(Collider& collider);
+    void addBody(PhysicsBody& body);
+    void removeBody(PhysicsBody& body);
+    void addMover(CharacterMover& mover);
+    void removeMover(CharacterMover& mover);
+
+    Vec3 bodyVelocity(const PhysicsBody& body) const;
+    void setBodyVelocity(PhysicsBody& body, Vec3 velocity);
+
+    // The mover's capsule center in the world, from its object's transform.
+    Vec3 moverCenter(const CharacterMover& mover) const;
+    // Sweeps the mover's capsule between two centers against the solid colliders of other
+    // objects. A sweep that starts inside a solid and moves away from it is not blocked.
+    MoverSweep sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to);
+    // The solid surfaces within `reach` of the mover's capsule at `center`.
+    void moverContacts(const CharacterMover& mover, Vec3 center, float reach,
+                       std::vector<MoverContact>& out);
+    // The mover has moved its object: its capsule and the colliders riding on the object take
+    // the new place, and its trigger contacts are brought up to date before the next reports.
+    void moverMoved(CharacterMover& mover);
+    // Static colliders whose object code has moved (or rescaled) take their new place.
+    void syncStaticColliders();
+
+    // Whether the two colliders touch as a trigger pair (as of the last pass).
+    bool touching(const Collider& a, const Collider& b) const;
+    size_t colliderCount() const;
 
 private:
     Runtime& runtime;

@@ -1,0 +1,150 @@
+// The character mover's collide-and-slide against real colliders.
+#include "tests/physics/PhysicsFixture.h"
+
+namespace vr::testing_support {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kGravity = -10.0f;
+
+class MoverTest : public PhysicsTest {
+protected:
+    // The runner's pattern each tick: a horizontal move, then a move by the falling speed,
+    // which stops when it is grounded. Returns the number of ticks that ended grounded.
+    int walk(CharacterMover& m, Vec3 velocity, int ticks) {
+        int grounded = 0;
+        for (int i = 0; i < ticks; ++i) {
+            if (m.isGrounded() && fallSpeed < 0) fallSpeed = 0;
+            m.move(velocity * kDt);
+            fallSpeed += kGravity * kDt;
+            m.move(Vec3(0, fallSpeed * kDt, 0));
+            grounded += m.isGrounded() ? 1 : 0;
+        }
+        return grounded;
+    }
+    Vec3 feet(const CharacterMover& m) const { return m.object().position(); }
+    float fallSpeed = 0;
+};
+
+TEST_F(MoverTest, RunsAlongAFloorAndStaysGrounded) {
+    start(floor());
+    CharacterMover& m = mover({0, 0.3f, 0});
+    start(m.object());
+    walk(m, {0, 0, 0}, 30);  // lands
+    ASSERT_TRUE(m.isGrounded());
+    EXPECT_EQ(walk(m, {0, 0, 10}, 120), 120);
+    EXPECT_NEAR(feet(m).z, 20, 0.01f);
+    EXPECT_NEAR(feet(m).x, 0, 1e-4f);
+    // Resting on its skin: never in the floor, never far above it.
+    EXPECT_GE(feet(m).y, 0.0f);
+    EXPECT_LE(feet(m).y, 2 * m.skinWidth);
+}
+
+TEST_F(MoverTest, WalksOffAnEdgeAndFalls) {
+    start(floor(5));  // ends at z = 5
+    CharacterMover& m = mover({0, 0.02f, 0});
+    start(m.object());
+    EXPECT_EQ(walk(m, {0, 0, 10}, 20), 20);  // z 3.3, still on the floor
+    walk(m, {0, 0, 10}, 40);
+    EXPECT_FALSE(m.isGrounded());
+    EXPECT_NEAR(feet(m).z, 10, 0.01f);
+    EXPECT_LT(feet(m).y, -1.0f);
+}
+
+TEST_F(MoverTest, SlidesAlongAWallMetAtAnAngle) {
+    start(floor());
+    start(box("Wall", {2.5f, 2, 0}, {1, 4, 100}));  // face at x = 2
+    CharacterMover& m = mover({0, 0.02f, 0});
+    start(m.object());
+    walk(m, {5, 0, 5}, 60);
+    EXPECT_LE(feet(m).x, 2 - m.radius);
+    EXPECT_GE(feet(m).x, 2 - m.radius - 2 * m.skinWidth);
+    EXPECT_NEAR(feet(m).z, 5, 0.05f);  // the part along the wall is kept
+    EXPECT_TRUE(m.isGrounded());
+}
+
+TEST_F(MoverTest, DoesNotPassThroughAThinWallHoweverFastItMoves) {
+    const Vec3 moves[] = {{0, 0, 30}, {0, 0, 1000}, {8, 0, 60}, {0, -3, 50}};
+    for (Vec3 d : moves) {
+        SCOPED_TRACE(d.z);
+        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        start(floor());
+        start(box("Thin", {0, 2, 10}, {40, 4, 0.05f}));
+        CharacterMover& m = mover({0, 0.02f, 0});
+        start(m.object());
+        m.move(d);
+        EXPECT_LE(feet(m).z, 10 - 0.025f - m.radius);
+        EXPECT_GE(feet(m).y, 0.0f);
+    }
+}
+
+TEST_F(MoverTest, TriggersNeverBlockIt) {
+    start(floor());
+    start(box("Pickup", {0, 1, 5}, {40, 4, 2}, true));
+    CharacterMover& m = mover({0, 0.02f, 0});
+    start(m.object());
+    walk(m, {0, 0, 10}, 60);
+    EXPECT_NEAR(feet(m).z, 10, 0.01f);
+}
+
+TEST_F(MoverTest, StepsOntoLedgesNoHigherThanItsStepOffset) {
+    struct Case {
+        float ledge;
+        bool climbed;
+    } cases[] = {{0.1f, true}, {0.25f, true}, {0.5f, false}, {1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ledge);
+        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        fallSpeed = 0;
+        start(floor());
+        start(box("Ledge", {0, c.ledge / 2, 53}, {40, c.ledge, 100}));  // front face at z = 3
+        CharacterMover& m = mover({0, 0.02f, 0});
+        m.stepOffset = 0.3f;
+        start(m.object());
+        walk(m, {0, 0, 5}, 60);
+        if (c.climbed) {
+            // Riding up over the edge slows it for a few ticks.
+            EXPECT_GT(feet(m).z, 4.5f);
+            EXPECT_NEAR(feet(m).y, c.ledge, 2 * m.skinWidth);
+            EXPECT_TRUE(m.isGrounded());
+        } else {
+            EXPECT_LE(feet(m).z, 3 - m.radius);
+            EXPECT_LT(feet(m).y, 0.1f);
+        }
+    }
+}
+
+TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
+    // The wall itself moved, or the segment it sits on.
+    for (bool moveParent : {false, true}) {
+        SCOPED_TRACE(moveParent);
+        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        start(floor());
+        SceneObject& segment = scene->create("Segment");
+        segment.setPosition({0, 0, 100});
+        SceneObject& wall = box("Wall", {0, 2, 100}, {40, 4, 1});
+        wall.setParent(&segment);
+        start(segment);
+        CharacterMover& m = mover({0, 0.02f, 0});
+        start(m.object());
+        walk(m, {0, 0, 10}, 1);
+        if (moveParent) segment.setPosition({0, 0, 5});
+        else wall.setPosition({0, 2, 5});
+        walk(m, {0, 0, 10}, 60);
+        EXPECT_LE(feet(m).z, 4.5f - m.radius);
+        EXPECT_GE(feet(m).z, 4.5f - m.radius - 2 * m.skinWidth);
+    }
+}
+
+TEST_F(MoverTest, AnInactiveMoverStaysWhereItIs) {
+    start(floor());
+    CharacterMover& m = mover({0, 0.02f, 0});
+    start(m.object());
+    m.object().setActive(false);
+    m.move({0, 0, 5});
+    EXPECT_EQ(feet(m), Vec3(0, 0.02f, 0));
+    EXPECT_FALSE(m.isGrounded());
+}
+
+}  // namespace
+}  // namespace vr::testing_support

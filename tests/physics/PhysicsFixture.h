@@ -1,0 +1,112 @@
+#pragma once
+// Small physics scenes built in code: boxes, movers, bodies, and a probe behaviour that writes
+// every trigger report it hears as "object:entered:other" or "object:left:other".
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/app/Runtime.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
+
+namespace vr::testing_support {
+
+class TriggerProbe : public BehaviourOf<TriggerProbe> {
+public:
+    static constexpr const char* kTypeName = "TriggerProbe";
+    static const BehaviourType* registeredType;
+
+    std::vector<std::string>* log = nullptr;
+    std::function<void(TriggerProbe&)> onTick;
+    std::function<void(TriggerProbe&, Collider&)> onEntered;
+
+    void frameTick() override {
+        if (onTick) onTick(*this);
+    }
+    void triggerEntered(Collider& other) override {
+        note("entered", other);
+        if (onEntered) onEntered(*this, other);
+    }
+    void triggerLeft(Collider& other) override { note("left", other); }
+
+private:
+    void note(const char* what, Collider& other) {
+        if (log) log->push_back(object().name() + ":" + what + ":" + other.object().name());
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    using Lines = std::vector<std::string>;
+
+    PhysicsTest() {
+        rt.reports().setQuiet(true);
+        rt.clock().setFixedFrameTime(rt.physics().fixedStep());
+        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "physics"));
+    }
+
+    Collider& addShape(SceneObject& o, ColliderShape shape, Vec3 size, bool trigger) {
+        Collider& c = o.add<Collider>();
+        c.shape = shape;
+        c.size = size;
+        c.radius = size.x;
+        c.isTrigger = trigger;
+        return c;
+    }
+    // An object with a box collider (not started).
+    SceneObject& box(const std::string& name, Vec3 position, Vec3 size, bool trigger = false) {
+        SceneObject& o = scene->create(name);
+        o.setPosition(position);
+        addShape(o, ColliderShape::Box, size, trigger);
+        return o;
+    }
+    // A level floor whose top is at y = 0.
+    SceneObject& floor(float halfLength = 100) {
+        return box("Floor", {0, -0.5f, 0}, {40, 1, 2 * halfLength});
+    }
+    // A mover standing with its feet at `feet`: radius 0.4, height 1.8, center 0.9 up.
+    CharacterMover& mover(Vec3 feet, const std::string& name = "Runner") {
+        SceneObject& o = scene->create(name);
+        o.setPosition(feet);
+        CharacterMover& m = o.add<CharacterMover>();
+        m.radius = 0.4f;
+        m.height = 1.8f;
+        m.center = {0, 0.9f, 0};
+        m.skinWidth = 0.04f;
+        return m;
+    }
+    // A body carrying a sphere collider.
+    PhysicsBody& ball(const std::string& name, Vec3 position, float radius, bool trigger,
+                      bool gravity = false) {
+        SceneObject& o = scene->create(name);
+        o.setPosition(position);
+        PhysicsBody& b = o.add<PhysicsBody>();
+        b.useGravity = gravity;
+        addShape(o, ColliderShape::Sphere, Vec3(radius), trigger);
+        return b;
+    }
+    TriggerProbe& listen(SceneObject& o) {
+        TriggerProbe& p = o.add<TriggerProbe>();
+        p.log = &log;
+        return p;
+    }
+    void start(SceneObject& o) { scene->start(o); }
+    // Frames of one physics step each.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt.step(0);
+    }
+    PhysicsWorld& world() { return rt.physics(); }
+
+    Runtime rt;
+    Scene* scene = nullptr;
+    Lines log;
+};
+
+}  // namespace vr::testing_support

@@ -1,0 +1,168 @@
+// Trigger entered/left reports: which pairs count, to whom, in what order, and what happens
+// when one side goes away.
+#include <cstdio>
+#include <fstream>
+
+#include "tests/physics/PhysicsFixture.h"
+
+namespace vr::testing_support {
+namespace {
+
+class TriggerTest : public PhysicsTest {
+protected:
+    // A projectile: a trigger sphere on a body without gravity, flying along +z.
+    PhysicsBody& shot(Vec3 at, float speed) {
+        PhysicsBody& b = ball("Shot", at, 0.25f, true);
+        listen(b.object());
+        start(b.object());
+        b.setVelocity({0, 0, speed});
+        return b;
+    }
+    SceneObject& gate(const std::string& name, float z, bool trigger = true) {
+        SceneObject& g = box(name, {0, 1, z}, {4, 4, 1}, trigger);
+        listen(g);
+        start(g);
+        return g;
+    }
+};
+
+TEST_F(TriggerTest, AProjectileThroughTwoTriggersReportsEachOnceToBothSides) {
+    gate("A", 3);
+    gate("B", 6);
+    shot({0, 1, 0}, 10);
+    frames(100);  // two seconds: z 20
+    EXPECT_EQ(log, (Lines{"A:entered:Shot", "Shot:entered:A", "A:left:Shot", "Shot:left:A",
+                          "B:entered:Shot", "Shot:entered:B", "B:left:Shot", "Shot:left:B"}));
+}
+
+TEST_F(TriggerTest, OnlyPairsWithATriggerAndAMovingSideCount) {
+    // Static triggers overlapping each other, a static solid and the floor: nobody moves.
+    gate("A", 0);
+    gate("B", 0.8f);
+    SceneObject& wall = box("Wall", {1.5f, 1, 0}, {1, 4, 1});
+    listen(wall);
+    start(wall);
+    start(floor());
+    // A solid ball resting on the solid floor: no trigger.
+    PhysicsBody& rock = ball("Rock", {5, 0.5f, 0}, 0.5f, false, true);
+    listen(rock.object());
+    start(rock.object());
+    frames(20);
+    EXPECT_TRUE(log.empty()) << log.front();
+    // A solid body falling into a trigger does count.
+    PhysicsBody& drop = ball("Drop", {-1, 4, -0.2f}, 0.25f, false, true);
+    start(drop.object());
+    frames(30);
+    EXPECT_EQ(log, (Lines{"A:entered:Drop"}));
+}
+
+TEST_F(TriggerTest, OverlappingBoundsWithoutContactDoNotCount) {
+    // The sphere sits off the box's corner: their bounding boxes overlap, the shapes do not.
+    SceneObject& g = box("Corner", {0, 0, 0}, {2, 2, 2}, true);
+    listen(g);
+    start(g);
+    PhysicsBody& b = ball("Near", {1.3f, 1.3f, 1.3f}, 0.45f, false);
+    start(b.object());
+    frames(3);
+    EXPECT_TRUE(log.empty());
+    b.object().setPosition({1.2f, 1.2f, 1.0f});
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Corner:entered:Near"}));
+}
+
+TEST_F(TriggerTest, AMoverEnteringAndLeavingATriggerIsReportedAfterItsMove) {
+    start(floor());
+    SceneObject& crossing = box("Crossing", {0, 1, 3}, {10, 2, 2}, true);
+    listen(crossing);
+    start(crossing);
+    CharacterMover& m = mover({0, 0.02f, 0});
+    TriggerProbe& runner = listen(m.object());
+    // Moves happen in frame ticks, the way the runner moves.
+    runner.onTick = [&](TriggerProbe&) { m.move({0, 0, 0.25f}); };
+    start(m.object());
+    frames(10);  // the capsule's front reaches z 2 in frame 7
+    EXPECT_EQ(log, (Lines{"Crossing:entered:Runner", "Runner:entered:Crossing"}));
+    log.clear();
+    frames(10);  // its back leaves z 4 in frame 18
+    EXPECT_EQ(log, (Lines{"Crossing:left:Runner", "Runner:left:Crossing"}));
+}
+
+TEST_F(TriggerTest, ADestroyedObjectHearsNothingAndIsNotReportedToTheOtherSide) {
+    SceneObject& a = gate("A", 0);
+    PhysicsBody& s = shot({0, 1, -2}, 0);
+    // Found by the step, destroyed before the reports go out.
+    s.object().setPosition({0, 1, 0});
+    world().step();
+    scene->destroyImmediately(a);
+    world().sendTriggerReports();
+    EXPECT_TRUE(log.empty());
+    // Destroyed while touching: the other side hears no "left" either.
+    SceneObject& b = gate("B", 0);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Shot:entered:B", "B:entered:Shot"}));  // in object order
+    b.destroy();
+    frames(3);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(TriggerTest, ADeactivatedSideLeavesAndTheOtherSideHearsIt) {
+    SceneObject& a = gate("A", 0);
+    shot({0, 1, 0}, 0);
+    frames(1);
+    log.clear();
+    a.setActive(false);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Shot:left:A"}));
+    log.clear();
+    a.setActive(true);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"A:entered:Shot", "Shot:entered:A"}));
+}
+
+TEST_F(TriggerTest, AFailingReportIsCaughtAndTheOtherSideStillHearsIt) {
+    SceneObject& a = gate("A", 0);
+    a.get<TriggerProbe>().onEntered = [](TriggerProbe&, Collider&) { failContent("no light"); };
+    shot({0, 1, 0}, 0);
+    frames(1);
+    EXPECT_EQ(log, (Lines{"A:entered:Shot", "Shot:entered:A"}));
+    EXPECT_EQ(rt.reports().contentFailureCount(), 1);
+}
+
+TEST_F(TriggerTest, SeveralPairsBeginningInOneStepAreReportedInObjectOrder) {
+    gate("A", 0);
+    gate("B", 0);
+    PhysicsBody& s = shot({0, 1, -5}, 0);
+    frames(1);
+    s.object().setPosition({0, 1, 0});
+    frames(1);
+    EXPECT_EQ(log, (Lines{"A:entered:Shot", "Shot:entered:A", "B:entered:Shot", "Shot:entered:B"}));
+}
+
+TEST_F(TriggerTest, TheFlightRecorderWritesEntryAndExitWithIdsAndTags) {
+    const std::string path = ::testing::TempDir() + "trigger-trace.jsonl";
+    ASSERT_TRUE(rt.trace().open(path));
+    SceneObject& g = gate("A", 3);
+    g.setTag("Obstacle");
+    PhysicsBody& s = shot({0, 1, 0}, 10);
+    frames(100);
+    rt.trace().close();
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j["ev"] == "trigger_enter" || j["ev"] == "trigger_exit") lines.push_back(j);
+    }
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["ev"], "trigger_enter");
+    EXPECT_EQ(lines[1]["ev"], "trigger_exit");
+    for (const auto& j : lines) {
+        EXPECT_EQ(j["a"], g.id());
+        EXPECT_EQ(j["tagA"], "Obstacle");
+        EXPECT_EQ(j["b"], s.object().id());
+        EXPECT_EQ(j["tagB"], "");
+    }
+}
+
+}  // namespace
+}  // namespace vr::testing_support
