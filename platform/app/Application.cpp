@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -12,27 +15,73 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Schema.h"
 #include "platform/store/SettingsStore.h"
 
 namespace vr {
+
+namespace {
+
+// CLI11's own conversions let an overflowing number through as some other number, and a NaN
+// through every range check; these say what is wrong instead.
+CLI::Validator wholeNumber(unsigned long long lo, unsigned long long hi) {
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& v) {
+            const bool digits =
+                !v.empty() && v.size() <= 20 && v.find_first_not_of("0123456789") == std::string::npos;
+            // Twenty digits may already be more than 64 bits hold.
+            const bool fits = digits && (v.size() < 20 || v <= "18446744073709551615");
+            const unsigned long long n = fits ? std::stoull(v) : 0;
+            if (fits && n >= lo && n <= hi) return std::string();
+            return "expected a whole number from " + range + ", got \"" + v + "\"";
+        },
+        "N");
+}
+
+CLI::Validator secondsBetween(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) {
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            if (!v.empty() && end && *end == '\0' && d >= lo && d <= hi) return std::string();
+            std::ostringstream msg;
+            msg << "expected seconds from " << lo << " to " << hi << ", got \"" << v << "\"";
+            return msg.str();
+        },
+        "S");
+}
+
+}  // namespace
 
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     CLI::App app{"Volley Run: run, steer, jump and throw volleys along an endless track."};
     app.set_version_flag("--version", std::string("volley-run ") + VR_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window, sound or real time");
-    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(wholeNumber(1, std::numeric_limits<long long>::max()));
     app.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds")
-        ->check(CLI::Range(0.0001, 1.0));
+        ->check(secondsBetween(0.0001, 1.0));
     // Without the check a negative seed would wrap around to a huge one without a word.
-    app.add_option("--seed", o.seed, "Seed of the random stream")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", o.seed, "Seed of the random stream")
+        ->check(wholeNumber(0, std::numeric_limits<unsigned long long>::max()));
     app.add_option("--scene", o.scene, "Scene to start instead of the launch scene");
     app.add_option("--data-dir", o.dataDir, "Folder for the progress store");
     app.add_option("--content-dir", o.contentDir, "Folder of the game's content")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--trace", o.trace, "Write the flight recorder to FILE");
+    CLI::Option* trace = app.add_option("--trace", o.trace, "Write the flight recorder to FILE");
+    // A misspelt class would only give empty lists, so names are checked against the registry.
     app.add_option("--trace-watch", o.traceWatch,
                    "List objects with this behaviour class on every frame line (repeatable)")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->needs(trace)
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return BehaviourRegistry::global().find(name)
+                           ? std::string()
+                           : "no behaviour class named \"" + name + "\"";
+            },
+            "CLASS"));
     app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
     std::string size;
     app.add_option("--size", size, "Window size WxH");

@@ -21,7 +21,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     AppOptions o;
     EXPECT_EQ(parse({"--headless", "--frames", "600", "--frame-time", "0.02", "--seed", "77",
                      "--scene", "IntroScene", "--data-dir", "/tmp/d", "--trace", "/tmp/t.jsonl",
-                     "--trace-watch", "A", "--trace-watch", "B"},
+                     "--trace-watch", "CallProbe", "--trace-watch", "SceneHopper"},
                     o),
               std::nullopt);
     EXPECT_TRUE(o.headless);
@@ -31,7 +31,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     EXPECT_EQ(o.scene, "IntroScene");
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.trace, "/tmp/t.jsonl");
-    EXPECT_EQ(o.traceWatch, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(o.traceWatch, (std::vector<std::string>{"CallProbe", "SceneHopper"}));
 
     AppOptions headless;
     parse({"--headless"}, headless);
@@ -58,11 +58,15 @@ TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
         {"--frames", "0"},
         {"--frames", "-3"},
         {"--frames", "1.5"},
+        {"--frames", "99999999999999999999"},
+        {"--frame-time", "nan"},
         {"--frame-time", "0"},
         {"--frame-time", "fast"},
         {"--frame-time", "5"},
         {"--seed", "abc"},
         {"--seed", "-1"},
+        {"--seed", "18446744073709551616"},
+        {"--seed", ""},
         {"--bogus"},
         {"stray"},
         {"--scene"},
@@ -70,6 +74,8 @@ TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
         {"--content-dir", "/no/such/dir"},
         {"--input", "/no/such/file"},
         {"--size", "12"},
+        {"--trace-watch", "CallProbe"},  // without --trace
+        {"--trace", "t.jsonl", "--trace-watch", "NoSuchBehaviour"},
         {"--headless=banana"},
     };
     for (const auto& args : cases) {
