@@ -99,7 +99,8 @@ struct PhysicsWorld::Impl {
         std::vector<int> riders;
         std::unique_ptr<btCapsuleShape> probe;
         float probeRadius = 0, probeCylinder = 0;
-        btCollisionObject probeObject;
+        // Never in the world: only placed for contact queries.
+        std::unique_ptr<btCollisionObject> probeObject;
     };
 
     explicit Impl(const PhysicsSettings& s)
@@ -717,9 +718,7 @@ void PhysicsWorld::removeMover(CharacterMover& mover) {
     for (int rr : riding) impl->unplace(rr);
     impl->unplace(index);
     impl->freeRecord(index);
-    impl->movers[size_t(m)].mover = nullptr;
-    impl->movers[size_t(m)].record = -1;
-    impl->movers[size_t(m)].riders.clear();
+    impl->movers[size_t(m)] = Impl::MoverRecord{};
     impl->freeMovers.push_back(m);
     mover.physicsHandle.index = -1;
     if (!destroyed) {
@@ -777,11 +776,12 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         m.probe = std::make_unique<btCapsuleShape>(radius, cylinder);
         m.probeRadius = radius;
         m.probeCylinder = cylinder;
-        m.probeObject.setCollisionShape(m.probe.get());
+        if (!m.probeObject) m.probeObject = std::make_unique<btCollisionObject>();
+        m.probeObject->setCollisionShape(m.probe.get());
     }
-    m.probeObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    Impl::SurfaceCallback cb(*impl, r.object, &m.probeObject, reach, out);
-    impl->world.contactTest(&m.probeObject, cb);
+    m.probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    Impl::SurfaceCallback cb(*impl, r.object, m.probeObject.get(), reach, out);
+    impl->world.contactTest(m.probeObject.get(), cb);
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& mover) {

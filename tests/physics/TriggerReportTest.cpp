@@ -119,6 +119,23 @@ TEST_F(TriggerTest, ADeactivatedSideLeavesAndTheOtherSideHearsIt) {
     EXPECT_EQ(log, (Lines{"A:entered:Shot", "Shot:entered:A"}));
 }
 
+TEST_F(TriggerTest, TheObjectsScaleAppliesToItsColliders) {
+    SceneObject& g = box("Gate", {0, 0, 0}, {1, 1, 1}, true);
+    listen(g);
+    start(g);
+    PhysicsBody& s = shot({0, 0, 1.2f}, 0);
+    frames(2);
+    EXPECT_TRUE(log.empty());
+    g.setLocalScale({1, 1, 2});  // now reaching z 1
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Gate:entered:Shot", "Shot:entered:Gate"}));
+    EXPECT_TRUE(world().touching(g.get<Collider>(), s.object().get<Collider>()));
+    log.clear();
+    s.object().setLocalScale(Vec3(0.5f));  // the sphere shrinks back out of reach
+    frames(1);
+    EXPECT_EQ(log, (Lines{"Gate:left:Shot", "Shot:left:Gate"}));
+}
+
 TEST_F(TriggerTest, AFailingReportIsCaughtAndTheOtherSideStillHearsIt) {
     SceneObject& a = gate("A", 0);
     a.get<TriggerProbe>().onEntered = [](TriggerProbe&, Collider&) { failContent("no light"); };
