@@ -1,17 +1,18 @@
 // The GLES renderer on a scene shaped like a run: about 120 objects over 20 meshes, a sky, fog,
 // the curved-world bend, three HUD texts, trails, a particle emitter and the lens-distortion
 // pass, at 960 x 540. Run it as a 2-core phone would be:
-//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 taskset -c 0,1 volley_bench --benchmark_filter=Render
+//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2 taskset -c 0,1 volley_bench
+//   --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/app/Runtime.h"
@@ -52,8 +53,10 @@ Movers buildRunLikeScene(Runtime& rt) {
     Graphics& g = rt.graphics();
     auto sky = std::make_shared<Material>();
     sky->shader = Material::Shader::Sky;
-    sky->setTexture(Material::kMainTex,
-                    makeTexture("sky", {{"kind", "gradient"}, {"width", 1}, {"top", "#3a7bd5"}, {"bottom", "#d9ecff"}}));
+    sky->setTexture(Material::kMainTex, makeTexture("sky", {{"kind", "gradient"},
+                                                            {"width", 1},
+                                                            {"top", "#3a7bd5"},
+                                                            {"bottom", "#d9ecff"}}));
     g.skyMaterial = sky;
     g.fogColor = {0.75f, 0.82f, 0.9f, 1};
     g.fogDensity = 0.012f;
@@ -80,10 +83,12 @@ Movers buildRunLikeScene(Runtime& rt) {
     auto plain = std::make_shared<Material>();
 
     std::vector<MeshDataRef> meshes;
-    for (const char* kind : {"box", "sphere", "cylinder", "cone", "capsule", "torus", "plane", "quad"})
+    for (const char* kind :
+         {"box", "sphere", "cylinder", "cone", "capsule", "torus", "plane", "quad"})
         meshes.push_back(builtinMesh(kind));
     for (int i = 0; meshes.size() < 20; ++i)
-        meshes.push_back(makeMesh("rock" + std::to_string(i), {{"kind", "rock"}, {"seed", i + 1}, {"subdivisions", 1}}));
+        meshes.push_back(makeMesh("rock" + std::to_string(i),
+                                  {{"kind", "rock"}, {"seed", i + 1}, {"subdivisions", 1}}));
 
     SceneObject& ground = s.create("ground");
     ground.setLocalScale({12, 1, 200});
@@ -135,7 +140,8 @@ Movers buildRunLikeScene(Runtime& rt) {
 void moveTrails(const Movers& m, float t) {
     for (size_t i = 0; i < m.objects.size(); ++i) {
         const float a = t * 3 + float(i);
-        m.objects[i]->setLocalPosition({std::sin(a) * 4, 1.5f + 0.5f * std::cos(a * 2), 6 + std::fmod(t * 20 + float(i) * 5, 40)});
+        m.objects[i]->setLocalPosition({std::sin(a) * 4, 1.5f + 0.5f * std::cos(a * 2),
+                                        6 + std::fmod(t * 20 + float(i) * 5, 40)});
     }
 }
 
@@ -152,7 +158,8 @@ std::unique_ptr<GlesWindow> openWindow(std::string& error) {
 void BM_RenderRunScene(benchmark::State& state) {
     std::string error;
     auto window = openWindow(error);
-    std::unique_ptr<GlesRenderer> renderer = window ? GlesRenderer::create(*window, error) : nullptr;
+    std::unique_ptr<GlesRenderer> renderer =
+        window ? GlesRenderer::create(*window, error) : nullptr;
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
@@ -173,7 +180,8 @@ void BM_RenderRunScene(benchmark::State& state) {
         rt.step(1.0 / 60.0);
         renderer->render(rt);
         glFinish();  // the software rasteriser works behind the calls; count its work too
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         frames.push_back(s);
         drawCalls += renderer->drawCalls();
@@ -198,7 +206,8 @@ void BM_RenderFirstFrame(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         std::string error;
         auto window = openWindow(error);
-        std::unique_ptr<GlesRenderer> renderer = window ? GlesRenderer::create(*window, error) : nullptr;
+        std::unique_ptr<GlesRenderer> renderer =
+            window ? GlesRenderer::create(*window, error) : nullptr;
         if (!renderer) {
             state.SkipWithError(error.c_str());
             return;
@@ -212,7 +221,8 @@ void BM_RenderFirstFrame(benchmark::State& state) {
             if (first) state.counters["since_process_start_s"] = secondsSinceProcessStart();
             first = false;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         renderer.reset();
         window.reset();
     }

@@ -20,7 +20,11 @@ namespace {
 class WindowBackend final : public AppBackend {
 public:
     WindowBackend(Runtime& rt, std::unique_ptr<GlesWindow> w, GlesRenderer& r, const AppOptions& o)
-        : runtime(rt), window(std::move(w)), renderer(r), options(o), last(SDL_GetPerformanceCounter()) {}
+        : runtime(rt),
+          window(std::move(w)),
+          renderer(r),
+          options(o),
+          last(SDL_GetPerformanceCounter()) {}
     ~WindowBackend() override {
         // The renderer's GL objects go while their context still exists.
         runtime.setRenderer(nullptr);
@@ -30,8 +34,10 @@ public:
         SDL_Event e;
         bool open = true;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) open = false;
-            else if (e.type == SDL_WINDOWEVENT) windowEvent(e.window, rt, open);
+            if (e.type == SDL_QUIT)
+                open = false;
+            else if (e.type == SDL_WINDOWEVENT)
+                windowEvent(e.window, rt, open);
             else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
                 window->toggleFullscreen();
             input.handle(e, rt);
@@ -63,18 +69,30 @@ public:
 
 private:
     static bool fullscreenKey(const SDL_Keysym& k) {
-        return k.sym == SDLK_F11 || ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
+        return k.sym == SDLK_F11 ||
+               ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
     }
 
     void windowEvent(const SDL_WindowEvent& w, Runtime& rt, bool& open) {
         switch (w.event) {
-            case SDL_WINDOWEVENT_CLOSE: open = false; return;
-            case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+            case SDL_WINDOWEVENT_CLOSE:
+                open = false;
+                return;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised = true;
+                break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: minimised = false; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
-            default: return;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused = true;
+                break;
+            default:
+                return;
         }
         // The game stands still while the player is away from it, sound included.
         const bool pause = minimised || !focused;
@@ -100,7 +118,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions& options, std::string& error) {
+std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions& options,
+                                              std::string& error) {
     WindowDef def;
     def.width = options.width;
     def.height = options.height;
@@ -115,8 +134,10 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     }
     GlesRenderer& r = *renderer;
     runtime.setRenderer(std::move(renderer));
-    if (options.noBrowser) runtime.urlOpener = [](const std::string&) { return true; };
-    else runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+    if (options.noBrowser)
+        runtime.urlOpener = [](const std::string&) { return true; };
+    else
+        runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
     runtime.setAudio(makeSdlAudio(runtime, options.mute));
     // The game never forces a windowed player into full screen: a lowered render resolution is
     // drawn at its size and scaled to fill the window.

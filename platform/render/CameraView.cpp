@@ -57,8 +57,10 @@ SceneObject* findMainCamera(const Scene& scene) {
     SceneObject* any = nullptr;
     scene.forEachObject([&](SceneObject& o) {
         if (tagged || !o.activeInHierarchy() || !o.find<Camera>()) return;
-        if (o.tag() == "MainCamera") tagged = &o;
-        else if (!any) any = &o;
+        if (o.tag() == "MainCamera")
+            tagged = &o;
+        else if (!any)
+            any = &o;
     });
     return tagged ? tagged : any;
 }

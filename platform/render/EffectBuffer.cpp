@@ -9,10 +9,13 @@ namespace vr {
 
 void updateTrail(Trail& trail, Vec3 position, float now) {
     auto& pts = trail.points;
-    if (!pts.empty() && pts.back().time >= now) pts.back() = {position, now};
-    else pts.push_back({position, now});
+    if (!pts.empty() && pts.back().time >= now)
+        pts.back() = {position, now};
+    else
+        pts.push_back({position, now});
     const float oldest = now - std::max(trail.time, 0.0f);
-    auto keep = std::find_if(pts.begin(), pts.end(), [&](const Trail::Point& p) { return p.time >= oldest; });
+    auto keep = std::find_if(pts.begin(), pts.end(),
+                             [&](const Trail::Point& p) { return p.time >= oldest; });
     pts.erase(pts.begin(), keep);
 }
 

@@ -26,7 +26,7 @@ void updateTrail(Trail& trail, Vec3 position, float now);
 class EffectRandom {
 public:
     explicit EffectRandom(uint64_t seed = 0x9e3779b97f4a7c15ull) : state(seed) {}
-    float unit();  // 0..1
+    float unit();      // 0..1
     Vec3 direction();  // a unit vector, uniform over the sphere
 
 private:

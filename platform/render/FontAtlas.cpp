@@ -15,7 +15,11 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
         const unsigned char c = s[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        int extra = c < 0x80           ? 0
+                    : (c >> 5) == 0x6  ? 1
+                    : (c >> 4) == 0xE  ? 2
+                    : (c >> 3) == 0x1E ? 3
+                                       : -1;
         if (extra < 0 || i + size_t(extra) >= n) {
             out.push_back(0xFFFD);
             ++i;
@@ -38,11 +42,14 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
     return out;
 }
 
-std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path, float bakePixels, std::string& error) {
+std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path, float bakePixels,
+                                           std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (ttf.empty() ||
+        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         error = "cannot read the font " + path;
         return nullptr;
     }
@@ -54,8 +61,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path, float bakePi
     atlas->ascent = float(asc) * scale;
     atlas->lineAdvance = float(asc - desc + gap) * scale;
 
-    std::vector<int> extras = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                               0x2026, 0x20AC, 0x2212, 0xFFFD};
+    std::vector<int> extras = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
+                               0x2022, 0x2026, 0x20AC, 0x2212, 0xFFFD};
     std::vector<stbtt_packedchar> ascii(95), latin(96), marks(extras.size());
     stbtt_pack_range ranges[3] = {};
     ranges[0] = {bakePixels, 32, nullptr, int(ascii.size()), ascii.data(), 0, 0};
@@ -109,13 +116,15 @@ float FontAtlas::lineWidth(const std::vector<uint32_t>& line, float scale) const
     return w;
 }
 
-Vec2 FontAtlas::layout(const std::string& text, float size, Vec2 topLeft, std::vector<GlyphQuad>* out,
-                       bool centred) const {
+Vec2 FontAtlas::layout(const std::string& text, float size, Vec2 topLeft,
+                       std::vector<GlyphQuad>* out, bool centred) const {
     const float scale = size / bakeSize;
     std::vector<std::vector<uint32_t>> lines(1);
     for (uint32_t cp : decodeUtf8(text)) {
-        if (cp == '\n') lines.emplace_back();
-        else if (cp != '\r') lines.back().push_back(cp);
+        if (cp == '\n')
+            lines.emplace_back();
+        else if (cp != '\r')
+            lines.back().push_back(cp);
     }
     float blockWidth = 0;
     for (const auto& line : lines) blockWidth = std::max(blockWidth, lineWidth(line, scale));
@@ -129,9 +138,11 @@ Vec2 FontAtlas::layout(const std::string& text, float size, Vec2 topLeft, std::v
                 const Glyph* g = glyph(cp);
                 if (!g) continue;
                 if (g->offsetMax.x > g->offsetMin.x)
-                    out->push_back({{pen + g->offsetMin.x * scale, baseline + g->offsetMin.y * scale},
-                                    {pen + g->offsetMax.x * scale, baseline + g->offsetMax.y * scale},
-                                    g->uvMin, g->uvMax});
+                    out->push_back(
+                        {{pen + g->offsetMin.x * scale, baseline + g->offsetMin.y * scale},
+                         {pen + g->offsetMax.x * scale, baseline + g->offsetMax.y * scale},
+                         g->uvMin,
+                         g->uvMax});
                 pen += g->advance * scale;
             }
         }

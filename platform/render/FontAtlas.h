@@ -14,11 +14,13 @@ namespace vr {
 
 class FontAtlas {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr const char* kDefaultFont =
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     // Bakes Latin-1 and the common typographic marks at `bakePixels`; nullptr with `error` set
     // when the font cannot be read.
-    static std::unique_ptr<FontAtlas> load(const std::string& path, float bakePixels, std::string& error);
+    static std::unique_ptr<FontAtlas> load(const std::string& path, float bakePixels,
+                                           std::string& error);
 
     struct GlyphQuad {
         Vec2 min, max;      // pixels, y down
@@ -29,7 +31,9 @@ public:
     // left-aligned unless `centred`.
     Vec2 layout(const std::string& text, float size, Vec2 topLeft, std::vector<GlyphQuad>* out,
                 bool centred = false) const;
-    Vec2 measure(const std::string& text, float size) const { return layout(text, size, {0, 0}, nullptr); }
+    Vec2 measure(const std::string& text, float size) const {
+        return layout(text, size, {0, 0}, nullptr);
+    }
     float lineHeight(float size) const { return lineAdvance * size / bakeSize; }
 
     int width() const { return atlasWidth; }

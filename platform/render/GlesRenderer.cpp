@@ -22,7 +22,9 @@ namespace {
 constexpr int kCollectEvery = 600;  // frames between sweeps of uploads whose data has gone
 constexpr float kBakePixels = 64.0f;
 
-void copyColor(float* out, Color c) { std::memcpy(out, glm::value_ptr(c), sizeof(float) * 4); }
+void copyColor(float* out, Color c) {
+    std::memcpy(out, glm::value_ptr(c), sizeof(float) * 4);
+}
 
 // White with an alpha that falls off over the last pixels of the radius, so scaled discs keep
 // a smooth edge.
@@ -78,11 +80,14 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     glBindBuffer(GL_ARRAY_BUFFER, r->effectBuffer);
     const GLsizei stride = sizeof(EffectVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
     glBindVertexArray(0);
     return r;
 }
@@ -103,7 +108,9 @@ void GlesRenderer::render(Runtime& runtime) {
     window.swap();
 }
 
-bool GlesRenderer::screenshot(const std::string& path) { return writePng(path, kept); }
+bool GlesRenderer::screenshot(const std::string& path) {
+    return writePng(path, kept);
+}
 
 Image GlesRenderer::readFrame() const {
     int w = 0, h = 0;
@@ -138,7 +145,8 @@ void GlesRenderer::draw(Runtime& runtime) {
     collect(runtime, cameraObject ? &view : nullptr, curvature);
 
     stats.postPass = tw != dw || th != dh || amount != 0;
-    if (stats.postPass) post.bindTarget(tw, th);
+    if (stats.postPass)
+        post.bindTarget(tw, th);
     else {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
@@ -209,14 +217,18 @@ void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvat
     });
 }
 
-void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const CameraView& view, Vec2 curvature) {
+void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const CameraView& view,
+                           Vec2 curvature) {
     const MaterialRef& material = mr.sharedMaterial();
-    if (!mr.mesh || !material || material->shader == Material::Shader::Sky || mr.mesh->indices.empty()) return;
+    if (!mr.mesh || !material || material->shader == Material::Shader::Sky ||
+        mr.mesh->indices.empty())
+        return;
     const Material& m = *material;
     const Mat4 world = o.worldMatrix();
     const Vec3 localCenter = (mr.mesh->boundsMin + mr.mesh->boundsMax) * 0.5f;
     const float localRadius = glm::length(mr.mesh->boundsMax - mr.mesh->boundsMin) * 0.5f;
-    const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+    const float scale = std::max(
+        {glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
     const Vec3 center = Vec3(world * Vec4(localCenter, 1));
     if (!view.sphereVisible(center, localRadius * scale, m.curved ? curvature : Vec2(0))) {
         ++stats.culled;
@@ -268,18 +280,21 @@ void GlesRenderer::drawSky(Runtime& runtime, const CameraView& view) {
     ++stats.drawCalls;
 }
 
-void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent) {
+void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime,
+                               bool transparent) {
     // Pack the instances of every batch of this kind into one buffer.
     instanceData.clear();
     std::vector<std::pair<size_t, size_t>> ranges;  // batch index, first instance
     for (size_t i = 0; i < batches.size(); ++i) {
         Batch& b = batches[i];
-        if (b.instances.empty() || (b.key.shader == Material::Shader::Transparent) != transparent) continue;
+        if (b.instances.empty() || (b.key.shader == Material::Shader::Transparent) != transparent)
+            continue;
         ranges.push_back({i, instanceData.size()});
         if (transparent) {
             std::vector<size_t> idx(b.instances.size());
             std::iota(idx.begin(), idx.end(), size_t(0));
-            std::sort(idx.begin(), idx.end(), [&](size_t a, size_t c) { return b.depths[a] > b.depths[c]; });
+            std::sort(idx.begin(), idx.end(),
+                      [&](size_t a, size_t c) { return b.depths[a] > b.depths[c]; });
             for (size_t k : idx) instanceData.push_back(b.instances[k]);
         } else {
             instanceData.insert(instanceData.end(), b.instances.begin(), b.instances.end());
@@ -310,16 +325,20 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& 
     meshProgram.set("uTexture", 0);
     meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
     // Directional lights in scene order; the nearest point lights.
-    const int dirCount = std::min<int>(int(lights.directionalColor.size()), shaders::kMaxDirectionalLights);
+    const int dirCount =
+        std::min<int>(int(lights.directionalColor.size()), shaders::kMaxDirectionalLights);
     meshProgram.set("uDirectionalCount", dirCount);
     if (dirCount > 0) {
-        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount, glm::value_ptr(lights.directionalToLight[0]));
-        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount, glm::value_ptr(lights.directionalColor[0]));
+        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount,
+                     glm::value_ptr(lights.directionalToLight[0]));
+        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
+                     glm::value_ptr(lights.directionalColor[0]));
     }
     std::vector<size_t> nearest(lights.pointColor.size());
     std::iota(nearest.begin(), nearest.end(), size_t(0));
-    std::stable_sort(nearest.begin(), nearest.end(),
-                     [&](size_t a, size_t b) { return lights.pointDistance[a] < lights.pointDistance[b]; });
+    std::stable_sort(nearest.begin(), nearest.end(), [&](size_t a, size_t b) {
+        return lights.pointDistance[a] < lights.pointDistance[b];
+    });
     const int pointCount = std::min<int>(int(nearest.size()), shaders::kMaxPointLights);
     std::vector<Vec4> pointPos;
     std::vector<Vec3> pointColor;
@@ -329,12 +348,14 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& 
     }
     meshProgram.set("uPointCount", pointCount);
     if (pointCount > 0) {
-        glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount, glm::value_ptr(pointPos[0]));
+        glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount,
+                     glm::value_ptr(pointPos[0]));
         glUniform3fv(meshProgram.uniform("uPointColor"), pointCount, glm::value_ptr(pointColor[0]));
     }
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)), instanceData.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)),
+                 instanceData.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (auto [index, first] : ranges) {
         const Batch& b = batches[index];
@@ -347,21 +368,25 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& 
             const GLuint loc = shaders::kModel0 + col;
             glEnableVertexAttribArray(loc);
             glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + offsetof(Instance, model) + col * 4 * sizeof(float)));
+                                  reinterpret_cast<const void*>(base + offsetof(Instance, model) +
+                                                                col * 4 * sizeof(float)));
             glVertexAttribDivisor(loc, 1);
         }
-        const std::pair<GLuint, size_t> perInstance[] = {{shaders::kColor, offsetof(Instance, color)},
-                                                         {shaders::kEmission, offsetof(Instance, emission)},
-                                                         {shaders::kUvTransform, offsetof(Instance, uvTransform)}};
+        const std::pair<GLuint, size_t> perInstance[] = {
+            {shaders::kColor, offsetof(Instance, color)},
+            {shaders::kEmission, offsetof(Instance, emission)},
+            {shaders::kUvTransform, offsetof(Instance, uvTransform)}};
         for (auto [loc, offset] : perInstance) {
             glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + offset));
+            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + offset));
             glVertexAttribDivisor(loc, 1);
         }
         meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
         meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
         glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.instances.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                GLsizei(b.instances.size()));
         ++stats.drawCalls;
         ++stats.batches;
         stats.instances += int(b.instances.size());
@@ -389,7 +414,8 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, Runtime& 
     effectProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
     glBindVertexArray(effectArray);
     glBindBuffer(GL_ARRAY_BUFFER, effectBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(EffectVertex)), v.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(EffectVertex)), v.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
     ++stats.drawCalls;
     glBindVertexArray(0);
@@ -400,19 +426,22 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, Runtime& 
 void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
     const Vec2 screen{float(width), float(height)};
     const float scale = uiScale(screen.y);
-    std::stable_sort(overlayItems.begin(), overlayItems.end(), [](const OverlayItem& a, const OverlayItem& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.kind != b.kind) return a.kind < b.kind;
-        return a.order < b.order;
-    });
+    std::stable_sort(overlayItems.begin(), overlayItems.end(),
+                     [](const OverlayItem& a, const OverlayItem& b) {
+                         if (a.layer != b.layer) return a.layer < b.layer;
+                         if (a.kind != b.kind) return a.kind < b.kind;
+                         return a.order < b.order;
+                     });
     glViewport(0, 0, width, height);
     overlay.begin(width, height);
     for (const OverlayItem& item : overlayItems) {
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
             const PixelRect r = anchorRect(img.place, img.size * scale, screen);
-            if (img.texture) overlay.image(r, cache.texture(img.texture, true), img.color);
-            else overlay.rect(r, img.color);
+            if (img.texture)
+                overlay.image(r, cache.texture(img.texture, true), img.color);
+            else
+                overlay.rect(r, img.color);
             if (!img.text.empty()) {
                 const float px = std::max(img.textSize, 1.0f) * scale;
                 const Vec2 block = overlay.font().measure(img.text, px);
@@ -444,14 +473,17 @@ void GlesRenderer::drawControls(Runtime& runtime) {
             overlay.image({centre - Vec2(r), centre + Vec2(r)}, tex, {1, 1, 1, 0.16f});
             const Vec2 handle = stick->handlePosition(runtime);
             const float h = r * 0.45f;
-            overlay.image({handle - Vec2(h), handle + Vec2(h)}, tex, {1, 1, 1, stick->held() ? 0.55f : 0.38f});
+            overlay.image({handle - Vec2(h), handle + Vec2(h)}, tex,
+                          {1, 1, 1, stick->held() ? 0.55f : 0.38f});
         } else if (const auto* button = dynamic_cast<const OnScreenButton*>(c)) {
             const ScreenRect area = button->pixelRect(runtime);
-            overlay.image({area.min, area.min + area.size}, tex, {1, 1, 1, button->armed() ? 0.45f : 0.22f});
+            overlay.image({area.min, area.min + area.size}, tex,
+                          {1, 1, 1, button->armed() ? 0.45f : 0.22f});
             if (!button->label.empty()) {
                 const float px = std::min(area.size.y * 0.3f, 28 * scale);
                 const Vec2 block = overlay.font().measure(button->label, px);
-                overlay.text(button->label, px, area.center() - block * 0.5f, {1, 1, 1, 0.9f}, true);
+                overlay.text(button->label, px, area.center() - block * 0.5f, {1, 1, 1, 0.9f},
+                             true);
             }
         }
     }
@@ -468,7 +500,8 @@ void GlesRenderer::drawLoadingScreen(float progress, int width, int height) {
                  {1.0f, 0.78f, 0.25f, 1.0f});
     const float px = 30 * scale;
     const Vec2 block = overlay.font().measure("Loading", px);
-    overlay.text("Loading", px, {(screen.x - block.x) * 0.5f, barMin.y - block.y - 12 * scale}, {1, 1, 1, 1});
+    overlay.text("Loading", px, {(screen.x - block.x) * 0.5f, barMin.y - block.y - 12 * scale},
+                 {1, 1, 1, 1});
 }
 
 }  // namespace vr

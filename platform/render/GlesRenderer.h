@@ -30,8 +30,9 @@ class GlesRenderer final : public Renderer {
 public:
     // Needs the window's context current. nullptr with `error` set when a shader or the font
     // cannot be built.
-    static std::unique_ptr<GlesRenderer> create(GlesWindow& window, std::string& error,
-                                                const std::string& fontPath = FontAtlas::kDefaultFont);
+    static std::unique_ptr<GlesRenderer> create(
+        GlesWindow& window, std::string& error,
+        const std::string& fontPath = FontAtlas::kDefaultFont);
     ~GlesRenderer() override;
 
     // draw() and then the window's swap.
@@ -72,7 +73,8 @@ private:
         Material::Shader shader;
         bool curved;
         bool operator==(const BatchKey& o) const {
-            return mesh == o.mesh && texture == o.texture && shader == o.shader && curved == o.curved;
+            return mesh == o.mesh && texture == o.texture && shader == o.shader &&
+                   curved == o.curved;
         }
     };
     struct BatchKeyHash {
@@ -93,7 +95,8 @@ private:
     };
 
     void collect(Runtime& runtime, const CameraView* view, Vec2 curvature);
-    void addMesh(const SceneObject& object, const MeshRenderer& renderer, const CameraView& view, Vec2 curvature);
+    void addMesh(const SceneObject& object, const MeshRenderer& renderer, const CameraView& view,
+                 Vec2 curvature);
     void drawSky(Runtime& runtime, const CameraView& view);
     void drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent);
     void drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime);
@@ -114,7 +117,7 @@ private:
     EffectRandom effectRandom;
     std::vector<OverlayItem> overlayItems;
     std::vector<const Component*> controls;  // on-screen joysticks and buttons
-    TextureRef disc;  // a soft white disc for the on-screen controls
+    TextureRef disc;                         // a soft white disc for the on-screen controls
     struct LightSet {
         std::vector<Vec3> directionalToLight, directionalColor;
         std::vector<Vec4> pointPositionRange;

@@ -71,8 +71,10 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
     }
     SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(w->context));
     // Adaptive vsync where the driver has it, else plain vsync; no vsync on request.
-    if (!def.vsync) SDL_GL_SetSwapInterval(0);
-    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!def.vsync)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
     return w;
 }
 
@@ -94,9 +96,13 @@ float GlesWindow::pixelScale() const {
     return ww > 0 ? float(dw) / float(ww) : 1.0f;
 }
 
-void GlesWindow::swap() { SDL_GL_SwapWindow(window); }
+void GlesWindow::swap() {
+    SDL_GL_SwapWindow(window);
+}
 
-void GlesWindow::makeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+void GlesWindow::makeCurrent() {
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
 
 bool GlesWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;

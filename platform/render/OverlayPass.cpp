@@ -37,8 +37,8 @@ bool OverlayPass::init(std::unique_ptr<FontAtlas> font, std::string& error) {
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width(), atlas->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 atlas->pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width(), atlas->height(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas->pixels().data());
     glGenerateMipmap(GL_TEXTURE_2D);
     // Mipmaps keep small HUD text smooth when the big baked glyphs are shrunk.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -54,11 +54,14 @@ bool OverlayPass::init(std::unique_ptr<FontAtlas> font, std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(4 * sizeof(float)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(8 * sizeof(float)));
     glBindVertexArray(0);
     return true;
 }
@@ -73,8 +76,10 @@ void OverlayPass::begin(int width, int height) {
 void OverlayPass::quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode, GLuint texture) {
     // Flat colours draw with whatever texture the run has, so they never break a run.
     const GLuint wanted = mode > 0.5f ? texture : 0;
-    if (runs.empty()) runs.push_back({wanted ? wanted : fontTexture, vertices.size(), 0});
-    else if (wanted && runs.back().texture != wanted) runs.push_back({wanted, vertices.size(), 0});
+    if (runs.empty())
+        runs.push_back({wanted ? wanted : fontTexture, vertices.size(), 0});
+    else if (wanted && runs.back().texture != wanted)
+        runs.push_back({wanted, vertices.size(), 0});
     const Vertex a{p0.x, p0.y, uv0.x, uv0.y, c.x, c.y, c.z, c.w, mode};
     const Vertex b{p1.x, p0.y, uv1.x, uv0.y, c.x, c.y, c.z, c.w, mode};
     const Vertex d{p0.x, p1.y, uv0.x, uv1.y, c.x, c.y, c.z, c.w, mode};
@@ -92,7 +97,8 @@ void OverlayPass::image(const PixelRect& r, GLuint texture, Color tint) {
     quad(r.min, r.max, {0, 1}, {1, 0}, tint, 1, texture);
 }
 
-void OverlayPass::text(const std::string& text, float pixelSize, Vec2 topLeft, Color color, bool centred) {
+void OverlayPass::text(const std::string& text, float pixelSize, Vec2 topLeft, Color color,
+                       bool centred) {
     glyphs.clear();
     atlas->layout(text, pixelSize, topLeft, &glyphs, centred);
     for (const auto& g : glyphs) quad(g.min, g.max, g.uvMin, g.uvMax, color, 2, fontTexture);
@@ -105,7 +111,8 @@ int OverlayPass::end() {
     program.set("uTexture", 0);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);

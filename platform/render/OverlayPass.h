@@ -16,12 +16,16 @@ namespace vr {
 
 // Screen-space sizes and offsets are given for a screen 540 pixels high and scale with it.
 inline constexpr float kReferenceHeight = 540.0f;
-inline float uiScale(float screenHeight) { return screenHeight / kReferenceHeight; }
+inline float uiScale(float screenHeight) {
+    return screenHeight / kReferenceHeight;
+}
 
 struct PixelRect {
     Vec2 min{0}, max{0};  // pixels from the top-left corner
     Vec2 size() const { return max - min; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y;
+    }
 };
 
 // Where an element of `size` screen pixels sits: its pivot (the anchor's fractions of its own
@@ -50,7 +54,8 @@ public:
     void begin(int width, int height);
     void rect(const PixelRect& r, Color color);
     void image(const PixelRect& r, GLuint texture, Color tint);
-    void text(const std::string& text, float pixelSize, Vec2 topLeft, Color color, bool centred = false);
+    void text(const std::string& text, float pixelSize, Vec2 topLeft, Color color,
+              bool centred = false);
     // Draws everything since begin(); returns the draw calls it took.
     int end();
 

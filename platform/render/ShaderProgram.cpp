@@ -31,7 +31,8 @@ ShaderProgram::~ShaderProgram() {
     if (program) glDeleteProgram(program);
 }
 
-bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error) {
+bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource,
+                          std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);

@@ -5,22 +5,22 @@ namespace vr::shaders {
 // The curved-world bend: every world position drops by curvature.y and moves aside by
 // curvature.x times the square of its distance along the view, so the track falls away
 // toward the horizon. Shared by meshes and effects so trails stay on their objects.
-#define VR_BEND_GLSL                                                        \
-    "uniform vec3 uCameraPosition;\n"                                       \
-    "uniform vec3 uCameraForward;\n"                                        \
-    "uniform vec2 uCurvature;\n"                                            \
-    "float viewDepth(vec3 world) {\n"                                       \
-    "    return dot(world - uCameraPosition, uCameraForward);\n"            \
-    "}\n"                                                                   \
-    "vec3 bend(vec3 world, float depth) {\n"                                \
-    "    world.xy -= uCurvature * (depth * depth);\n"                       \
-    "    return world;\n"                                                   \
+#define VR_BEND_GLSL                                             \
+    "uniform vec3 uCameraPosition;\n"                            \
+    "uniform vec3 uCameraForward;\n"                             \
+    "uniform vec2 uCurvature;\n"                                 \
+    "float viewDepth(vec3 world) {\n"                            \
+    "    return dot(world - uCameraPosition, uCameraForward);\n" \
+    "}\n"                                                        \
+    "vec3 bend(vec3 world, float depth) {\n"                     \
+    "    world.xy -= uCurvature * (depth * depth);\n"            \
+    "    return world;\n"                                        \
     "}\n"
 
-#define VR_FOG_GLSL                                                         \
-    "uniform vec3 uFogColor;\n"                                             \
-    "uniform float uFogDensity;\n"                                          \
-    "vec3 fogged(vec3 color, float depth) {\n"                              \
+#define VR_FOG_GLSL                                                            \
+    "uniform vec3 uFogColor;\n"                                                \
+    "uniform float uFogDensity;\n"                                             \
+    "vec3 fogged(vec3 color, float depth) {\n"                                 \
     "    return mix(uFogColor, color, exp(-uFogDensity * max(depth, 0.0)));\n" \
     "}\n"
 
@@ -103,16 +103,16 @@ void main() {
 
 // A grid over the screen, cell by cell from gl_VertexID. Per-vertex work on a grid this fine
 // matches per-pixel work by eye and costs a software rasteriser far less.
-#define VR_SCREEN_GRID_GLSL                                                 \
-    "uniform vec2 uGrid;\n"                                                 \
-    "vec2 gridPoint() {\n"                                                  \
-    "    int cell = gl_VertexID / 6;\n"                                     \
-    "    int corner = gl_VertexID - cell * 6;\n"                            \
-    "    int cols = int(uGrid.x);\n"                                        \
+#define VR_SCREEN_GRID_GLSL                                                        \
+    "uniform vec2 uGrid;\n"                                                        \
+    "vec2 gridPoint() {\n"                                                         \
+    "    int cell = gl_VertexID / 6;\n"                                            \
+    "    int corner = gl_VertexID - cell * 6;\n"                                   \
+    "    int cols = int(uGrid.x);\n"                                               \
     "    vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));\n" \
-    "    c.x += (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;\n"  \
-    "    c.y += (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;\n"  \
-    "    return c / uGrid;\n"                                               \
+    "    c.x += (corner == 1 || corner == 2 || corner == 4) ? 1.0 : 0.0;\n"        \
+    "    c.y += (corner == 2 || corner == 4 || corner == 5) ? 1.0 : 0.0;\n"        \
+    "    return c / uGrid;\n"                                                      \
     "}\n"
 
 const char* const kSkyVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(

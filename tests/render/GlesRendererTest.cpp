@@ -26,11 +26,13 @@ TEST_F(RenderTest, SkyAtTheTopLitBoxInTheMiddleFogFarAway) {
     box({150, 0, 600}, material({1, 1, 1, 1}, Material::Shader::Lit), Vec3(60));
 
     const Image img = frame();
-    EXPECT_TRUE(near(img.at(kWidth / 2, 0), bytes(g.skyMaterial->color))) << show(img.at(kWidth / 2, 0));
+    EXPECT_TRUE(near(img.at(kWidth / 2, 0), bytes(g.skyMaterial->color)))
+        << show(img.at(kWidth / 2, 0));
     // The front face lies 4.5 units along the view.
     const Color lit = boxColor * (0.2f + 2 * 0.25f);
     const Color expected = glm::mix(g.fogColor, lit, std::exp(-0.02f * 4.5f));
-    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), bytes(expected))) << show(img.at(kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), bytes(expected)))
+        << show(img.at(kWidth / 2, kHeight / 2));
     const glm::ivec2 far = pixelOf({150, 0, 570});
     EXPECT_TRUE(near(img.at(far.x, far.y), bytes(g.fogColor))) << show(img.at(far.x, far.y));
 }
@@ -44,7 +46,8 @@ struct SideCase {
 TEST_F(RenderTest, WorldRightShowsOnTheRightOfTheScreen) {
     // Looking along +z, +x is right; turned 90 degrees about y the camera looks along +x and
     // its right is -z.
-    const SideCase cases[] = {{"facing +z", {0, 0, 0}, {2, 0, 6}}, {"facing +x", {0, 90, 0}, {6, 0, -2}}};
+    const SideCase cases[] = {{"facing +z", {0, 0, 0}, {2, 0, 6}},
+                              {"facing +x", {0, 90, 0}, {6, 0, -2}}};
     for (const SideCase& c : cases) {
         scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
         camera({0, 0, 0}, c.cameraEuler);
@@ -79,7 +82,8 @@ TEST_F(RenderTest, TextureOffsetPicksOneTileOfThePalette) {
         for (int y = c0.y; y <= c1.y; y += 8)
             for (int x = c0.x; x <= c1.x; x += 8)
                 ASSERT_TRUE(near(img.at(x, y), expected))
-                    << "tile " << col << ", " << row << " at " << x << ", " << y << ": " << show(img.at(x, y));
+                    << "tile " << col << ", " << row << " at " << x << ", " << y << ": "
+                    << show(img.at(x, y));
     }
     EXPECT_EQ(shared->textureOffset(Material::kMainTex), Vec2(0));
 }
@@ -132,7 +136,8 @@ int middleCellWidth(const Image& img) {
 
 TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
     camera({0, 0, 0});
-    const TextureRef checker = makeTexture("grid", {{"kind", "checker"}, {"cells", 15}, {"width", 60}, {"height", 60}});
+    const TextureRef checker =
+        makeTexture("grid", {{"kind", "checker"}, {"cells", 15}, {"width", 60}, {"height", 60}});
     MaterialRef grid = material({1, 1, 1, 1});
     grid->setTexture(Material::kMainTex, checker);
     box({0, 0, 10}, grid, Vec3(24, 14, 1));
@@ -178,7 +183,8 @@ TEST_F(RenderTest, TextShowsInsideItsPanel) {
     const Image img = frame();
     const TextLayout layout = layoutText(renderer->font(), text, {float(kWidth), float(kHeight)});
     const glm::ivec4 sky = bytes(g.skyMaterial->color);
-    const glm::ivec4 panel = bytes(glm::mix(g.skyMaterial->color, Color(0, 0, 0, 1), text.panelColor.w));
+    const glm::ivec4 panel =
+        bytes(glm::mix(g.skyMaterial->color, Color(0, 0, 0, 1), text.panelColor.w));
     int textPixels = 0, outsideChanged = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -253,7 +259,8 @@ TEST_F(RenderTest, TrailDrawsARibbonInItsStartColourBehindTheObject) {
     }
     const Image img = frame();
     const glm::ivec2 mid = pixelOf({0, 0, 8});
-    EXPECT_TRUE(near(img.at(mid.x, mid.y), bytes(trail.startColor), 3)) << show(img.at(mid.x, mid.y));
+    EXPECT_TRUE(near(img.at(mid.x, mid.y), bytes(trail.startColor), 3))
+        << show(img.at(mid.x, mid.y));
     const glm::ivec2 beyond = pixelOf({3, 0, 8});
     EXPECT_FALSE(near(img.at(beyond.x, beyond.y), bytes(trail.startColor), 60));
 }

@@ -58,7 +58,8 @@ protected:
         Image img = renderer->readFrame();
         if (const char* dir = std::getenv("VR_RENDER_SHOTS")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            writePng(std::string(dir) + "/" + info->name() + "-" + std::to_string(shots++) + ".png", img);
+            writePng(std::string(dir) + "/" + info->name() + "-" + std::to_string(shots++) + ".png",
+                     img);
         }
         return img;
     }
@@ -117,7 +118,8 @@ protected:
 };
 
 inline std::string show(glm::u8vec4 p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
+           ")";
 }
 
 }  // namespace vr::test

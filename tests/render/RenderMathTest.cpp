@@ -41,8 +41,8 @@ TEST_F(CameraFixture, CullsOnlySpheresWhollyOutsideTheFrustum) {
         bool visible;
     };
     const Case cases[] = {
-        {{0, 0, 10}, 1, true},     {{0, 0, -10}, 1, false},  {{0, 0, -1}, 1.5f, true},
-        {{40, 0, 10}, 1, false},   {{40, 0, 10}, 40, true},  {{0, 0, 2000}, 1, false},
+        {{0, 0, 10}, 1, true},   {{0, 0, -10}, 1, false}, {{0, 0, -1}, 1.5f, true},
+        {{40, 0, 10}, 1, false}, {{40, 0, 10}, 40, true}, {{0, 0, 2000}, 1, false},
         {{0, 30, 10}, 1, false},
     };
     const CameraView v = view();

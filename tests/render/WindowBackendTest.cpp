@@ -51,8 +51,8 @@ TEST_F(WindowBackendTest, PausesTheGameWhileTheWindowIsAwayAndQuitsOnClose) {
         bool paused;
     };
     const Step steps[] = {
-        {SDL_WINDOWEVENT_FOCUS_LOST, true},  {SDL_WINDOWEVENT_FOCUS_GAINED, false},
-        {SDL_WINDOWEVENT_MINIMIZED, true},   {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_FOCUS_GAINED, true},
         {SDL_WINDOWEVENT_RESTORED, false},
     };
     for (const Step& s : steps) {
@@ -68,7 +68,8 @@ TEST_F(WindowBackendTest, PausesTheGameWhileTheWindowIsAwayAndQuitsOnClose) {
 }
 
 TEST_F(WindowBackendTest, WritesTheLastFrameUprightAndEveryNthFrame) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vr-shots-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vr-shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     options.screenshot = (dir / "last.png").string();
     options.screenshotEvery = 2;
