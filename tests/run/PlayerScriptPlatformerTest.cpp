@@ -170,6 +170,34 @@ TEST_F(RunTickTest, RunsForwardAndSlidesWithKeysPlusStick) {
     expectNoFailures();
 }
 
+TEST_F(RunTickTest, StepsRunInTheirOrder) {
+    run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
+        o.add<PhysicsBody>();
+        rt.content().prototypes().create("a", &o);
+        rt.content().prototypes().create("trail", &o).add<Trail>();
+    });
+    run->Points = 30;
+    // The throw trigger sees last tick's input; the forward move sees this tick's.
+    press(Key::Down);
+    press(Key::Right);
+    const float x0 = player->position().x;
+    rt.step(0);
+    EXPECT_EQ(run->Points, 30);
+    EXPECT_NEAR(player->position().x - x0, 1.0f, 1e-4);
+    rt.step(0);
+    EXPECT_EQ(run->Points, 20);
+    // The jump comes after the forward move: only the gravity move carries it this tick.
+    release(Key::Down);
+    release(Key::Right);
+    rt.step(0);
+    player->setLocalPosition({0, 5, player->position().z});
+    run->playerVelocity = Vec3(0);
+    run->ActionWasClicked = true;
+    const float y0 = player->position().y;
+    rt.step(0);
+    EXPECT_NEAR(player->position().y - y0, (std::sqrt(20.0f) - 1) * 0.1f, 1e-4);
+}
+
 TEST_F(RunTickTest, StoppedRunStillFallsAndJumps) {
     run->PlayerWon = true;
     const Vec3 start = player->position();
