@@ -45,8 +45,10 @@ SceneObject& buildSegment(Scene& scene, Vec3 at, int items) {
         SceneObject& item = scene.create("Item", group);
         item.setTag(i % 3 == 0 ? "Obstacle" : "Food");
         item.setLocalPosition({float(i % 5) - 2, 1, 0});
-        if (i % 2) addCollider(item, ColliderShape::Sphere, Vec3(0.8f), true);
-        else addCollider(item, ColliderShape::Box, {1.5f, 1.5f, 1.5f}, true);
+        if (i % 2)
+            addCollider(item, ColliderShape::Sphere, Vec3(0.8f), true);
+        else
+            addCollider(item, ColliderShape::Box, {1.5f, 1.5f, 1.5f}, true);
     }
     return root;
 }

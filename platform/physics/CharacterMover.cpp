@@ -16,7 +16,9 @@ constexpr int kSlideIterations = 5;
 constexpr float kMinMove = 1e-5f;
 constexpr float kMinSkin = 1e-3f;
 
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
 }  // namespace
 
 CharacterMover::CharacterMover() {

@@ -15,8 +15,11 @@ ScaledShape scaledShape(const Collider& c, Vec3 scale) {
     out.center = c.center * scale;
     out.halfExtents = 0.5f * glm::abs(c.size) * s;
     switch (c.shape) {
-        case ColliderShape::Box: break;
-        case ColliderShape::Sphere: out.radius = std::fabs(c.radius) * std::max({s.x, s.y, s.z}); break;
+        case ColliderShape::Box:
+            break;
+        case ColliderShape::Sphere:
+            out.radius = std::fabs(c.radius) * std::max({s.x, s.y, s.z});
+            break;
         case ColliderShape::Capsule:
             out.radius = std::fabs(c.radius) * std::max(s.x, s.z);
             out.height = std::max(std::fabs(c.height) * s.y, 2 * out.radius);
@@ -25,7 +28,11 @@ ScaledShape scaledShape(const Collider& c, Vec3 scale) {
     return out;
 }
 
-void Collider::onEnable() { object().runtime().physics().addCollider(*this); }
-void Collider::onDisable() { object().runtime().physics().removeCollider(*this); }
+void Collider::onEnable() {
+    object().runtime().physics().addCollider(*this);
+}
+void Collider::onDisable() {
+    object().runtime().physics().removeCollider(*this);
+}
 
 }  // namespace vr

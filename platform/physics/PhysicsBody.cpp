@@ -6,7 +6,9 @@
 
 namespace vr {
 
-void PhysicsBody::addForce(Vec3 f) { force += f; }
+void PhysicsBody::addForce(Vec3 f) {
+    force += f;
+}
 
 Vec3 PhysicsBody::velocity() const {
     return physicsHandle.joined() ? object().runtime().physics().bodyVelocity(*this)
@@ -18,7 +20,9 @@ void PhysicsBody::setVelocity(Vec3 v) {
     if (physicsHandle.joined()) object().runtime().physics().setBodyVelocity(*this, v);
 }
 
-void PhysicsBody::onEnable() { object().runtime().physics().addBody(*this); }
+void PhysicsBody::onEnable() {
+    object().runtime().physics().addBody(*this);
+}
 
 void PhysicsBody::onDisable() {
     storedVelocity = velocity();

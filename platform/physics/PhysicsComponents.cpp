@@ -25,7 +25,9 @@ std::unique_ptr<Component> collider(JsonReader& r, ColliderShape shape) {
             if (!(c->size.x >= 0 && c->size.y >= 0 && c->size.z >= 0))
                 r.fail("size", "must not be negative");
             break;
-        case ColliderShape::Sphere: c->radius = positive(r, "radius", 0.5f); break;
+        case ColliderShape::Sphere:
+            c->radius = positive(r, "radius", 0.5f);
+            break;
         case ColliderShape::Capsule:
             c->radius = positive(r, "radius", 0.5f);
             c->height = positive(r, "height", 2.0f);
@@ -36,9 +38,15 @@ std::unique_ptr<Component> collider(JsonReader& r, ColliderShape shape) {
 
 }  // namespace
 
-VR_COMPONENT_PARSER(BoxCollider, r, ctx) { return collider(r, ColliderShape::Box); }
-VR_COMPONENT_PARSER(SphereCollider, r, ctx) { return collider(r, ColliderShape::Sphere); }
-VR_COMPONENT_PARSER(CapsuleCollider, r, ctx) { return collider(r, ColliderShape::Capsule); }
+VR_COMPONENT_PARSER(BoxCollider, r, ctx) {
+    return collider(r, ColliderShape::Box);
+}
+VR_COMPONENT_PARSER(SphereCollider, r, ctx) {
+    return collider(r, ColliderShape::Sphere);
+}
+VR_COMPONENT_PARSER(CapsuleCollider, r, ctx) {
+    return collider(r, ColliderShape::Capsule);
+}
 
 VR_COMPONENT_PARSER(PhysicsBody, r, ctx) {
     auto b = std::make_unique<PhysicsBody>();
@@ -56,7 +64,8 @@ VR_COMPONENT_PARSER(CharacterMover, r, ctx) {
     m->skinWidth = r.real("skinWidth", 0.08f);
     if (!(m->skinWidth >= 0)) r.fail("skinWidth", "must not be negative");
     m->slopeLimit = r.real("slopeLimit", 45.0f);
-    if (!(m->slopeLimit >= 0 && m->slopeLimit <= 90)) r.fail("slopeLimit", "must be 0 to 90 degrees");
+    if (!(m->slopeLimit >= 0 && m->slopeLimit <= 90))
+        r.fail("slopeLimit", "must be 0 to 90 degrees");
     m->stepOffset = r.real("stepOffset", 0.3f);
     if (!(m->stepOffset >= 0)) r.fail("stepOffset", "must not be negative");
     return m;

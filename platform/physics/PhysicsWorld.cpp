@@ -32,18 +32,30 @@ constexpr int kNoPairs = 0;
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinHalfExtent = 1e-3f;
 
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-btTransform transformOf(Vec3 p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion toBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+btTransform transformOf(Vec3 p, const Quat& q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& s) {
     switch (kind) {
-        case ColliderShape::Sphere: return std::make_unique<btSphereShape>(s.radius);
+        case ColliderShape::Sphere:
+            return std::make_unique<btSphereShape>(s.radius);
         case ColliderShape::Capsule:
             return std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius);
-        case ColliderShape::Box: break;
+        case ColliderShape::Box:
+            break;
     }
     const Vec3 half = glm::max(s.halfExtents, Vec3(kMinHalfExtent));
     auto box = std::make_unique<btBoxShape>(toBt(half));
@@ -104,8 +116,7 @@ struct PhysicsWorld::Impl {
     };
 
     explicit Impl(const PhysicsSettings& s)
-        : dispatcher(&configuration),
-          world(&dispatcher, &broadphase, &solver, &configuration) {
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
         world.setGravity(toBt(s.gravity));
         // Static colliders sleep; their bounds are updated when sync moves them.
         world.setForceUpdateAllAabbs(false);
@@ -169,13 +180,12 @@ struct PhysicsWorld::Impl {
         r.offset = dims.center;
         r.placedScale = scale;
         r.shape = makeShape(r.collider->shape, dims);
-        r.shape->setUserIndex(index);
         r.body = -1;
         if (r.ride != Ride::Mover) r.mover = joinedMoverOf(o, r.collider);
         if (r.ride != Ride::Mover && r.mover < 0) r.body = joinedBodyOf(o);
 
         if (r.ride == Ride::Mover) {
-            addOwnObject(r, index, moverCenterOf(o, r.offset, o.rotation()), Quat(1, 0, 0, 0),
+            addOwnObject(r, index, o.position() + o.rotation() * r.offset, Quat(1, 0, 0, 0),
                          btCollisionObject::CF_KINEMATIC_OBJECT, kKinematicGroup, kDynamicGroup);
             return;
         }
@@ -235,7 +245,8 @@ struct PhysicsWorld::Impl {
             world.removeCollisionObject(r.bt.get());
             r.bt.reset();
         }
-        if (r.mover >= 0 && r.ride == Ride::Rider) std::erase(movers[size_t(r.mover)].riders, index);
+        if (r.mover >= 0 && r.ride == Ride::Rider)
+            std::erase(movers[size_t(r.mover)].riders, index);
         if (r.body >= 0 && r.ride == Ride::Rider) std::erase(bodies[size_t(r.body)].riders, index);
         if (r.body >= 0 && r.ride == Ride::BodyPart) {
             // The body's shape refers to this part's: out of the world until it is rebuilt.
@@ -255,22 +266,21 @@ struct PhysicsWorld::Impl {
         std::vector<int> bodiesTouched;
         for (auto& c : o.components()) {
             auto* col = dynamic_cast<Collider*>(c.get());
-            if (!col || dynamic_cast<CharacterMover*>(col) || !col->physicsHandle.joined()) continue;
+            if (!col || dynamic_cast<CharacterMover*>(col) || !col->physicsHandle.joined())
+                continue;
             const int index = col->physicsHandle.index;
-            if (records[size_t(index)].body >= 0) bodiesTouched.push_back(records[size_t(index)].body);
+            if (records[size_t(index)].body >= 0)
+                bodiesTouched.push_back(records[size_t(index)].body);
             unplace(index);
             place(index);
-            if (records[size_t(index)].body >= 0) bodiesTouched.push_back(records[size_t(index)].body);
+            if (records[size_t(index)].body >= 0)
+                bodiesTouched.push_back(records[size_t(index)].body);
         }
         std::sort(bodiesTouched.begin(), bodiesTouched.end());
         bodiesTouched.erase(std::unique(bodiesTouched.begin(), bodiesTouched.end()),
                             bodiesTouched.end());
         for (int b : bodiesTouched)
             if (bodies[size_t(b)].body) buildBody(b);
-    }
-
-    Vec3 moverCenterOf(const SceneObject& o, Vec3 offset, const Quat& rot) const {
-        return o.position() + rot * offset;
     }
 
     // --- bodies ----------------------------------------------------------------------------
@@ -315,7 +325,8 @@ struct PhysicsWorld::Impl {
         int group = kDynamicGroup;
         int mask = kStaticGroup | kDynamicGroup | kKinematicGroup;
         if (b.kinematic) {
-            b.rb->setCollisionFlags(b.rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.rb->setCollisionFlags(b.rb->getCollisionFlags() |
+                                    btCollisionObject::CF_KINEMATIC_OBJECT);
             group = kKinematicGroup;
             mask = kDynamicGroup;
         }
@@ -423,7 +434,8 @@ struct PhysicsWorld::Impl {
         const int b = o->getUserIndex2();
         if (b < 0 || size_t(b) >= bodies.size()) return -1;
         const auto& parts = bodies[size_t(b)].parts;
-        return w->m_index >= 0 && size_t(w->m_index) < parts.size() ? parts[size_t(w->m_index)] : -1;
+        return w->m_index >= 0 && size_t(w->m_index) < parts.size() ? parts[size_t(w->m_index)]
+                                                                    : -1;
     }
     const SceneObject* objectOf(const btCollisionObject* o) const {
         if (o->getUserIndex() >= 0) return records[size_t(o->getUserIndex())].object;
@@ -442,7 +454,9 @@ struct PhysicsWorld::Impl {
 
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         SweepCallback(const Impl& w, const SceneObject* self)
-            : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), w(w), self(self) {}
+            : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)),
+              w(w),
+              self(self) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
         }
@@ -457,8 +471,8 @@ struct PhysicsWorld::Impl {
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
         }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
-                                 int, const btCollisionObjectWrapper*, int, int) override {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
             // The normal on B points from B toward A.
             Vec3 n = fromBt(cp.m_normalWorldOnB);
             Vec3 point = fromBt(cp.getPositionWorldOnB());
@@ -488,7 +502,10 @@ struct PhysicsWorld::Impl {
     struct TriggerCallback : btCollisionWorld::ContactResultCallback {
         TriggerCallback(const Impl& w, const btCollisionObject* source, bool sourceTrigger,
                         std::vector<TriggerTracker::Pair>& found)
-            : w(w), source(source), self(w.objectOf(source)), sourceTrigger(sourceTrigger),
+            : w(w),
+              source(source),
+              self(w.objectOf(source)),
+              sourceTrigger(sourceTrigger),
               found(found) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -501,8 +518,8 @@ struct PhysicsWorld::Impl {
             const int b = o->getUserIndex2();
             return sourceTrigger && b >= 0 && !w.bodies[size_t(b)].parts.empty();
         }
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int,
-                                 int, const btCollisionObjectWrapper* b, int, int) override {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
             if (cp.getDistance() > 0) return 0;
             const int ra = w.recordOf(a), rb = w.recordOf(b);
             if (ra < 0 || rb < 0) return 0;
@@ -536,9 +553,8 @@ struct PhysicsWorld::Impl {
                 world.contactTest(b.rb.get(), cb);
             }
         }
-        tracker.update(std::move(found), [&](uint64_t serial) {
-            return !sources || sources->count(serial) != 0;
-        });
+        tracker.update(std::move(found),
+                       [&](uint64_t serial) { return !sources || sources->count(serial) != 0; });
     }
 
     void moverPass() {
@@ -560,15 +576,18 @@ struct PhysicsWorld::Impl {
         const ObjectRef otherRef = other.object().ref();
         std::vector<Behaviour*> listeners;
         for (auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive()) listeners.push_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive())
+                listeners.push_back(b);
         const char* step = entered ? "trigger entered" : "trigger left";
         for (Behaviour* b : listeners) {
             // A report may deactivate either side; what is no longer there hears nothing.
             if (!self.get() || !otherRef.get()) return;
             if (!b->isLive()) continue;
             o.scene().guarded(*b, step, [&] {
-                if (entered) b->triggerEntered(other);
-                else b->triggerLeft(other);
+                if (entered)
+                    b->triggerEntered(other);
+                else
+                    b->triggerLeft(other);
             });
         }
     }
@@ -801,12 +820,15 @@ void PhysicsWorld::moverMoved(CharacterMover& mover) {
     const Quat rot = o.rotation();
     impl->moveRider(impl->records[size_t(index)], pos, rot);
     const int m = impl->records[size_t(index)].mover;
-    for (int rr : impl->movers[size_t(m)].riders) impl->moveRider(impl->records[size_t(rr)], pos, rot);
+    for (int rr : impl->movers[size_t(m)].riders)
+        impl->moveRider(impl->records[size_t(rr)], pos, rot);
     if (std::find(impl->movedMovers.begin(), impl->movedMovers.end(), m) == impl->movedMovers.end())
         impl->movedMovers.push_back(m);
 }
 
-void PhysicsWorld::syncStaticColliders() { impl->syncStatics(); }
+void PhysicsWorld::syncStaticColliders() {
+    impl->syncStatics();
+}
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
     if (!a.physicsHandle.joined() || !b.physicsHandle.joined()) return false;
@@ -814,6 +836,8 @@ bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
                                   impl->records[size_t(b.physicsHandle.index)].serial);
 }
 
-size_t PhysicsWorld::colliderCount() const { return impl->liveRecords; }
+size_t PhysicsWorld::colliderCount() const {
+    return impl->liveRecords;
+}
 
 }  // namespace vr

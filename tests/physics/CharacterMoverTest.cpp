@@ -128,8 +128,10 @@ TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
         CharacterMover& m = mover({0, 0.02f, 0});
         start(m.object());
         walk(m, {0, 0, 10}, 1);
-        if (moveParent) segment.setPosition({0, 0, 5});
-        else wall.setPosition({0, 2, 5});
+        if (moveParent)
+            segment.setPosition({0, 0, 5});
+        else
+            wall.setPosition({0, 2, 5});
         walk(m, {0, 0, 10}, 60);
         EXPECT_LE(feet(m).z, 4.5f - m.radius);
         EXPECT_GE(feet(m).z, 4.5f - m.radius - 2 * m.skinWidth);

@@ -70,7 +70,8 @@ TEST_F(PhysicsContent, ReadsEveryValueAndJoinsTheWorld) {
 }
 
 TEST_F(PhysicsContent, DefaultsWhereContentSaysNothing) {
-    SceneObject* o = load(R"({"type": "BoxCollider"}, {"type": "PhysicsBody"}, {"type": "CharacterMover"})");
+    SceneObject* o =
+        load(R"({"type": "BoxCollider"}, {"type": "PhysicsBody"}, {"type": "CharacterMover"})");
     ASSERT_NE(o, nullptr) << rt.reports().messages().back();
     const Collider& box = *o->findAll<Collider>()[0];
     EXPECT_EQ(box.size, Vec3(1));

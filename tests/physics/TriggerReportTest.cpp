@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "tests/physics/PhysicsFixture.h"
 
 namespace vr::testing_support {
@@ -156,7 +158,8 @@ TEST_F(TriggerTest, SeveralPairsBeginningInOneStepAreReportedInObjectOrder) {
 }
 
 TEST_F(TriggerTest, TheFlightRecorderWritesEntryAndExitWithIdsAndTags) {
-    const std::string path = ::testing::TempDir() + "trigger-trace.jsonl";
+    const std::string path =
+        ::testing::TempDir() + "trigger-trace-" + std::to_string(::getpid()) + ".jsonl";
     ASSERT_TRUE(rt.trace().open(path));
     SceneObject& g = gate("A", 3);
     g.setTag("Obstacle");
