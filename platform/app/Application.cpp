@@ -200,7 +200,6 @@ int runApplication(int argc, char** argv) {
     AppOptions o;
     if (auto status = parseCommandLine(argc, argv, o)) return *status;
     Runtime rt;
-    if (o.headless) rt.reports().notice("headless: no window and no sound");
     std::unique_ptr<AppBackend> backend;
     if (o.headless) {
         backend = std::make_unique<HeadlessBackend>();
