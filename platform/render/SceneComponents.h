@@ -29,6 +29,9 @@ public:
     float farPlane = 1000.0f;
     // Width / height of the drawable; the renderer keeps it current.
     float aspect = 16.0f / 9.0f;
+    // Takes the screen's aspect at once, so creation code that reads it before the first
+    // frame is drawn sees the real shape.
+    void onEnable() override;
 };
 
 // The full-screen lens-distortion effect on a camera. 0 shows the picture unchanged.
