@@ -227,11 +227,15 @@ void addVoice(std::vector<float>& out, size_t first, size_t frames, const Voice&
     EnvelopeShape shape(v.envelope, frames);
     double span = frames > 1 ? double(frames - 1) : 1;
     double phase = 0;
+    // An exponential sweep multiplies the pitch by the same factor every sample; one pow per
+    // voice instead of one per sample keeps loading the music quick.
+    const double expStep = v.exponential ? std::pow(v.endHz / v.startHz, 1.0 / span) : 1.0;
+    double expHz = v.startHz;
     for (size_t i = 0; i < frames; ++i) {
         double t = double(i) / kRate;
         double u = double(i) / span;
-        double hz = v.exponential ? v.startHz * std::pow(v.endHz / v.startHz, u)
-                                  : v.startHz + (v.endHz - v.startHz) * u;
+        double hz = v.exponential ? expHz : v.startHz + (v.endHz - v.startHz) * u;
+        expHz *= expStep;
         if (v.vibratoDepth > 0)
             hz *= std::exp2(v.vibratoDepth * std::sin(2 * kPi * v.vibratoRate * t) / 12);
         out[first + i] += float(v.volume * shape.at(t) * oscillate(v.wave, phase));
