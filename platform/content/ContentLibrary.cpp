@@ -454,25 +454,7 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
         SceneObject* target = nullptr;
         if (templateRoot) {
             // Template paths start at the template's root: "." is the root itself.
-            if (d.path == "." || d.path.empty()) {
-                target = templateRoot;
-            } else {
-                target = templateRoot;
-                size_t start = 0;
-                while (target && start <= d.path.size()) {
-                    size_t end = d.path.find('/', start);
-                    if (end == std::string::npos) end = d.path.size();
-                    const std::string part = d.path.substr(start, end - start);
-                    SceneObject* next = nullptr;
-                    for (SceneObject* ch : target->children())
-                        if (ch->name() == part) {
-                            next = ch;
-                            break;
-                        }
-                    target = next;
-                    start = end + 1;
-                }
-            }
+            target = templateRoot->findDescendant(d.path);
         } else {
             target = scene.findByPath(d.path);
         }

@@ -126,20 +126,7 @@ void AnimationController::pose() {
     const float length = std::max(st.clip->length, 1e-3f);
     const float t = st.clip->loop ? std::fmod(timeInState, length) : std::min(timeInState, length);
     for (const auto& track : st.clip->tracks) {
-        SceneObject* target = &object();
-        if (!track.target.empty()) {
-            size_t start = 0;
-            while (target && start <= track.target.size()) {
-                size_t end = track.target.find('/', start);
-                if (end == std::string::npos) end = track.target.size();
-                const std::string part = track.target.substr(start, end - start);
-                SceneObject* next = nullptr;
-                for (SceneObject* ch : target->children())
-                    if (ch->name() == part) next = ch;
-                target = next;
-                start = end + 1;
-            }
-        }
+        SceneObject* target = object().findDescendant(track.target);
         if (!target) continue;  // a missing part stays still rather than failing every frame
         const Vec3 v = track.sample(t);
         switch (track.property) {

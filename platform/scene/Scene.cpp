@@ -268,31 +268,12 @@ std::vector<SceneObject*> Scene::roots() const {
 }
 
 SceneObject* Scene::findByPath(const std::string& path) const {
-    size_t start = 0;
-    SceneObject* at = nullptr;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        SceneObject* next = nullptr;
-        if (!at) {
-            for (SceneObject* r : roots())
-                if (r->objectName == part) {
-                    next = r;
-                    break;
-                }
-        } else {
-            for (SceneObject* ch : at->childObjects)
-                if (ch->objectName == part) {
-                    next = ch;
-                    break;
-                }
-        }
-        if (!next) return nullptr;
-        at = next;
-        start = end + 1;
-    }
-    return at;
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (SceneObject* r : roots())
+        if (r->objectName == first)
+            return slash == std::string::npos ? r : r->findDescendant(path.substr(slash + 1));
+    return nullptr;
 }
 
 namespace {

@@ -54,6 +54,26 @@ SceneObject& SceneObject::child(int index) const {
     return *childObjects[size_t(index)];
 }
 
+SceneObject* SceneObject::findDescendant(const std::string& path) const {
+    SceneObject* at = const_cast<SceneObject*>(this);
+    if (path.empty() || path == ".") return at;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        SceneObject* next = nullptr;
+        for (SceneObject* ch : at->childObjects)
+            if (ch->objectName == part) {
+                next = ch;
+                break;
+            }
+        at = next;
+        start = end + 1;
+    }
+    return at;
+}
+
 void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     if (newParent == parentObject) return;
     for (SceneObject* p = newParent; p; p = p->parentObject)

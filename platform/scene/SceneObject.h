@@ -48,6 +48,9 @@ public:
     // The child with this index in child order; a content failure for a bad index.
     SceneObject& child(int index) const;
     const std::vector<SceneObject*>& children() const { return childObjects; }
+    // The descendant at a child path such as "Body/Arm" (the first child of each name);
+    // "" or "." is this object; nullptr when there is none.
+    SceneObject* findDescendant(const std::string& path) const;
     // Attach under `newParent` (nullptr: top level), keeping the world position, rotation and
     // size when keepWorld is set.
     void setParent(SceneObject* newParent, bool keepWorld = true);
