@@ -36,23 +36,25 @@ void Platformer::frameTick() {
 }
 
 namespace {
-// The scatter groups in the order they are placed.
-enum class Group { Obstacles, GroundObjects, RandomObjects, Flowers, Environment, Clouds, Trees };
+// The scatter groups in the order they are placed; `count` is the index of the group's count
+// among the seven drawn first.
 struct GroupRule {
-    Group group;
     const char* name;
+    std::vector<TemplateRef> PlayerScriptPlatformer::*list;
+    int count;
     float height;
     bool scaled;
     int sizeMin, sizeMax;  // inclusive
+    bool isTree;
 };
-constexpr GroupRule kGroups[] = {
-    {Group::Obstacles, "Obstacles", 1.2f, true, 1, 3},
-    {Group::GroundObjects, "GroundObjects", 0, false, 0, 0},
-    {Group::RandomObjects, "RandomObjects", 0, false, 0, 0},
-    {Group::Flowers, "Flowers", 1.2f, true, 2, 4},
-    {Group::Environment, "Environment", 0, true, 1, 3},
-    {Group::Clouds, "Clouds", 25, true, 2, 4},
-    {Group::Trees, "Trees", 0, true, 1, 3},
+const GroupRule kGroups[] = {
+    {"Obstacles", &PlayerScriptPlatformer::Obstacles, 4, 1.2f, true, 1, 3, false},
+    {"GroundObjects", &PlayerScriptPlatformer::GroundObjects, 6, 0, false, 0, 0, false},
+    {"RandomObjects", &PlayerScriptPlatformer::RandomObjects, 5, 0, false, 0, 0, false},
+    {"Flowers", &PlayerScriptPlatformer::Flowers, 1, 1.2f, true, 2, 4, false},
+    {"Environment", &PlayerScriptPlatformer::Environment, 2, 0, true, 1, 3, false},
+    {"Clouds", &PlayerScriptPlatformer::Clouds, 3, 25, true, 2, 4, false},
+    {"Trees", &PlayerScriptPlatformer::Trees, 0, 0, true, 1, 3, true},
 };
 constexpr float kScatter = 30;
 }  // namespace
@@ -60,40 +62,25 @@ constexpr float kScatter = 30;
 void Platformer::populate(PlayerScriptPlatformer& run) {
     RandomStream& rnd = random();
     TheChosenTree = run.ChosenTree;
-    // Seven counts, always drawn, in this order (both ends included).
-    const int trees = rnd.range(3, 6);
-    const int flowers = rnd.range(2, 10);
-    const int environment = rnd.range(1, 3);
-    const int clouds = rnd.range(2, 5);
-    const int obstacles = rnd.range(2, 4);
-    const int randomObjects = rnd.range(0, 3);
-    const int groundObjects = rnd.range(1, 3);
+    // Seven counts, always drawn, in this order (both ends included): trees, flowers,
+    // environment, clouds, obstacles, random objects, ground objects.
+    const int counts[7] = {rnd.range(3, 6), rnd.range(2, 10), rnd.range(1, 3), rnd.range(2, 5),
+                           rnd.range(2, 4), rnd.range(0, 3), rnd.range(1, 3)};
     if (FirstPlatformer) return;
 
     for (const GroupRule& g : kGroups) {
-        const std::vector<TemplateRef>* list = nullptr;
-        int count = 0;
-        switch (g.group) {
-            case Group::Obstacles: list = &run.Obstacles, count = obstacles; break;
-            case Group::GroundObjects: list = &run.GroundObjects, count = groundObjects; break;
-            case Group::RandomObjects: list = &run.RandomObjects, count = randomObjects; break;
-            case Group::Flowers: list = &run.Flowers, count = flowers; break;
-            case Group::Environment: list = &run.Environment, count = environment; break;
-            case Group::Clouds: list = &run.Clouds, count = clouds; break;
-            case Group::Trees: list = &run.Trees, count = trees; break;
-        }
-        for (int n = 0; n < count; ++n) {
+        const std::vector<TemplateRef>& list = run.*g.list;
+        for (int n = 0; n < counts[g.count]; ++n) {
             if (g.scaled) ObstacleSize = rnd.range(g.sizeMin, g.sizeMax + 1);
-            TemplateRef tmpl = g.group == Group::Trees
-                                   ? at(*list, TheChosenTree, g.name)
-                                   : at(*list, rnd.range(0, int(list->size())), g.name);
+            TemplateRef tmpl = g.isTree ? at(list, TheChosenTree, g.name)
+                                        : at(list, rnd.range(0, int(list.size())), g.name);
             const Vec3 p = object().position();
             const float dx = rnd.range(-kScatter, kScatter);
             const float dz = rnd.range(-kScatter, kScatter);
             DummyObject = scene().clone(*tmpl, {p.x + dx, p.y + g.height, p.z + dz}, object().rotation());
             SceneObject& item = *DummyObject;
             if (g.scaled) item.setLocalScale(Vec3(float(ObstacleSize)));
-            if (g.group == Group::Trees) item.get<MeshRenderer>().setSharedMaterial(run.ChosenTreeMat);
+            if (g.isTree) item.get<MeshRenderer>().setSharedMaterial(run.ChosenTreeMat);
             item.setParent(&object(), true);
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/JsonReader.h"
 
 namespace vr {
 namespace {
@@ -45,19 +46,6 @@ std::string show(double v) {
     return s.str();
 }
 
-std::string escapeKey(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // One object or value of the document and where it sits, so every complaint names its place.
 class Reader {
 public:
@@ -73,7 +61,7 @@ public:
     }
 
     Reader member(std::string_view key) const {
-        return Reader(value.at(std::string(key)), file, path + "/" + escapeKey(key));
+        return Reader(value.at(std::string(key)), file, jsonPathJoin(path, std::string(key)));
     }
     Reader element(size_t i) const {
         return Reader(value.at(i), file, path + "/" + std::to_string(i));

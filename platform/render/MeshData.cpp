@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/content/ContentError.h"
+#include "platform/content/JsonReader.h"
 
 namespace vr {
 
@@ -347,20 +348,6 @@ std::string numberText(double v) {
     return s.str();
 }
 
-// JSON pointer escaping, so that a key holding '/' or '~' still names one step of the path.
-std::string pointerStep(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 MeshDataRef makeMesh(const std::string& name, const nlohmann::json& params, const std::string& file,
@@ -483,7 +470,7 @@ void ParamReader::finish(const std::string& what) const {
 }
 
 std::string ParamReader::path(const std::string& key) const {
-    return basePath + "/" + pointerStep(key);
+    return jsonPathJoin(basePath, key);
 }
 
 void ParamReader::fail(const std::string& key, const std::string& problem) const {
