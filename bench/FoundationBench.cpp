@@ -28,7 +28,7 @@ void BM_FrameWith1000Behaviours(benchmark::State& state) {
     Runtime rt;
     rt.reports().setQuiet(true);
     rt.clock().setFixedFrameTime(1.0 / 60);
-    Scene& scene = rt.replaceScene(std::make_unique<Scene>(&rt, "bench"));
+    Scene& scene = rt.replaceScene(rt.makeScene("bench"));
     for (int i = 0; i < 1000; ++i) {
         SceneObject& o = scene.create("o" + std::to_string(i));
         o.add<BenchTicker>();
@@ -66,15 +66,15 @@ Template makeSegment(Scene& prototypes) {
 void BM_CloneAndDestroy30ObjectTemplate(benchmark::State& state) {
     Runtime rt;
     rt.reports().setQuiet(true);
-    Scene prototypes(&rt, "prototypes", false);
+    Scene prototypes(rt.sceneServices(), "prototypes", false);
     const Template segment = makeSegment(prototypes);
-    Scene& scene = rt.replaceScene(std::make_unique<Scene>(&rt, "bench"));
+    Scene& scene = rt.replaceScene(rt.makeScene("bench"));
     // Some company, as in a running scene.
     for (int i = 0; i < 200; ++i) scene.start(scene.create("other"));
     for (auto _ : state) {
         const ObjectRef r = scene.clone(segment, {0, 0, 400}, Quat(1, 0, 0, 0));
         r->destroy();
-        scene.endOfFrame(rt.clock().timePrecise());
+        scene.endOfFrame();
         benchmark::DoNotOptimize(r);
     }
     state.counters["objects"] = double(scene.objectCount());

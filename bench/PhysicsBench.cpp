@@ -61,7 +61,7 @@ struct RunLikeScene {
 
     RunLikeScene() {
         rt.reports().setQuiet(true);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "bench"));
+        scene = &rt.replaceScene(rt.makeScene("bench"));
         int placed = 0;
         for (int s = 0; s < kSegments; ++s) {
             const int items = (kTriggers - placed) / (kSegments - s);
@@ -98,11 +98,11 @@ struct RunLikeScene {
             for (size_t i = 0; i < shots.size(); ++i)
                 shots[i]->setVelocity({0, 0, (n / 50) % 2 ? -20.0f : 20.0f});
         world.step();
-        world.sendTriggerReports();
+        rt.reportTriggers();
         const float dir = (n / 200) % 2 ? -1.0f : 1.0f;
         mover->move({0.3f * dir, 0, 10 * dir * world.fixedStep()});
         mover->move({0, -0.01f, 0});
-        world.sendTriggerReports();
+        rt.reportTriggers();
     }
 };
 
@@ -117,7 +117,7 @@ BENCHMARK(BM_PhysicsTick)->Unit(benchmark::kMicrosecond);
 
 void BM_CloneAndDestroySegment(benchmark::State& state) {
     RunLikeScene run;
-    Scene prototypes(&run.rt, "prototypes", false);
+    Scene prototypes(run.rt.sceneServices(), "prototypes", false);
     SceneObject& proto = buildSegment(prototypes, {0, 0, 0}, kItemsPerTemplate);
     const Template segment{"Segment", proto.ref()};
     for (auto _ : state) {

@@ -18,10 +18,10 @@
 #include "platform/app/Runtime.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
-#include "platform/render/MeshData.h"
+#include "platform/content/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/render/TextureData.h"
+#include "platform/content/TextureData.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
@@ -49,8 +49,8 @@ struct Movers {
 
 // Builds the benchmark scene into `rt`; returns the objects that carry trails.
 Movers buildRunLikeScene(Runtime& rt) {
-    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "bench"));
-    Graphics& g = rt.graphics();
+    Scene& s = rt.replaceScene(rt.makeScene("bench"));
+    Graphics& g = rt.scene().graphics();
     auto sky = std::make_shared<Material>();
     sky->shader = Material::Shader::Sky;
     sky->setTexture(Material::kMainTex, makeTexture("sky", {{"kind", "gradient"},
@@ -169,7 +169,7 @@ void BM_RenderRunScene(benchmark::State& state) {
     const Movers movers = buildRunLikeScene(rt);
     for (int i = 0; i < 10; ++i) {  // uploads and shader warm-up stay out of the figures
         rt.step(1.0 / 60.0);
-        renderer->render(rt);
+        renderer->render(rt.renderFrame());
     }
     glFinish();
     std::vector<double> frames;
@@ -178,7 +178,7 @@ void BM_RenderRunScene(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         moveTrails(movers, rt.clock().time());
         rt.step(1.0 / 60.0);
-        renderer->render(rt);
+        renderer->render(rt.renderFrame());
         glFinish();  // the software rasteriser works behind the calls; count its work too
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -192,7 +192,7 @@ void BM_RenderRunScene(benchmark::State& state) {
     state.counters["instances"] = renderer->lastFrame().instances;
     if (const char* shot = std::getenv("VR_BENCH_SCREENSHOT")) {
         renderer->keepNextFrame();
-        renderer->render(rt);
+        renderer->render(rt.renderFrame());
         renderer->screenshot(shot);
     }
 }
@@ -216,7 +216,7 @@ void BM_RenderFirstFrame(benchmark::State& state) {
             Runtime rt;
             buildRunLikeScene(rt);
             rt.step(1.0 / 60.0);
-            renderer->render(rt);
+            renderer->render(rt.renderFrame());
             glFinish();
             if (first) state.counters["since_process_start_s"] = secondsSinceProcessStart();
             first = false;

@@ -4,7 +4,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
-#include "platform/render/Graphics.h"
+#include "platform/scene/Graphics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
@@ -132,7 +132,7 @@ int randomIndex(RandomStream& r, size_t length) { return r.range(0, int(length))
 void PlayerScriptPlatformer::whenCreated() {
     RandomStream& rnd = random();
     Scene& sc = scene();
-    Runtime& rt = runtime();
+    Runtime& rt = service<Runtime>();
 
     ChosenProjectile = randomIndex(rnd, Projectiles.size());
     scheduleRepeating("ChangePlayerCameraAngle", 5, 5);
@@ -154,7 +154,7 @@ void PlayerScriptPlatformer::whenCreated() {
     playerNames = playerNameTable();
     locationNames = locationNameTable();
     ChosenCountry = rnd.range(0, 205);
-    rt.graphics().skyMaterial = at(Skybox, randomIndex(rnd, Skybox.size()), "Skybox");
+    scene().graphics().skyMaterial = at(Skybox, randomIndex(rnd, Skybox.size()), "Skybox");
     youCanShootNow = 0;
 
     SettingsStore& store = rt.store();
@@ -167,12 +167,12 @@ void PlayerScriptPlatformer::whenCreated() {
         const float g = rnd.range(0.0f, 1.1f);
         const float b = rnd.range(0.0f, 1.1f);
         const float a = rnd.range(0.0f, 1.1f);
-        rt.graphics().fogColor = {r, g, b, a};
+        scene().graphics().fogColor = {r, g, b, a};
     }
 
     {
         // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
-        Screen& screen = rt.graphics().screen;
+        Screen& screen = rt.screen();
         const float aspect = sc.findWithTag("MainCamera")->get<Camera>().aspect;
         if (screen.width > kMaxResolutionWidth) {
             const float height = (1.0f / aspect) * float(kMaxResolutionWidth);
@@ -308,7 +308,7 @@ void PlayerScriptPlatformer::jumpStateCue() {
 }
 
 void PlayerScriptPlatformer::quitKeys() {
-    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9)) runtime().quit();
+    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9)) service<Runtime>().quit();
 }
 
 void PlayerScriptPlatformer::attackStateCue() {

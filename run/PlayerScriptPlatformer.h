@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Math.h"
-#include "platform/input/OnScreenControls.h"
+#include "platform/ui/OnScreenControls.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scene/AnimationController.h"

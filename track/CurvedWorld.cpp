@@ -1,6 +1,6 @@
 #include "track/CurvedWorld.h"
 
-#include "platform/app/Runtime.h"
+#include "platform/scene/Scene.h"
 
 namespace vr {
 
@@ -8,10 +8,10 @@ VR_BEHAVIOUR(CurvedWorld, s) {
     s.field("Curvature", &CurvedWorld::Curvature).internal("CurvatureID", &CurvedWorld::CurvatureID);
 }
 
-void CurvedWorld::whenEnabled() { CurvatureID = runtime().graphics().properties.id("_Curvature"); }
+void CurvedWorld::whenEnabled() { CurvatureID = scene().graphics().properties.id("_Curvature"); }
 
 void CurvedWorld::frameTick() {
-    runtime().graphics().setGlobalVector(CurvatureID, Vec4(Curvature, 0));
+    scene().graphics().setGlobalVector(CurvatureID, Vec4(Curvature, 0));
 }
 
 }  // namespace vr

@@ -1,6 +1,6 @@
 #include "track/MaterialChangers.h"
 
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 

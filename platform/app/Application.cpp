@@ -17,6 +17,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/app/DataFolder.h"
 
 namespace vr {
 
@@ -152,7 +153,7 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
             .reseed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (o.frameTime > 0) rt.clock().setFixedFrameTime(o.frameTime);
 
-    std::filesystem::path dataDir = o.dataDir.empty() ? SettingsStore::defaultFolder()
+    std::filesystem::path dataDir = o.dataDir.empty() ? defaultDataFolder()
                                                       : std::filesystem::path(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
@@ -196,16 +197,19 @@ private:
 };
 }  // namespace
 
-int runApplication(int argc, char** argv) {
-    AppOptions o;
-    if (auto status = parseCommandLine(argc, argv, o)) return *status;
-    Runtime rt;
-    std::unique_ptr<AppBackend> backend;
-    if (o.headless) {
+Application::Application(AppOptions o) : options(std::move(o)), rt(std::make_unique<Runtime>()) {}
+
+Application::~Application() {
+    // The backend (window, renderer) goes while the runtime it draws is still there.
+    backend.reset();
+}
+
+std::optional<int> Application::start() {
+    if (options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else {
         std::string error;
-        backend = makeWindowBackend(rt, o, error);
+        backend = makeWindowBackend(*rt, options, error);
         if (!backend) {
             std::fprintf(stderr,
                          "volley-run: %s. Run it under a desktop session, under xvfb-run, or with "
@@ -214,40 +218,56 @@ int runApplication(int argc, char** argv) {
             return 1;
         }
     }
-    if (auto status = prepareRuntime(rt, o)) return *status;
-
-    std::optional<ScriptedInput> script;
-    if (!o.input.empty()) {
+    if (auto failed = prepareRuntime(*rt, options)) return failed;
+    if (!options.input.empty()) {
         try {
-            script = ScriptedInput::fromFile(o.input);
+            script = std::make_unique<ScriptedInput>(ScriptedInput::fromFile(options.input));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "volley-run: --input: %s\n", e.what());
             return 2;
         }
     }
     backend->elapsed();
-    int status = 0;
-    for (long long f = 1; o.frames == 0 || f <= o.frames; ++f) {
-        if (!backend->poll(rt)) rt.quit();
-        if (rt.quitRequested()) break;
-        if (script) script->feed(uint64_t(f), rt.input());
-        rt.step(backend->elapsed());
-        // Headless runs are checks: a scene that cannot be loaded ends them. A player's game
-        // reports it and goes on in the scene it has.
-        if (o.headless && !rt.failedSceneLoad().empty()) {
-            std::fprintf(stderr, "volley-run: scene \"%s\" cannot be loaded\n",
-                         rt.failedSceneLoad().c_str());
-            status = 3;
-            break;
-        }
-        backend->present(rt, f, f == o.frames || rt.quitRequested());
-        if (rt.quitRequested()) break;
+    return std::nullopt;
+}
+
+bool Application::frame() {
+    if (over) return false;
+    const long long f = ++frameCount;
+    if (!backend->poll(*rt)) rt->quit();
+    if (rt->quitRequested()) return !(over = true);
+    if (script) script->feed(uint64_t(f), rt->input());
+    rt->step(backend->elapsed());
+    // Headless runs are checks: a scene that cannot be loaded ends them. A player's game reports
+    // it and goes on in the scene it has.
+    if (options.headless && !rt->failedSceneLoad().empty()) {
+        std::fprintf(stderr, "volley-run: scene \"%s\" cannot be loaded\n",
+                     rt->failedSceneLoad().c_str());
+        status = 3;
+        return !(over = true);
     }
+    const bool last = f == options.frames || rt->quitRequested();
+    backend->present(*rt, f, last);
+    if (last) over = true;
+    return !over;
+}
+
+int Application::finish() {
     // The end of the frames asked for is a quit too, and a quit keeps the progress the run has
     // stored.
-    rt.quit();
-    rt.store().flush();
+    rt->quit();
+    rt->store().flush();
     return status;
+}
+
+int runApplication(int argc, char** argv) {
+    AppOptions o;
+    if (auto status = parseCommandLine(argc, argv, o)) return *status;
+    Application app(std::move(o));
+    if (auto status = app.start()) return *status;
+    while (app.frame()) {
+    }
+    return app.finish();
 }
 
 }  // namespace vr

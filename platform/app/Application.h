@@ -56,6 +56,38 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options);
 // exit status on failure.
 std::optional<int> prepareRuntime(Runtime& runtime, const AppOptions& options);
 
+class ScriptedInput;
+
+// One run of the game: the runtime, its backend and the options. frame() runs one whole frame
+// (the backend's events, Runtime::step, render and present) and returns; it never blocks, so
+// the desktop loop and a browser's animation callback can both drive it.
+class Application {
+public:
+    explicit Application(AppOptions options);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Opens the backend and prepares the runtime; the exit status when that fails.
+    std::optional<int> start();
+    // One frame; false when the game is over (quit, window closed, the frames asked for are
+    // done, or a headless run met a scene that cannot be loaded).
+    bool frame();
+    // Ends the run (a quit keeps the progress the run stored) and gives the exit status.
+    int finish();
+
+    Runtime& runtime() { return *rt; }
+
+private:
+    AppOptions options;
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<AppBackend> backend;
+    std::unique_ptr<ScriptedInput> script;
+    long long frameCount = 0;
+    int status = 0;
+    bool over = false;
+};
+
 int runApplication(int argc, char** argv);
 
 }  // namespace vr

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/scene/AnimationController.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/input/Input.h"
-#include "platform/input/OnScreenControls.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/UiLayer.h"
 
 namespace vr {
 
@@ -20,23 +21,58 @@ Runtime::Runtime()
     : randomService(std::make_unique<SeededRandom>(1)),
       inputService(std::make_unique<Input>()),
       audioService(std::make_unique<NullAudio>(clockService)),
-      storeService(std::make_unique<SettingsStore>()),
-      contentService(std::make_unique<ContentLibrary>(*this, VR_CONTENT_DIR)),
-      activeScene(std::make_unique<Scene>(this, "", true)) {
+      storeService(std::make_unique<SettingsStore>()) {
+    provideServices();
+    contentService = std::make_unique<ContentLibrary>(sceneServices(), VR_CONTENT_DIR);
+    serviceTable.provide<ContentLibrary>(contentService.get());
+    activeScene = makeScene("");
     applySettings();
 }
 
 Runtime::~Runtime() {
     // Scenes go first: their components let go of physics, audio and the renderer.
     activeScene.reset();
-    retiredScenes.clear();
     contentService.reset();
     physicsService.reset();
 }
 
-void Runtime::setAudio(std::unique_ptr<AudioBackend> a) { audioService = std::move(a); }
-void Runtime::setStore(std::unique_ptr<SettingsStore> s) { storeService = std::move(s); }
+void Runtime::provideServices() {
+    serviceTable.provide<Runtime>(this);
+    serviceTable.provide<SceneLoads>(this);
+    serviceTable.provide<Clock>(&clockService);
+    serviceTable.provide<RandomStream>(randomService.get());
+    serviceTable.provide<Reports>(&reportService);
+    serviceTable.provide<Trace>(&traceService);
+    serviceTable.provide<Screen>(&screenService);
+    serviceTable.provide<Input>(inputService.get());
+    serviceTable.provide<AudioBackend>(audioService.get());
+    serviceTable.provide<PhysicsWorld>(physicsService.get());
+    serviceTable.provide<SettingsStore>(storeService.get());
+    serviceTable.provide<ContentLibrary>(contentService.get());
+}
+
+SceneServices Runtime::sceneServices() {
+    return SceneServices{objectTable, clockService, reportService, traceService, serviceTable};
+}
+
+void Runtime::setRandom(std::unique_ptr<RandomStream> r) {
+    randomService = std::move(r);
+    serviceTable.provide<RandomStream>(randomService.get());
+}
+void Runtime::setAudio(std::unique_ptr<AudioBackend> a) {
+    audioService = std::move(a);
+    serviceTable.provide<AudioBackend>(audioService.get());
+}
+void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
+    storeService = std::move(s);
+    serviceTable.provide<SettingsStore>(storeService.get());
+}
 void Runtime::setRenderer(std::unique_ptr<Renderer> r) { rendererService = std::move(r); }
+
+RenderFrame Runtime::renderFrame() {
+    return RenderFrame{*activeScene, screenService, *inputService, clockService, loadUnderway(),
+                       loadProgress()};
+}
 
 void Runtime::applySettings() {
     clockService.setMaxFrameTime(settings.maxFrameTime);
@@ -44,18 +80,20 @@ void Runtime::applySettings() {
     // active scene is empty (at start-up, before the first load).
     if (!physicsService || activeScene->objectCount() == 0) {
         physicsService.reset();
-        physicsService = std::make_unique<PhysicsWorld>(
-            *this, PhysicsSettings{settings.physicsStep, settings.gravity});
+        physicsService =
+            std::make_unique<PhysicsWorld>(PhysicsSettings{settings.physicsStep, settings.gravity});
+        serviceTable.provide<PhysicsWorld>(physicsService.get());
     }
 }
 
+std::unique_ptr<Scene> Runtime::makeScene(std::string name) {
+    return std::make_unique<Scene>(sceneServices(), std::move(name), true);
+}
+
 Scene& Runtime::replaceScene(std::unique_ptr<Scene> scene) {
-    schedulerService.clear();
-    routineService.clear();
-    if (activeScene) {
-        activeScene->retire();
-        retiredScenes.push_back(std::move(activeScene));
-    }
+    // The old scene goes first, with everything that was its own: its objects, scheduled calls,
+    // routines, queued calls and look. Handles into it read as gone from now on.
+    activeScene.reset();
     activeScene = std::move(scene);
     return *activeScene;
 }
@@ -64,14 +102,11 @@ bool Runtime::loadSceneNow(const std::string& name) {
     // Build first, so a scene that cannot be loaded leaves the running one untouched. Building
     // runs no game code; the old scene goes before the new one starts, so the new scene's
     // creation code sees only its own objects.
-    auto fresh = std::make_unique<Scene>(this, name, true);
-    const Graphics before = graphicsService;
-    graphicsService.resetForScene();
+    auto fresh = makeScene(name);
     std::vector<ObjectRef> roots;
     try {
         roots = contentService->buildSceneObjects(*fresh, name);
     } catch (const ContentError& e) {
-        graphicsService = before;
         failedScene = name;
         reportService.notice(std::string("cannot load scene \"") + name + "\": " + e.what());
         return false;
@@ -104,71 +139,104 @@ void Runtime::finishLoad() {
     loadSceneNow(name);
 }
 
+void Runtime::pause(PauseReason reason) {
+    const bool was = paused();
+    pauseReasons |= unsigned(reason);
+    clockService.setPaused(true);
+    if (!was && traceService.on()) traceService.event("pause");
+}
+
+void Runtime::resume(PauseReason reason) {
+    const bool was = paused();
+    pauseReasons &= ~unsigned(reason);
+    clockService.setPaused(paused());
+    if (was && !paused() && traceService.on()) traceService.event("resume");
+}
+
 void Runtime::step(double realSeconds) {
+    // Step numbers are those of the frame order in Runtime.h.
     ++frame;
     clockService.advance(realSeconds);
     traceService.setFrame(frame, clockService.timePrecise());
     const float dt = clockService.frameTime();
-    inputService->update(dt);
-    updateOnScreenControls(*this);
+    const bool running = !paused();
     Scene& scene = *activeScene;
 
-    // Physics ticks, as many fixed steps as the frame time owes.
+    // 1. Input and the UI layer.
+    inputService->update(dt);
+    updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
+    // Scripted "call" lines reach every behaviour that offers the operation.
+    for (const std::string& op : inputService->calls())
+        scene.callByName({}, op, CallReach::Everywhere, "scripted input");
+
+    if (running) {
+        runPhysics(dt);                                                  // 2.
+        scene.runBeforeFirstTicks();                                     // 3.
+        scene.runFrameTicks();                                           // 4.
+        reportTriggers();
+        scene.runScheduledCalls();                                       // 5.
+        scene.runRoutines();                                             // 6.
+        scene.forEachLive<AnimationController>([&](AnimationController& a) { a.update(dt); });
+    }
+    scene.runQueuedCalls();                                              // 7.
+    endOfFrame();                                                        // 9.
+}
+
+void Runtime::runPhysics(float dt) {
     const double stepSeconds = physicsService->fixedStep();
     physicsDebt += dt;
     int steps = 0;
     while (physicsDebt >= stepSeconds - 1e-9 && steps < 16) {
         physicsDebt -= stepSeconds;
         ++steps;
-        scene.runPhysicsTicks();
+        activeScene->runPhysicsTicks();
         physicsService->step();
-        physicsService->sendTriggerReports();
+        reportTriggers();
     }
     if (steps == 16) physicsDebt = 0;  // far behind: drop the debt rather than spiral
+}
 
-    scene.runBeforeFirstTicks();
-    scene.runFrameTicks();
-    // Mover moves in frame ticks may have started or ended overlaps; report them now.
-    physicsService->sendTriggerReports();
-
-    schedulerService.runDue(clockService.timePrecise(), [&](const Scheduler::Entry& e) {
-        Behaviour& b = *e.behaviour;
-        if (traceService.on())
-            traceService.event("call", {{"id", b.object().id()},
-                                        {"class", b.typeName()},
-                                        {"operation", e.operation},
-                                        {"by", "schedule"}});
-        scene.guarded(b, e.operation.c_str(), e.call);
-    });
-    routineService.resumeAll([&](Behaviour& b, const std::function<bool()>& stepFn) {
-        bool more = false;
-        scene.guarded(b, "routine", [&] { more = stepFn(); });
-        return more;
-    });
-    // Animation after the code that sets its flags; a copy, since events may change the list.
-    const std::vector<AnimationController*> animating = liveAnimators;
-    for (AnimationController* a : animating)
-        if (std::find(liveAnimators.begin(), liveAnimators.end(), a) != liveAnimators.end())
-            a->update(dt);
-    // On-screen controls and scripted input call operations by name on the behaviours that
-    // offer them.
-    for (const std::string& op : inputService->calls()) {
-        std::vector<Behaviour*> targets;
-        scene.forEachObject([&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
-            for (auto& c : o.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->type().operation(op))
-                    targets.push_back(b);
+namespace {
+// Tells the live behaviours of `o` that `other` entered or left.
+void tell(SceneObject& o, Collider& other, bool entered) {
+    const ObjectRef self = o.ref();
+    const ObjectRef otherRef = other.object().ref();
+    std::vector<Behaviour*> listeners;
+    for (auto& c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive()) listeners.push_back(b);
+    const char* step = entered ? "trigger entered" : "trigger left";
+    for (Behaviour* b : listeners) {
+        // A report may deactivate either side; what is no longer there hears nothing.
+        if (!self.get() || !otherRef.get()) return;
+        if (!b->isLive()) continue;
+        o.scene().guardedCall(*b, step, [&] {
+            if (entered)
+                b->triggerEntered(other);
+            else
+                b->triggerLeft(other);
         });
-        for (Behaviour* b : targets) b->callOperation(op);
     }
+}
+}  // namespace
 
-    endOfFrame();
-    if (afterFrame) afterFrame(*this);
+void Runtime::reportTriggers() { tellTriggerReports(physicsService->takeTriggerReports()); }
+
+void Runtime::tellTriggerReports(const std::vector<TriggerEvent>& events) {
+    for (const TriggerEvent& e : events) {
+        SceneObject* a = e.a.object.get();
+        SceneObject* b = e.b.object.get();
+        if (!a || !b) continue;
+        if (traceService.on())
+            traceService.event(e.entered ? "trigger_enter" : "trigger_exit",
+                               {{"a", a->id()}, {"tagA", a->tag()}, {"b", b->id()}, {"tagB", b->tag()}});
+        tell(*a, *e.b.collider, e.entered);
+        if (!e.a.object.get() || !e.b.object.get()) continue;
+        tell(*b, *e.a.collider, e.entered);
+    }
 }
 
 void Runtime::endOfFrame() {
-    activeScene->endOfFrame(clockService.timePrecise());
+    activeScene->endOfFrame();
     if (!pendingScene.empty()) finishLoad();
     // The frame line describes the world as the next frame will find it.
     if (traceService.on()) traceFrame();

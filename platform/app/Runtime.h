@@ -1,48 +1,68 @@
 #pragma once
-// The runtime owns the services and the active scene, and runs one frame per step(). Behaviours
-// reach the services through their scene object; nothing here is global.
+// The runtime owns the services and the active scene, and runs the simulation part of a frame
+// per step(). Subsystems get the services they use when they are made; behaviours and
+// components reach the rest through their scene (Scene::service<T>()); nothing here is global.
+//
+// One frame, in order. This list is the one place the order is written; everything else refers
+// to it ("step N of the frame order") and tests/scene/FrameOrderTest.cpp checks it.
+//
+//  1. Input: the backend's events of the frame (polled by Application::frame before step())
+//     become this frame's keys, buttons, axes and pointers; then the UI layer moves focus,
+//     follows pointers on the on-screen controls and queues the calls by name its buttons make.
+//  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
+//     active behaviour's physics tick, one world step, then the trigger entered/left reports the
+//     step found, told to the behaviours of both objects.
+//  3. "Before the first frame tick" for behaviours created since the last frame and still alive.
+//  4. Frame ticks of every active behaviour, in creation order; then the trigger reports that
+//     character movers' moves in those ticks caused.
+//  5. Scheduled calls that have fallen due on the game clock, in due order.
+//  6. Per-frame routines, each resumed once.
+//  7. Animation controllers advance (their events are calls by name); then the queued calls by
+//     name run: buttons', animation events', scripted input's, in the order they were made.
+//  8. Effects advance: particles and trails, on the game clock.
+//  9. End of frame: objects destroyed "now" and those whose delay has run out go (with their
+//     children and pending scheduled calls); a finished load replaces the scene; the flight
+//     recorder writes its frame line.
+// 10. Render and present (Application::frame; skipped headless). The renderer only reads.
+//
+// While the game is paused (the window lost focus, a menu or an advert card is up) the game
+// clock stands and steps 2-6 and 8, and the animation of step 7, are skipped; input, the UI
+// layer and the queued calls by name (step 7) go on, so a paused game's buttons still work.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/content/ProjectSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RandomStream.h"
 #include "platform/core/Reports.h"
-#include "platform/core/Scheduler.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Services.h"
 #include "platform/core/Trace.h"
-#include "platform/render/Graphics.h"
+#include "platform/loader/SceneLoads.h"
+#include "platform/physics/TriggerTracker.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/ObjectRef.h"
+#include "platform/scene/Scene.h"
 
 namespace vr {
 
-class Scene;
 class Input;
 class AudioBackend;
 class PhysicsWorld;
 class SettingsStore;
 class ContentLibrary;
 class Renderer;
-class AnimationController;
 
-struct ProjectSettings {
-    std::string launchScene = "SampleScene";
-    float physicsStep = 0.02f;
-    Vec3 gravity{0, -9.81f, 0};
-    float maxFrameTime = 1.0f / 3.0f;
-    // How long the scene loader's loading screen stays up, in game seconds, before the loaded
-    // scene takes over. Building a scene takes one frame; without this the screen would flicker.
-    float loadingScreenSeconds = 0.25f;
-    // Web addresses the game may hand to the system; only https:// ones are ever opened.
-    std::map<std::string, std::string> urls;
-    // The ad-unit identifier of the interstitial adverts.
-    std::string adUnitId;
-};
+// Why the game is paused; it runs again when no reason is left.
+enum class PauseReason : unsigned { Away = 1, Menu = 2, Advert = 4 };
 
-class Runtime {
+class Runtime final : public SceneLoads {
 public:
     Runtime();
-    ~Runtime();
+    ~Runtime() override;
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -50,13 +70,11 @@ public:
 
     Clock& clock() { return clockService; }
     RandomStream& random() { return *randomService; }
-    void setRandom(std::unique_ptr<RandomStream> r) { randomService = std::move(r); }
-    Scheduler& scheduler() { return schedulerService; }
-    Routines& routines() { return routineService; }
+    void setRandom(std::unique_ptr<RandomStream> r);
     Reports& reports() { return reportService; }
     Trace& trace() { return traceService; }
-    Graphics& graphics() { return graphicsService; }
-    const Graphics& graphics() const { return graphicsService; }
+    Screen& screen() { return screenService; }
+    const Screen& screen() const { return screenService; }
     Input& input() { return *inputService; }
     const Input& input() const { return *inputService; }
     AudioBackend& audio() { return *audioService; }
@@ -68,59 +86,71 @@ public:
     // The renderer, or nullptr when headless.
     Renderer* renderer() { return rendererService.get(); }
     void setRenderer(std::unique_ptr<Renderer> r);
+    // What the renderer reads of this frame (step 10 of the frame order).
+    RenderFrame renderFrame();
+    ObjectTable& objects() { return objectTable; }
+    // What a scene made by this runtime uses of it.
+    SceneServices sceneServices();
 
     // Rebuilds the physics world from the project settings (after they were loaded).
     void applySettings();
 
     // The active scene. There is always one (an empty one before the first load).
     Scene& scene() { return *activeScene; }
+    // A new empty live scene on this runtime's services (tests build scenes in code).
+    std::unique_ptr<Scene> makeScene(std::string name);
+    // Makes `scene` the active scene; the one it replaces is freed.
+    Scene& replaceScene(std::unique_ptr<Scene> scene);
     // Loads a scene now, replacing the active one; false (reported) when it cannot be loaded, in
     // which case the active scene stays as it was. Never call it from inside a frame: game code
     // goes through requestSceneLoad.
     bool loadSceneNow(const std::string& name);
     // The name of the last scene that could not be loaded; "" while every load has worked.
     const std::string& failedSceneLoad() const { return failedScene; }
-    // Makes `scene` the active scene (tests build scenes in code).
-    Scene& replaceScene(std::unique_ptr<Scene> scene);
     // A load request: returns at once; the current scene keeps running until the new one
     // replaces it at the end of a frame. A request made while a load is under way is ignored.
-    bool requestSceneLoad(const std::string& name);
-    bool loadUnderway() const { return !pendingScene.empty(); }
+    bool requestSceneLoad(const std::string& name) override;
+    bool loadUnderway() const override { return !pendingScene.empty(); }
     // 0..1 while a load is under way, rising with the game clock over the loading screen's
     // time; 1 otherwise.
-    float loadProgress() const { return loadUnderway() ? loadFraction : 1.0f; }
+    float loadProgress() const override { return loadUnderway() ? loadFraction : 1.0f; }
     const std::string& pendingSceneName() const { return pendingScene; }
 
-    // One frame: input, physics, first ticks, frame ticks, scheduled calls, routines, end of
-    // frame, render. `realSeconds` is the real time since the last frame.
+    // Steps 1-9 of the frame order above. `realSeconds` is the real time since the last frame.
     void step(double realSeconds);
     uint64_t frameNumber() const { return frame; }
+
+    // Tells the behaviours the trigger reports physics has found so far (as steps 2 and 4 do).
+    void reportTriggers();
+
+    // Pause mode (see the frame order): paused while any reason holds.
+    void pause(PauseReason reason);
+    void resume(PauseReason reason);
+    bool paused() const { return pauseReasons != 0; }
 
     void quit();
     bool quitRequested() const { return quitting; }
     // Hands an https:// address to the system (recorded in the flight recorder).
     bool openUrl(const std::string& url);
     std::function<bool(const std::string&)> urlOpener;  // set by the window backend
-    // Called after every frame; the window backend renders and presents here.
-    std::function<void(Runtime&)> afterFrame;
-
-    uint64_t nextObjectId() { return ++lastObjectId; }
-    // The animation controllers of active objects, advanced once per frame.
-    std::vector<AnimationController*>& animators() { return liveAnimators; }
 
 private:
+    void provideServices();
+    void runPhysics(float dt);
+    void tellTriggerReports(const std::vector<TriggerEvent>& events);
     void endOfFrame();
     void traceFrame();
     // Moves the loading screen on by one frame and swaps the scenes when it is done.
     void finishLoad();
 
+    // The object table goes last: every scene's objects leave it as their scene is freed.
+    ObjectTable objectTable;
+    ServiceTable serviceTable;
     Clock clockService;
     std::unique_ptr<RandomStream> randomService;
-    Scheduler schedulerService;
-    Routines routineService;
     Reports reportService;
     Trace traceService;
-    Graphics graphicsService;
+    Screen screenService;
     std::unique_ptr<Input> inputService;
     std::unique_ptr<AudioBackend> audioService;
     std::unique_ptr<PhysicsWorld> physicsService;
@@ -128,16 +158,13 @@ private:
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<Renderer> rendererService;
     std::unique_ptr<Scene> activeScene;
-    // Replaced scenes, emptied: references into them stay safe to test (see Scene::retire).
-    std::vector<std::unique_ptr<Scene>> retiredScenes;
-    std::vector<AnimationController*> liveAnimators;
     std::string pendingScene;
     std::string failedScene;
     float loadFraction = 0;
     double loadShown = 0;
     uint64_t frame = 0;
-    uint64_t lastObjectId = 0;
     double physicsDebt = 0;
+    unsigned pauseReasons = 0;
     bool quitting = false;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/input/SdlInput.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
+#include "platform/render/Renderer.h"
 
 namespace vr {
 
@@ -40,8 +41,10 @@ public:
                 windowEvent(e.window, rt, open);
             else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
                 window->toggleFullscreen();
-            input.handle(e, rt);
+            input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
         }
+        // The frame reads the drawable's size; only this backend writes it.
+        window->drawableSize(rt.screen().width, rt.screen().height);
         return open;
     }
 
@@ -56,7 +59,7 @@ public:
         const bool finalShot = lastFrame && !options.screenshot.empty();
         const bool everyShot = options.screenshotEvery > 0 && frame % options.screenshotEvery == 0;
         if (finalShot || everyShot) renderer.keepNextFrame();
-        renderer.render(rt);
+        renderer.render(rt.renderFrame());
         if (finalShot) save(rt, options.screenshot);
         if (everyShot) {
             char name[32];
@@ -98,7 +101,10 @@ private:
         const bool pause = minimised || !focused;
         if (pause != paused) {
             paused = pause;
-            rt.clock().setPaused(pause);
+            if (pause)
+                rt.pause(PauseReason::Away);
+            else
+                rt.resume(PauseReason::Away);
             rt.audio().setPaused(pause);
         }
     }
@@ -138,10 +144,10 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
         runtime.urlOpener = [](const std::string&) { return true; };
     else
         runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
-    runtime.setAudio(makeSdlAudio(runtime, options.mute));
+    runtime.setAudio(makeSdlAudio(runtime.clock(), runtime.reports(), options.mute));
     // The game never forces a windowed player into full screen: a lowered render resolution is
     // drawn at its size and scaled to fill the window.
-    Screen& screen = runtime.graphics().screen;
+    Screen& screen = runtime.screen();
     screen.onResolution = nullptr;
     // Set-up code reads the screen size before the first frame is drawn.
     window->drawableSize(screen.width, screen.height);

@@ -1,9 +1,8 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/core/Clock.h"
 #include "platform/scene/Scene.h"
+#include "platform/content/AudioClip.h"
+#include "platform/core/Clock.h"
 
 namespace vr {
 
@@ -24,7 +23,7 @@ bool NullAudio::isPlaying(int handle) const {
 }
 
 void AudioSource::play() {
-    AudioBackend& audio = object().runtime().audio();
+    AudioBackend& audio = object().scene().service<AudioBackend>();
     if (handle >= 0) audio.stop(handle);
     handle = -1;
     if (!clip) failContent("audio source on \"" + object().name() + "\" has no clip");
@@ -32,12 +31,12 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
-    if (handle >= 0) object().runtime().audio().stop(handle);
+    if (handle >= 0) object().scene().service<AudioBackend>().stop(handle);
     handle = -1;
 }
 
 bool AudioSource::isPlaying() const {
-    return handle >= 0 && object().runtime().audio().isPlaying(handle);
+    return handle >= 0 && object().scene().service<AudioBackend>().isPlaying(handle);
 }
 
 void AudioSource::onEnable() {
@@ -45,7 +44,7 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::onDisable() {
-    if (hasOwner() && object().scene().hasRuntime()) stop();
+    if (hasOwner()) stop();
 }
 
 }  // namespace vr

@@ -7,8 +7,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/core/Reports.h"
+#include "platform/content/AudioClip.h"
 
 namespace vr {
 
@@ -135,12 +135,12 @@ void SdlAudio::setPaused(bool p) {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> makeSdlAudio(Runtime& rt, bool mute) {
+std::unique_ptr<AudioBackend> makeSdlAudio(const Clock& clock, Reports& reports, bool mute) {
     if (!mute) {
         if (auto audio = SdlAudio::open()) return audio;
-        rt.reports().notice("no sound device: playing silently");
+        reports.notice("no sound device: playing silently");
     }
-    return std::make_unique<NullAudio>(rt.clock());
+    return std::make_unique<NullAudio>(clock);
 }
 
 }  // namespace vr

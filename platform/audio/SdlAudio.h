@@ -7,11 +7,12 @@
 
 namespace vr {
 
-class Runtime;
+class Clock;
+class Reports;
 
 // Opens the sound device. With `mute`, or when no sound device can be opened (said once through
 // the runtime's reports), the game plays silently: a clip still "plays" for its length on the
 // game clock, so code that waits for a sound to end behaves the same.
-std::unique_ptr<AudioBackend> makeSdlAudio(Runtime& rt, bool mute);
+std::unique_ptr<AudioBackend> makeSdlAudio(const Clock& clock, Reports& reports, bool mute);
 
 }  // namespace vr

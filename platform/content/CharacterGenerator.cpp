@@ -18,7 +18,7 @@
 
 #include "platform/content/ComponentParsers.h"
 #include "platform/core/Math.h"
-#include "platform/render/MeshData.h"
+#include "platform/content/MeshData.h"
 
 namespace vr {
 

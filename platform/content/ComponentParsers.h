@@ -39,6 +39,20 @@ public:
     std::vector<Deferred> deferred;
 };
 
+// Reads the asset name at `key` (absent or "": nothing) and hands it to `find`, which looks the
+// asset up; an unknown asset is reported at `key`.
+template <class F>
+void readAssetName(JsonReader& r, const char* key, F&& find) {
+    const std::string name = r.text(key);
+    if (name.empty()) return;
+    try {
+        find(name);
+    } catch (const ContentError& e) {
+        if (!e.file.empty()) throw;
+        r.fail(key, e.problem);
+    }
+}
+
 using ComponentParser = std::function<std::unique_ptr<Component>(JsonReader&, ContentContext&)>;
 
 class ComponentParsers {

@@ -4,15 +4,15 @@
 #include <set>
 #include <sstream>
 
-#include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/Synth.h"
+#include "platform/content/ProjectSettings.h"
+#include "platform/content/AudioClip.h"
+#include "platform/content/Synth.h"
 #include "platform/content/ComponentParsers.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonReader.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshData.h"
-#include "platform/render/TextureData.h"
+#include "platform/content/Material.h"
+#include "platform/content/MeshData.h"
+#include "platform/content/TextureData.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
@@ -54,9 +54,9 @@ struct ContentLibrary::Impl {
     std::set<std::string> building;
 };
 
-ContentLibrary::ContentLibrary(Runtime& rt, fs::path root)
-    : runtime(rt), rootDir(std::move(root)),
-      prototypeScene(std::make_unique<Scene>(&rt, "prototypes", false)),
+ContentLibrary::ContentLibrary(const SceneServices& services, fs::path root)
+    : rootDir(std::move(root)),
+      prototypeScene(std::make_unique<Scene>(services, "prototypes", false)),
       impl(std::make_unique<Impl>()) {}
 
 ContentLibrary::~ContentLibrary() = default;
@@ -514,7 +514,7 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
     const Json& g = r.raw("graphics");
     if (!g.is_null()) {
         JsonReader gr(g, file.string(), "/graphics");
-        Graphics& graphics = runtime.graphics();
+        Graphics& graphics = scene.graphics();
         graphics.fogColor = gr.color("fogColor", graphics.fogColor);
         graphics.fogDensity = gr.real("fogDensity", graphics.fogDensity);
         graphics.ambient = gr.color("ambient", graphics.ambient);

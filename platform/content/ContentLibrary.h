@@ -15,7 +15,7 @@
 
 namespace vr {
 
-class Runtime;
+struct SceneServices;
 class Scene;
 class SceneObject;
 class Behaviour;
@@ -32,7 +32,8 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
 
 class ContentLibrary {
 public:
-    ContentLibrary(Runtime& runtime, std::filesystem::path root);
+    // Templates are built into a prototype scene made with `services`.
+    ContentLibrary(const SceneServices& services, std::filesystem::path root);
     ~ContentLibrary();
 
     const std::filesystem::path& root() const { return rootDir; }
@@ -74,7 +75,6 @@ private:
     void indexAssets();
     void resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot);
 
-    Runtime& runtime;
     std::filesystem::path rootDir;
     std::unique_ptr<Scene> prototypeScene;
     std::unique_ptr<Impl> impl;

@@ -5,13 +5,10 @@
 namespace vr {
 
 void Clock::advance(double realSeconds) {
-    if (paused) {
-        lastFrame = 0;
-        return;
-    }
     double dt = fixedFrameTime > 0 ? fixedFrameTime : realSeconds;
     if (!(dt >= 0)) dt = 0;
-    lastFrame = std::min(dt, maxFrameTime);
+    lastReal = std::min(dt, maxFrameTime);
+    lastFrame = paused ? 0 : lastReal;
     now += lastFrame;
 }
 

@@ -14,6 +14,9 @@ public:
 
     // Duration of the last frame in seconds (0 while paused).
     float frameTime() const { return float(lastFrame); }
+    // Duration of the last frame whether paused or not (capped, or the fixed frame time): what
+    // the UI layer, which runs through a pause, moves by.
+    float realFrameTime() const { return float(lastReal); }
     // Seconds of game time since the game started.
     float time() const { return float(now); }
     double timePrecise() const { return now; }
@@ -22,6 +25,7 @@ public:
 private:
     double now = 0;
     double lastFrame = 0;
+    double lastReal = 0;
     double fixedFrameTime = 0;
     double maxFrameTime = 1.0 / 3.0;
     bool paused = false;

@@ -11,8 +11,6 @@
 
 namespace vr {
 
-class OnScreenControl;
-
 enum class Key {
     Unknown,
     Space,
@@ -150,10 +148,6 @@ public:
     // True after touch or the mouse was used last, false after keys or the pad.
     bool pointerMode() const { return usingPointer; }
 
-    // The on-screen controls of active objects, in the order they became active; they add and
-    // remove themselves.
-    std::vector<OnScreenControl*>& onScreenControls() { return screenControls; }
-
     static constexpr int kPadButtons = 16;
     static constexpr int kPadAxes = 6;
 
@@ -179,7 +173,6 @@ private:
     std::vector<InputEvent> pointerEventsThisFrame;
     bool usingPointer = false;
     std::vector<std::string> callsThisFrame;
-    std::vector<OnScreenControl*> screenControls;
 };
 
 }  // namespace vr

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Runtime.h"
+#include "platform/core/Reports.h"
+#include "platform/core/Screen.h"
 
 namespace vr {
 
@@ -77,20 +78,20 @@ int padIndexFromAxis(int axis) {
 }
 
 // Window points to drawable pixels (they differ on high-density screens).
-Vec2 drawablePosition(Runtime& rt, Uint32 windowId, float x, float y) {
-    const Screen& screen = rt.graphics().screen;
+Vec2 drawablePosition(const SdlInputTarget& rt, Uint32 windowId, float x, float y) {
+    const Screen& screen = rt.screen;
     int w = 0, h = 0;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
     if (w <= 0 || h <= 0) return {x, y};
     return {x * float(screen.width) / float(w), y * float(screen.height) / float(h)};
 }
 
-void pushPointer(Runtime& rt, InputEvent::Kind kind, int id, Vec2 position) {
+void pushPointer(const SdlInputTarget& rt, InputEvent::Kind kind, int id, Vec2 position) {
     InputEvent e;
     e.kind = kind;
     e.index = id;
     e.position = position;
-    rt.input().push(e);
+    rt.input.push(e);
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ SdlInputState::~SdlInputState() {
     if (started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool SdlInputState::handle(const SDL_Event& e, Runtime& rt) {
+bool SdlInputState::handle(const SDL_Event& e, const SdlInputTarget& rt) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -116,7 +117,7 @@ bool SdlInputState::handle(const SDL_Event& e, Runtime& rt) {
             InputEvent ie;
             ie.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             ie.key = key;
-            rt.input().push(ie);
+            rt.input.push(ie);
             return true;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -161,7 +162,7 @@ bool SdlInputState::handle(const SDL_Event& e, Runtime& rt) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
-            const Screen& screen = rt.graphics().screen;
+            const Screen& screen = rt.screen;
             const Vec2 position(e.tfinger.x * float(screen.width),
                                 e.tfinger.y * float(screen.height));
             auto it = fingers.find(e.tfinger.fingerId);
@@ -191,18 +192,18 @@ bool SdlInputState::handle(const SDL_Event& e, Runtime& rt) {
     }
 }
 
-void SdlInputState::addPad(int deviceIndex, Runtime& rt) {
+void SdlInputState::addPad(int deviceIndex, const SdlInputTarget& rt) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || pads.count(id)) return;  // announced twice (at start-up and by hot-plug)
     SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
     if (!c) {
-        rt.reports().notice(std::string("a game pad could not be opened: ") + SDL_GetError());
+        rt.reports.notice(std::string("a game pad could not be opened: ") + SDL_GetError());
         return;
     }
     pads[id].controller = c;
 }
 
-void SdlInputState::removePad(SDL_JoystickID id, Runtime&) {
+void SdlInputState::removePad(SDL_JoystickID id, const SdlInputTarget&) {
     auto it = pads.find(id);
     if (it == pads.end()) return;
     // SDL has already sent the releases of whatever the pad held and its sticks' return to 0.
@@ -223,7 +224,7 @@ float SdlInputState::axisOnAnyPad(int index) const {
     return v;
 }
 
-void SdlInputState::padButton(SDL_JoystickID id, int index, bool down, Runtime& rt) {
+void SdlInputState::padButton(SDL_JoystickID id, int index, bool down, const SdlInputTarget& rt) {
     auto it = pads.find(id);
     if (it == pads.end()) return;
     const uint32_t bit = 1u << index;
@@ -234,10 +235,10 @@ void SdlInputState::padButton(SDL_JoystickID id, int index, bool down, Runtime& 
     InputEvent e;
     e.kind = after ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp;
     e.index = index;
-    rt.input().push(e);
+    rt.input.push(e);
 }
 
-void SdlInputState::padAxis(SDL_JoystickID id, int index, float value, Runtime& rt) {
+void SdlInputState::padAxis(SDL_JoystickID id, int index, float value, const SdlInputTarget& rt) {
     auto it = pads.find(id);
     if (it == pads.end()) return;
     it->second.axes[size_t(index)] = value;
@@ -249,7 +250,7 @@ void SdlInputState::padAxis(SDL_JoystickID id, int index, float value, Runtime& 
     e.kind = InputEvent::Kind::PadAxis;
     e.index = index;
     e.value = v;
-    rt.input().push(e);
+    rt.input.push(e);
 }
 
 }  // namespace vr

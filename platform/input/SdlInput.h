@@ -19,7 +19,16 @@
 
 namespace vr {
 
-class Runtime;
+class Reports;
+struct Screen;
+
+// Where the events go: the input service, the screen that pointer positions are scaled to, and
+// the reports for a pad that cannot be opened.
+struct SdlInputTarget {
+    Input& input;
+    const Screen& screen;
+    Reports& reports;
+};
 
 class SdlInputState {
 public:
@@ -30,9 +39,9 @@ public:
     SdlInputState(const SdlInputState&) = delete;
     SdlInputState& operator=(const SdlInputState&) = delete;
 
-    // True when the event was input and went to rt.input(); key repeats count as handled and
+    // True when the event was input and went to rt.input; key repeats count as handled and
     // add nothing.
-    bool handle(const SDL_Event& e, Runtime& rt);
+    bool handle(const SDL_Event& e, const SdlInputTarget& rt);
 
     int padCount() const { return int(pads.size()); }
 
@@ -42,10 +51,10 @@ private:
         uint32_t buttons = 0;  // bit per pad button index held on this pad
         std::array<float, Input::kPadAxes> axes{};
     };
-    void addPad(int deviceIndex, Runtime& rt);
-    void removePad(SDL_JoystickID id, Runtime& rt);
-    void padButton(SDL_JoystickID id, int index, bool down, Runtime& rt);
-    void padAxis(SDL_JoystickID id, int index, float value, Runtime& rt);
+    void addPad(int deviceIndex, const SdlInputTarget& rt);
+    void removePad(SDL_JoystickID id, const SdlInputTarget& rt);
+    void padButton(SDL_JoystickID id, int index, bool down, const SdlInputTarget& rt);
+    void padAxis(SDL_JoystickID id, int index, float value, const SdlInputTarget& rt);
     uint32_t heldOnAnyPad() const;
     float axisOnAnyPad(int index) const;
 

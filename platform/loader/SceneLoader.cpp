@@ -1,28 +1,28 @@
 #include "platform/loader/SceneLoader.h"
 
-#include "platform/app/Runtime.h"
 #include "platform/content/ComponentParsers.h"
 #include "platform/core/Reports.h"
-#include "platform/scene/SceneObject.h"
+#include "platform/loader/SceneLoads.h"
+#include "platform/scene/Scene.h"
 
 namespace vr {
 
-Runtime& SceneLoader::runtime() const {
+SceneLoads& SceneLoader::loads() const {
     // A loader that was never placed on an object has no runtime to ask.
     if (!hasOwner()) failContent("scene loader is not on a scene object");
-    return object().runtime();
+    return object().scene().service<SceneLoads>();
 }
 
 bool SceneLoader::load(const std::string& name) {
-    return runtime().requestSceneLoad(name);
+    return loads().requestSceneLoad(name);
 }
 
 bool SceneLoader::loading() const {
-    return runtime().loadUnderway();
+    return loads().loadUnderway();
 }
 
 float SceneLoader::progress() const {
-    return runtime().loadProgress();
+    return loads().loadProgress();
 }
 
 // Content: {"type": "SceneLoader"}; the loader has no settings of its own.

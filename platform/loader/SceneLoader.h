@@ -9,7 +9,7 @@
 
 namespace vr {
 
-class Runtime;
+class SceneLoads;
 
 class SceneLoader : public ComponentOf<SceneLoader> {
 public:
@@ -26,7 +26,7 @@ public:
     float progress() const;
 
 private:
-    Runtime& runtime() const;
+    SceneLoads& loads() const;
 };
 
 }  // namespace vr

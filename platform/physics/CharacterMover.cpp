@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/app/Runtime.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/MoverSolver.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
@@ -33,7 +33,7 @@ bool CharacterMover::walkable(Vec3 normal) const {
 }
 
 CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const {
-    PhysicsWorld& world = object().runtime().physics();
+    PhysicsWorld& world = object().scene().service<PhysicsWorld>();
     const float skin = std::max(skinWidth, kMinSkin);
     // A surface counts as touched when the move would end within half a skin more than the
     // skin of it, so standing still or walking level on ground keeps the contact.
@@ -86,7 +86,7 @@ void CharacterMover::move(Vec3 displacement) {
         grounded = false;
         return;
     }
-    PhysicsWorld& world = object().runtime().physics();
+    PhysicsWorld& world = object().scene().service<PhysicsWorld>();
     world.syncStaticColliders();
     const Vec3 start = world.moverCenter(*this);
     const Slide result = slide(start, displacement);
@@ -98,12 +98,12 @@ void CharacterMover::move(Vec3 displacement) {
 
 void CharacterMover::onEnable() {
     grounded = false;
-    object().runtime().physics().addMover(*this);
+    object().scene().service<PhysicsWorld>().addMover(*this);
 }
 
 void CharacterMover::onDisable() {
     grounded = false;
-    object().runtime().physics().removeMover(*this);
+    object().scene().service<PhysicsWorld>().removeMover(*this);
 }
 
 }  // namespace vr

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Runtime.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
 
@@ -29,10 +29,10 @@ ScaledShape scaledShape(const Collider& c, Vec3 scale) {
 }
 
 void Collider::onEnable() {
-    object().runtime().physics().addCollider(*this);
+    object().scene().service<PhysicsWorld>().addCollider(*this);
 }
 void Collider::onDisable() {
-    object().runtime().physics().removeCollider(*this);
+    object().scene().service<PhysicsWorld>().removeCollider(*this);
 }
 
 }  // namespace vr

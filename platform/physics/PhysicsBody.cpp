@@ -1,6 +1,6 @@
 #include "platform/physics/PhysicsBody.h"
 
-#include "platform/app/Runtime.h"
+#include "platform/scene/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
 
@@ -11,22 +11,22 @@ void PhysicsBody::addForce(Vec3 f) {
 }
 
 Vec3 PhysicsBody::velocity() const {
-    return physicsHandle.joined() ? object().runtime().physics().bodyVelocity(*this)
+    return physicsHandle.joined() ? object().scene().service<PhysicsWorld>().bodyVelocity(*this)
                                   : storedVelocity;
 }
 
 void PhysicsBody::setVelocity(Vec3 v) {
     storedVelocity = v;
-    if (physicsHandle.joined()) object().runtime().physics().setBodyVelocity(*this, v);
+    if (physicsHandle.joined()) object().scene().service<PhysicsWorld>().setBodyVelocity(*this, v);
 }
 
 void PhysicsBody::onEnable() {
-    object().runtime().physics().addBody(*this);
+    object().scene().service<PhysicsWorld>().addBody(*this);
 }
 
 void PhysicsBody::onDisable() {
     storedVelocity = velocity();
-    object().runtime().physics().removeBody(*this);
+    object().scene().service<PhysicsWorld>().removeBody(*this);
 }
 
 }  // namespace vr

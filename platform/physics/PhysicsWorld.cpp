@@ -6,7 +6,6 @@
 #include <cmath>
 #include <set>
 
-#include "platform/app/Runtime.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -569,29 +568,6 @@ struct PhysicsWorld::Impl {
         if (!sources.empty()) triggerPass(&sources);
     }
 
-    // --- delivery --------------------------------------------------------------------------
-
-    static void tell(SceneObject& o, Collider& other, bool entered) {
-        const ObjectRef self = o.ref();
-        const ObjectRef otherRef = other.object().ref();
-        std::vector<Behaviour*> listeners;
-        for (auto& c : o.components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive())
-                listeners.push_back(b);
-        const char* step = entered ? "trigger entered" : "trigger left";
-        for (Behaviour* b : listeners) {
-            // A report may deactivate either side; what is no longer there hears nothing.
-            if (!self.get() || !otherRef.get()) return;
-            if (!b->isLive()) continue;
-            o.scene().guarded(*b, step, [&] {
-                if (entered)
-                    b->triggerEntered(other);
-                else
-                    b->triggerLeft(other);
-            });
-        }
-    }
-
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -611,8 +587,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextSerial = 1;
 };
 
-PhysicsWorld::PhysicsWorld(Runtime& rt, PhysicsSettings s)
-    : runtime(rt), settings(s), impl(std::make_unique<Impl>(s)) {}
+PhysicsWorld::PhysicsWorld(PhysicsSettings s) : settings(s), impl(std::make_unique<Impl>(s)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -627,21 +602,9 @@ void PhysicsWorld::step() {
     impl->triggerPass(nullptr);
 }
 
-void PhysicsWorld::sendTriggerReports() {
+std::vector<TriggerEvent> PhysicsWorld::takeTriggerReports() {
     impl->moverPass();
-    const std::vector<TriggerEvent> events = impl->tracker.take();
-    Trace& trace = runtime.trace();
-    for (const TriggerEvent& e : events) {
-        SceneObject* a = e.a.object.get();
-        SceneObject* b = e.b.object.get();
-        if (!a || !b) continue;
-        if (trace.on())
-            trace.event(e.entered ? "trigger_enter" : "trigger_exit",
-                        {{"a", a->id()}, {"tagA", a->tag()}, {"b", b->id()}, {"tagB", b->tag()}});
-        Impl::tell(*a, *e.b.collider, e.entered);
-        if (!e.a.object.get() || !e.b.object.get()) continue;
-        Impl::tell(*b, *e.a.collider, e.entered);
-    }
+    return impl->tracker.take();
 }
 
 void PhysicsWorld::addCollider(Collider& c) {

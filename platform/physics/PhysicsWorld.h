@@ -2,7 +2,8 @@
 // The physics world on Bullet: stepped once per physics tick at the project's fixed step.
 // Colliders, bodies and movers join it when their object becomes active and leave when it is
 // deactivated or destroyed. Trigger overlaps are found after each step (and after mover moves),
-// buffered, and reported at one point of the frame.
+// buffered, and handed back to the frame loop, which reports them to the behaviours at the
+// points of the frame that platform/app/Runtime.h lists.
 //
 // Trigger reports: a pair counts when at least one side is a trigger, at least one side moves
 // (a collider of an object with a body or a mover, or the mover itself), the two belong to
@@ -16,10 +17,10 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/physics/TriggerTracker.h"
 
 namespace vr {
 
-class Runtime;
 class Collider;
 class PhysicsBody;
 class CharacterMover;
@@ -48,7 +49,7 @@ struct MoverContact {
 
 class PhysicsWorld {
 public:
-    PhysicsWorld(Runtime& runtime, PhysicsSettings settings);
+    explicit PhysicsWorld(PhysicsSettings settings);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -57,8 +58,9 @@ public:
     const PhysicsSettings& config() const { return settings; }
     // One world step of fixedStep() seconds.
     void step();
-    // Sends the buffered trigger entered/left reports to the behaviours of both sides.
-    void sendTriggerReports();
+    // The trigger entered/left reports found since the last call (mover moves included), in
+    // the order they are to be told. A side may be gone by the time they are told.
+    std::vector<TriggerEvent> takeTriggerReports();
 
     // Membership, called by the components as they are enabled and disabled.
     void addCollider(Collider& collider);
@@ -90,7 +92,6 @@ public:
     size_t colliderCount() const;
 
 private:
-    Runtime& runtime;
     PhysicsSettings settings;
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -7,8 +7,10 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/app/Runtime.h"
-#include "platform/input/OnScreenControls.h"
+#include "platform/core/Clock.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/OnScreenControls.h"
 #include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
@@ -99,8 +101,8 @@ GlesRenderer::~GlesRenderer() {
     glDeleteVertexArrays(1, &emptyArray);
 }
 
-void GlesRenderer::render(Runtime& runtime) {
-    draw(runtime);
+void GlesRenderer::render(const RenderFrame& frame) {
+    draw(frame);
     if (keepFrame) {
         kept = readFrame();
         keepFrame = false;
@@ -119,19 +121,16 @@ Image GlesRenderer::readFrame() const {
     return readFramebuffer(w, h);
 }
 
-void GlesRenderer::draw(Runtime& runtime) {
+void GlesRenderer::draw(const RenderFrame& frame) {
     stats = {};
     int dw = 0, dh = 0;
     window.drawableSize(dw, dh);
-    Graphics& g = runtime.graphics();
-    g.screen.width = dw;
-    g.screen.height = dh;
     int tw = dw, th = dh;
-    targetSize(g.screen, dw, dh, tw, th);
+    targetSize(frame.screen, dw, dh, tw, th);
     stats.targetWidth = tw;
     stats.targetHeight = th;
 
-    SceneObject* cameraObject = findMainCamera(runtime.scene());
+    SceneObject* cameraObject = findMainCamera(frame.scene);
     CameraView view;
     float amount = 0;
     if (cameraObject) {
@@ -140,9 +139,10 @@ void GlesRenderer::draw(Runtime& runtime) {
         view = CameraView(*cameraObject, cam, cam.aspect);
         if (auto* lens = cameraObject->find<LensDistortion>()) amount = lens->amount;
     }
+    Graphics& g = frame.scene.graphics();
     const Vec4 c4 = g.globalVector(g.properties.id("_Curvature"));
     const Vec2 curvature(c4.x, c4.y);
-    collect(runtime, cameraObject ? &view : nullptr, curvature);
+    collect(frame, cameraObject ? &view : nullptr, curvature);
 
     stats.postPass = tw != dw || th != dh || amount != 0;
     if (stats.postPass)
@@ -156,21 +156,21 @@ void GlesRenderer::draw(Runtime& runtime) {
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
-        drawBatches(view, curvature, runtime, false);
-        drawSky(runtime, view);
-        drawBatches(view, curvature, runtime, true);
-        drawEffects(view, curvature, runtime);
+        drawBatches(view, curvature, frame, false);
+        drawSky(frame, view);
+        drawBatches(view, curvature, frame, true);
+        drawEffects(view, curvature, frame);
     }
     if (stats.postPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         post.draw(dw, dh, amount);
         ++stats.drawCalls;
     }
-    drawOverlay(runtime, dw, dh);
+    drawOverlay(frame, dw, dh);
     if (++frames % kCollectEvery == 0) cache.collect();
 }
 
-void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvature) {
+void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec2 curvature) {
     for (Batch& b : batches) {
         b.instances.clear();
         b.depths.clear();
@@ -179,10 +179,10 @@ void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvat
     controls.clear();
     effects.clear();
     lights = {};
-    const float now = runtime.clock().time();
-    const float dt = runtime.clock().frameTime();
+    const float now = frame.clock.time();
+    const float dt = frame.clock.frameTime();
     size_t order = 0;
-    runtime.scene().forEachObject([&](SceneObject& o) {
+    frame.scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components()) {
             Component* comp = c.get();
@@ -211,7 +211,7 @@ void GlesRenderer::collect(Runtime& runtime, const CameraView* view, Vec2 curvat
             } else if (auto* image = dynamic_cast<ScreenImage*>(comp)) {
                 overlayItems.push_back({image->layer, 0, order++, image});
             } else if (auto* control = dynamic_cast<OnScreenControl*>(comp)) {
-                if (control->visible(runtime)) controls.push_back(control);
+                if (control->visible(frame.input)) controls.push_back(control);
             }
         }
     });
@@ -255,8 +255,8 @@ void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const C
     if (m.shader == Material::Shader::Transparent) b.depths.push_back(view.depth(center));
 }
 
-void GlesRenderer::drawSky(Runtime& runtime, const CameraView& view) {
-    const MaterialRef& sky = runtime.graphics().skyMaterial;
+void GlesRenderer::drawSky(const RenderFrame& frame, const CameraView& view) {
+    const MaterialRef& sky = frame.scene.graphics().skyMaterial;
     if (!sky) return;
     // After the opaque meshes, at the far plane: only pixels they left empty are shaded.
     glEnable(GL_DEPTH_TEST);
@@ -280,7 +280,7 @@ void GlesRenderer::drawSky(Runtime& runtime, const CameraView& view) {
     ++stats.drawCalls;
 }
 
-void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime,
+void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, const RenderFrame& frame,
                                bool transparent) {
     // Pack the instances of every batch of this kind into one buffer.
     instanceData.clear();
@@ -301,7 +301,7 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& 
         }
     }
     if (ranges.empty()) return;
-    const Graphics& g = runtime.graphics();
+    const Graphics& g = frame.scene.graphics();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -396,10 +396,10 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, Runtime& 
     glDisable(GL_BLEND);
 }
 
-void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime) {
+void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const RenderFrame& frame) {
     const auto& v = effects.data();
     if (v.empty()) return;
-    const Graphics& g = runtime.graphics();
+    const Graphics& g = frame.scene.graphics();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -423,7 +423,7 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, Runtime& 
     glDisable(GL_BLEND);
 }
 
-void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
+void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) {
     const Vec2 screen{float(width), float(height)};
     const float scale = uiScale(screen.y);
     std::stable_sort(overlayItems.begin(), overlayItems.end(),
@@ -455,28 +455,28 @@ void GlesRenderer::drawOverlay(Runtime& runtime, int width, int height) {
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }
     }
-    drawControls(runtime);
-    if (runtime.loadUnderway()) drawLoadingScreen(runtime.loadProgress(), width, height);
+    drawControls(frame);
+    if (frame.loading) drawLoadingScreen(frame.loadProgress, width, height);
     stats.drawCalls += overlay.end();
 }
 
-void GlesRenderer::drawControls(Runtime& runtime) {
+void GlesRenderer::drawControls(const RenderFrame& frame) {
     if (controls.empty()) return;
     if (!disc) disc = makeDisc(128);
     const GLuint tex = cache.texture(disc, true);
-    const float scale = uiScale(float(runtime.graphics().screen.height));
+    const float scale = uiScale(float(frame.screen.height));
     for (const Component* c : controls) {
         if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(c)) {
-            const ScreenRect area = stick->pixelRect(runtime);
+            const ScreenRect area = stick->pixelRect(frame.screen);
             const Vec2 centre = area.center();
             const float r = stick->radius * scale;
             overlay.image({centre - Vec2(r), centre + Vec2(r)}, tex, {1, 1, 1, 0.16f});
-            const Vec2 handle = stick->handlePosition(runtime);
+            const Vec2 handle = stick->handlePosition(frame.screen);
             const float h = r * 0.45f;
             overlay.image({handle - Vec2(h), handle + Vec2(h)}, tex,
                           {1, 1, 1, stick->held() ? 0.55f : 0.38f});
         } else if (const auto* button = dynamic_cast<const OnScreenButton*>(c)) {
-            const ScreenRect area = button->pixelRect(runtime);
+            const ScreenRect area = button->pixelRect(frame.screen);
             overlay.image({area.min, area.min + area.size}, tex,
                           {1, 1, 1, button->armed() ? 0.45f : 0.22f});
             if (!button->label.empty()) {

@@ -13,7 +13,7 @@
 #include "platform/render/CameraView.h"
 #include "platform/render/EffectBuffer.h"
 #include "platform/render/GpuCache.h"
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OverlayPass.h"
 #include "platform/render/PostPass.h"
@@ -36,13 +36,13 @@ public:
     ~GlesRenderer() override;
 
     // draw() and then the window's swap.
-    void render(Runtime& runtime) override;
+    void render(const RenderFrame& frame) override;
     // Writes the frame kept by keepNextFrame(); false when none was kept or it cannot be written.
     bool screenshot(const std::string& path) override;
     int drawCalls() const override { return stats.drawCalls; }
 
     // Draws one frame into the window's back buffer without presenting it.
-    void draw(Runtime& runtime);
+    void draw(const RenderFrame& frame);
     // The next render() keeps its picture for screenshot(), read before the swap.
     void keepNextFrame() { keepFrame = true; }
     // The window's back buffer as drawn so far.
@@ -94,14 +94,14 @@ private:
         const Component* component;
     };
 
-    void collect(Runtime& runtime, const CameraView* view, Vec2 curvature);
+    void collect(const RenderFrame& frame, const CameraView* view, Vec2 curvature);
     void addMesh(const SceneObject& object, const MeshRenderer& renderer, const CameraView& view,
                  Vec2 curvature);
-    void drawSky(Runtime& runtime, const CameraView& view);
-    void drawBatches(const CameraView& view, Vec2 curvature, Runtime& runtime, bool transparent);
-    void drawEffects(const CameraView& view, Vec2 curvature, Runtime& runtime);
-    void drawOverlay(Runtime& runtime, int width, int height);
-    void drawControls(Runtime& runtime);
+    void drawSky(const RenderFrame& frame, const CameraView& view);
+    void drawBatches(const CameraView& view, Vec2 curvature, const RenderFrame& frame, bool transparent);
+    void drawEffects(const CameraView& view, Vec2 curvature, const RenderFrame& frame);
+    void drawOverlay(const RenderFrame& frame, int width, int height);
+    void drawControls(const RenderFrame& frame);
     void drawLoadingScreen(float progress, int width, int height);
 
     GlesWindow& window;

@@ -6,8 +6,8 @@
 
 #include <GLES3/gl3.h>
 
-#include "platform/render/MeshData.h"
-#include "platform/render/TextureData.h"
+#include "platform/content/MeshData.h"
+#include "platform/content/TextureData.h"
 #include "platform/scene/Assets.h"
 
 namespace vr {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/scene/Component.h"
 
 namespace vr {

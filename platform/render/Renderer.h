@@ -4,13 +4,27 @@
 
 namespace vr {
 
-class Runtime;
+class Scene;
+class Clock;
+class Input;
+struct Screen;
+
+// What a renderer reads to draw one frame.
+struct RenderFrame {
+    Scene& scene;
+    const Screen& screen;
+    const Input& input;
+    const Clock& clock;
+    // The loading screen: shown while a load is under way, with its bar at `loadProgress`.
+    bool loading = false;
+    float loadProgress = 1;
+};
 
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    // Draws the active scene, the screen-space overlay and the loading screen, and presents.
-    virtual void render(Runtime& runtime) = 0;
+    // Draws the scene, the screen-space overlay and the loading screen, and presents.
+    virtual void render(const RenderFrame& frame) = 0;
     // Writes the last rendered frame as PNG; false when it cannot.
     virtual bool screenshot(const std::string& path) = 0;
     // Draw calls issued for the last frame.

@@ -1,13 +1,13 @@
 #include "platform/render/SceneComponents.h"
 
-#include "platform/app/Runtime.h"
+#include "platform/core/Screen.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
 
 void Camera::onEnable() {
-    const Screen& screen = object().runtime().graphics().screen;
-    if (screen.width > 0 && screen.height > 0) aspect = float(screen.width) / float(screen.height);
+    if (const Screen* screen = object().scene().services().find<Screen>())
+        if (screen->width > 0 && screen->height > 0) aspect = screen->aspect();
 }
 
 }  // namespace vr

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace vr {
 
@@ -87,13 +88,6 @@ public:
         carry = 0;
         burstDone = false;
     }
-};
-
-// Where a screen-space element sits: a point of the screen (0..1 from the left and the top)
-// plus a pixel offset, with the element's own pivot at the same fractions of its size.
-struct ScreenAnchor {
-    Vec2 anchor{0.5f, 0.5f};
-    Vec2 offset{0};
 };
 
 class TextDisplay : public ComponentOf<TextDisplay> {

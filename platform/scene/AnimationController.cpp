@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Runtime.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
@@ -95,15 +94,7 @@ void AnimationController::fireEvents(float from, float to) {
     const float length = std::max(st.clip->length, 1e-3f);
     auto fire = [&](const AnimationEvent& ev) {
         // The operation is looked for on the controller's object, then up its parents.
-        for (SceneObject* o = &object(); o; o = o->parent()) {
-            for (auto& c : o->components()) {
-                auto* b = dynamic_cast<Behaviour*>(c.get());
-                if (b && b->isLive() && b->type().operation(ev.operation)) {
-                    b->callOperation(ev.operation);
-                    return;
-                }
-            }
-        }
+        object().scene().callByName(object().ref(), ev.operation, CallReach::Nearest, "animation");
     };
     for (const auto& ev : st.clip->events) {
         if (st.clip->loop) {
@@ -135,18 +126,6 @@ void AnimationController::pose() {
             case AnimationTrack::Property::Scale: target->setLocalScale(v); break;
         }
     }
-}
-
-void AnimationController::onEnable() {
-    if (registered) return;
-    object().runtime().animators().push_back(this);
-    registered = true;
-}
-
-void AnimationController::onDisable() {
-    if (!registered) return;
-    std::erase(object().runtime().animators(), this);
-    registered = false;
 }
 
 }  // namespace vr

@@ -72,8 +72,6 @@ public:
     // the events passed. Called by the runtime once per frame.
     void update(float dt);
 
-    void onEnable() override;
-    void onDisable() override;
 
 private:
     void enter(int state);
@@ -82,7 +80,6 @@ private:
     int current = 0;
     float timeInState = 0;
     bool playedThrough = false;
-    bool registered = false;
 };
 
 }  // namespace vr

@@ -1,33 +1,32 @@
 #include "platform/scene/Behaviour.h"
 
-#include "platform/app/Runtime.h"
-#include "platform/input/Input.h"
+#include "platform/core/Clock.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 
 namespace vr {
 
-Runtime& Behaviour::runtime() const { return object().runtime(); }
 Scene& Behaviour::scene() const { return object().scene(); }
-RandomStream& Behaviour::random() const { return runtime().random(); }
-Input& Behaviour::input() const { return runtime().input(); }
-float Behaviour::time() const { return runtime().clock().time(); }
-float Behaviour::frameTime() const { return runtime().clock().frameTime(); }
+RandomStream& Behaviour::random() const { return scene().service<RandomStream>(); }
+// Input lives in a layer above this one; the service table hands it over by type alone.
+Input& Behaviour::input() const { return scene().service<Input>(); }
+float Behaviour::time() const { return scene().clock().time(); }
+float Behaviour::frameTime() const { return scene().clock().frameTime(); }
 ObjectRef Behaviour::findWithTag(const std::string& tag) const { return scene().findWithTag(tag); }
 
 namespace {
 void scheduleCall(Behaviour& b, const std::string& operation, float firstDelay, float period) {
-    Runtime& rt = b.runtime();
+    Scene& scene = b.scene();
     const OperationDecl* op = b.type().operation(operation);
     if (!op) {
-        rt.reports().contentFailure(b.typeName(), b.object().name(), "schedule",
-                                    "no operation named \"" + operation + "\"");
+        scene.reports().contentFailure(b.typeName(), b.object().name(), "schedule",
+                                       "no operation named \"" + operation + "\"");
         return;
     }
     Behaviour* self = &b;
-    rt.scheduler().add(b, operation, [self, op] { op->call(*self); },
-                       rt.clock().timePrecise() + double(firstDelay > 0 ? firstDelay : 0),
-                       period > 0 ? double(period) : 0.0);
+    scene.scheduler().add(b, operation, [self, op] { self->scene().invoke(*self, *op, "schedule"); },
+                          scene.clock().timePrecise() + double(firstDelay > 0 ? firstDelay : 0),
+                          period > 0 ? double(period) : 0.0);
 }
 }  // namespace
 
@@ -42,17 +41,11 @@ void Behaviour::scheduleRepeating(const std::string& operation, float firstDelay
 bool Behaviour::callOperation(const std::string& operation) {
     const OperationDecl* op = type().operation(operation);
     if (!op) {
-        runtime().reports().contentFailure(typeName(), object().name(), "call",
-                                           "no operation named \"" + operation + "\"");
+        scene().reports().contentFailure(typeName(), object().name(), "call",
+                                         "no operation named \"" + operation + "\"");
         return false;
     }
-    Trace& trace = runtime().trace();
-    if (trace.on())
-        trace.event("call", {{"id", object().id()},
-                             {"class", typeName()},
-                             {"operation", operation},
-                             {"by", "name"}});
-    scene().guarded(*this, operation.c_str(), [&] { op->call(*this); });
+    scene().invoke(*this, *op, "name");
     return true;
 }
 

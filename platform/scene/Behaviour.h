@@ -1,8 +1,7 @@
 #pragma once
-// A behaviour is game logic on a scene object. The runtime calls it at fixed moments, in this
-// order within a frame: physics ticks, trigger reports, before its first frame tick (once), frame
-// ticks, scheduled calls. "When created" runs inside the clone or scene-loading call, the first
-// time its object is active.
+// A behaviour is game logic on a scene object. The frame loop calls it at fixed moments, in the
+// order written once in platform/app/Runtime.h; "when created" runs inside the clone or
+// scene-loading call, the first time its object is active.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +12,6 @@
 namespace vr {
 
 class Collider;
-class Runtime;
 class Scene;
 class RandomStream;
 class Input;
@@ -24,6 +22,9 @@ public:
     virtual void whenCreated() {}
     // Each time the behaviour starts taking part (the first time included), after whenCreated.
     virtual void whenEnabled() {}
+    // Each time it stops taking part: its object went inactive or is being destroyed (not when
+    // the whole scene is freed).
+    virtual void whenDisabled() {}
     virtual void beforeFirstTick() {}
     virtual void frameTick() {}
     virtual void physicsTick() {}
@@ -34,8 +35,10 @@ public:
     virtual const BehaviourType& type() const = 0;
 
     // Services, reached through the object.
-    Runtime& runtime() const;
     Scene& scene() const;
+    // The runtime's service of type T (the physics world, the progress store, ...).
+    template <class T>
+    T& service() const;
     RandomStream& random() const;
     Input& input() const;
     float time() const;
@@ -47,11 +50,18 @@ public:
     // reported at once and nothing is scheduled.
     void schedule(const std::string& operation, float delay);
     void scheduleRepeating(const std::string& operation, float firstDelay, float period);
-    // Calls an operation by name now (on-screen controls, animation events).
+    // Calls one of this behaviour's operations by name now, guarded and recorded; false (and
+    // reported) when it has no such operation.
     bool callOperation(const std::string& operation);
 
     void remapRefs(const RefRemap& remap) override;
 
+private:
+    // Behaviours hear whenEnabled and whenDisabled; these component hooks are closed to them.
+    void onEnable() final {}
+    void onDisable() final {}
+
+public:
     bool isCreated() const { return created; }
     bool isStarted() const { return started; }
     uint64_t creationOrder() const { return order; }

@@ -1,15 +1,16 @@
 #pragma once
 // Components are the data and behaviour an object carries. Every concrete component is copyable,
 // so cloning a template is a copy of its prototype's components.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/scene/ObjectRef.h"
 
 namespace vr {
 
 class SceneObject;
-class Runtime;
 class RefRemap;
 
 class Component {
@@ -22,9 +23,13 @@ public:
     bool hasOwner() const { return owner != nullptr; }
 
     // The component starts or stops taking part in the running scene: its object became active in
-    // the hierarchy of a live scene, or stopped being so (deactivated or destroyed).
+    // the hierarchy of a live scene, or stopped being so (deactivated or destroyed). Behaviours
+    // have whenEnabled and whenDisabled instead.
     virtual void onEnable() {}
     virtual void onDisable() {}
+    // The list of the scene's live components this one joins while enabled (Scene::forEachLive):
+    // its own class, unless a family of classes shares one list in enabling order.
+    virtual const std::type_info& listType() const { return typeid(*this); }
     // After a clone: references into the prototype tree are moved to the matching clone objects.
     virtual void remapRefs(const RefRemap& remap) {}
 
@@ -41,6 +46,7 @@ private:
     friend class Scene;
     SceneObject* owner = nullptr;
     bool live = false;
+    uint32_t listSlot = 0;  // where it sits in its live list while enabled
 };
 
 // Gives a component its copy-clone and type name; `Derived::kTypeName` names it in content.

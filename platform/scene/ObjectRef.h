@@ -1,19 +1,24 @@
 #pragma once
-// A handle to a scene object that knows when its object is gone: a slot index plus the slot's
-// generation at the time the handle was made. Dereferencing an empty or dead handle is a content
-// failure, never a crash.
+// A handle to a scene object that knows when its object is gone: a slot of the runtime's object
+// table plus the slot's generation at the time the handle was made. The table outlives every
+// scene, so a handle into a scene that has been replaced and freed still reads as gone.
+// Dereferencing an empty or dead handle is a content failure, never a crash.
 #include <cstdint>
+
+#include "platform/core/SlotPool.h"
 
 namespace vr {
 
-class Scene;
+class ObjectTable;
 class SceneObject;
 
 struct ObjectRef {
-    Scene* scene = nullptr;
+    const ObjectTable* table = nullptr;
     uint32_t index = 0;
     uint32_t generation = 0;
 
+    // Never made from an object (as opposed to made and since gone).
+    bool isEmpty() const { return table == nullptr; }
     bool isValid() const { return get() != nullptr; }
     explicit operator bool() const { return isValid(); }
     // The object, or nullptr when the handle is empty or the object is gone.
@@ -22,8 +27,37 @@ struct ObjectRef {
     SceneObject& operator*() const;
     SceneObject* operator->() const { return &**this; }
     bool operator==(const ObjectRef& o) const {
-        return scene == o.scene && index == o.index && generation == o.generation;
+        return table == o.table && index == o.index && generation == o.generation;
     }
+};
+
+// Every scene object of a runtime, by handle slot. Slots are reused; a slot's generation goes up
+// each time its object leaves, so the handles made for the old object go dead.
+class ObjectTable {
+public:
+    ObjectTable() = default;
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    ObjectRef add(SceneObject& object);
+    void remove(const ObjectRef& ref);
+    SceneObject* get(uint32_t index, uint32_t generation) const {
+        if (index >= slots.size()) return nullptr;
+        const Slot& s = slots[index];
+        return s.generation == generation ? s.object : nullptr;
+    }
+    // Stable for an object's life and never reused within a run.
+    uint64_t nextObjectId() { return ++lastObjectId; }
+    uint32_t slotCount() const { return slots.size(); }
+    uint32_t liveCount() const { return slots.inUse(); }
+
+private:
+    struct Slot {
+        SceneObject* object = nullptr;
+        uint32_t generation = 1;
+    };
+    SlotPool<Slot> slots;
+    uint64_t lastObjectId = 0;
 };
 
 }  // namespace vr

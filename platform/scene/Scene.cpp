@@ -3,51 +3,33 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/app/Runtime.h"
-#include "platform/core/Scheduler.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Trace.h"
 #include "platform/scene/Schema.h"
 
 namespace vr {
 
 ObjectRef RefRemap::map(const ObjectRef& ref) const {
-    if (ref.scene != from || !from) return ref;
+    const SceneObject* o = ref.get();
+    if (!o || !from || &o->scene() != from) return ref;
     auto it = slots.find(ref.index);
     return it == slots.end() ? ref : it->second;
 }
 
-Scene::Scene(Runtime* runtime, std::string name, bool isLive)
-    : rt(runtime), sceneName(std::move(name)), live(isLive && runtime != nullptr) {}
+Scene::Scene(const SceneServices& services, std::string name, bool isLive)
+    : run(services), sceneName(std::move(name)), live(isLive) {}
 
-Scene::~Scene() { retire(); }
-
-void Scene::retire() {
+Scene::~Scene() {
     // Teardown: every object leaves, so physics and audio let go of them; no reports.
+    tearingDown = true;
     for (SceneObject* root : roots()) freeSubtree(*root);
-    std::vector<Slot>().swap(slots);
-    std::vector<uint32_t>().swap(freeSlots);
-    std::vector<Behaviour*>().swap(behaviours);
-    std::vector<Behaviour*>().swap(unstarted);
-    std::vector<PendingDestroy>().swap(pendingDestroy);
-    byTag.clear();
-    compactNeeded = false;
 }
 
-Runtime& Scene::runtime() const { return *rt; }
-
 SceneObject& Scene::allocate(const std::string& name) {
-    uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        index = uint32_t(slots.size());
-        slots.emplace_back();
-    }
-    static_assert(sizeof(uint64_t) == 8);
-    const uint64_t id = rt ? rt->nextObjectId() : uint64_t(slots.size()) * 0x100000000ull + index;
-    slots[index].object = std::make_unique<SceneObject>(*this, index, id);
-    ++liveCount;
-    SceneObject& o = *slots[index].object;
+    const uint32_t index = objects.acquire();
+    objects[index] = std::make_unique<SceneObject>(*this, index, run.objects.nextObjectId());
+    SceneObject& o = *objects[index];
+    o.handle = run.objects.add(o);
     o.objectName = name;
     return o;
 }
@@ -66,7 +48,7 @@ SceneObject& Scene::copyTree(const SceneObject& proto, SceneObject* parent) {
     RefRemap remap;
     remap.from = &proto.scene();
     SceneObject& root = create(proto.objectName, parent);
-    remap.slots[proto.slot] = root.ref();
+    remap.slots[proto.handle.index] = root.ref();
     copyChildren(proto, root, remap);
     // References into the prototype tree now point at the matching copies.
     std::vector<SceneObject*> stack{&root};
@@ -91,7 +73,7 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     for (const auto& c : proto.parts) copy.attach(c->clone());
     for (const SceneObject* ch : proto.childObjects) {
         SceneObject& cc = create(ch->objectName, &copy);
-        remap.slots[ch->slot] = cc.ref();
+        remap.slots[ch->handle.index] = cc.ref();
         copyChildren(*ch, cc, remap);
     }
 }
@@ -104,8 +86,8 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
     root.localPos = position;
     root.localRot = glm::normalize(rotation);
     const ObjectRef ref = root.ref();
-    if (live && rt->trace().on()) {
-        rt->trace().event("clone", {{"id", root.id()},
+    if (live && run.trace.on()) {
+        run.trace.event("clone", {{"id", root.id()},
                                     {"template", tmpl.name},
                                     {"position", {position.x, position.y, position.z}},
                                     {"parent", nullptr}});
@@ -140,8 +122,29 @@ void Scene::enableObject(SceneObject& o) {
             }
             if (ref.get() && b->live) guardedCall(*b, "when enabled", [b] { b->whenEnabled(); });
         } else {
-            c->onEnable();
+            enableComponent(*c);
         }
+    }
+}
+
+void Scene::enableComponent(Component& c) {
+    LiveList& list = liveLists[std::type_index(c.listType())];
+    c.listSlot = uint32_t(list.members.size());
+    list.members.push_back(&c);
+    ++list.count;
+    c.onEnable();
+}
+
+void Scene::disableComponent(Component& c) {
+    c.onDisable();
+    auto it = liveLists.find(std::type_index(c.listType()));
+    if (it == liveLists.end()) return;
+    LiveList& list = it->second;
+    if (c.listSlot < list.members.size() && list.members[c.listSlot] == &c) {
+        list.members[c.listSlot] = nullptr;
+        --list.count;
+        list.holes = true;
+        compactNeeded = true;
     }
 }
 
@@ -167,7 +170,10 @@ void Scene::disableSubtree(SceneObject& o) {
     for (auto& c : o.parts) {
         if (!c->live) continue;
         c->live = false;
-        if (!dynamic_cast<Behaviour*>(c.get())) c->onDisable();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
+        else
+            disableComponent(*c);
     }
 }
 
@@ -176,16 +182,16 @@ void Scene::destroy(SceneObject& object, float delay) {
         destroyImmediately(object);
         return;
     }
-    const double now = rt->clock().timePrecise();
+    const double now = run.clock.timePrecise();
     const double due = delay > 0 ? now + double(delay) : -std::numeric_limits<double>::infinity();
     pendingDestroy.push_back({object.ref(), due});
 }
 
 void Scene::destroyImmediately(SceneObject& object) {
-    if (live && rt->trace().on()) {
+    if (live && run.trace.on()) {
         nlohmann::json ev{{"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
         if (!object.fromTemplate.empty()) ev["template"] = object.fromTemplate;
-        rt->trace().event("destroyed", ev);
+        run.trace.event("destroyed", ev);
     }
     if (object.parentObject) {
         auto& sib = object.parentObject->childObjects;
@@ -205,13 +211,15 @@ void Scene::freeSubtree(SceneObject& o) {
     }
     for (auto& c : o.parts) {
         auto* b = dynamic_cast<Behaviour*>(c.get());
-        if (c->live && !b) c->onDisable();
-        c->live = false;
+        if (c->live) {
+            c->live = false;
+            // A scene being freed runs no more game code.
+            if (!b) disableComponent(*c);
+            else if (!tearingDown) guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
+        }
         if (b && b->created) {
-            if (rt) {
-                rt->scheduler().cancel(*b);
-                rt->routines().cancel(*b);
-            }
+            scheduled.cancel(*b);
+            routineList.cancel(*b);
             if (b->listIndex < behaviours.size() && behaviours[b->listIndex] == b) {
                 behaviours[b->listIndex] = nullptr;
                 compactNeeded = true;
@@ -220,16 +228,15 @@ void Scene::freeSubtree(SceneObject& o) {
         }
     }
     if (!o.objectTag.empty()) std::erase(byTag[o.objectTag], &o);
-    Slot& s = slots[o.slot];
     const uint32_t index = o.slot;
-    s.object.reset();
-    ++s.generation;
-    freeSlots.push_back(index);
-    --liveCount;
+    run.objects.remove(o.handle);
+    objects[index].reset();
+    objects.release(index);
 }
 
 SceneObject* Scene::get(const ObjectRef& ref) const {
-    return ref.scene == this ? ref.get() : nullptr;
+    SceneObject* o = ref.get();
+    return o && &o->scene() == this ? o : nullptr;
 }
 
 void Scene::tagChanged(SceneObject& o, const std::string& oldTag) {
@@ -260,8 +267,8 @@ std::vector<ObjectRef> Scene::findAllWithTag(const std::string& tag) const {
 
 std::vector<SceneObject*> Scene::roots() const {
     std::vector<SceneObject*> out;
-    for (auto& s : slots)
-        if (s.object && !s.object->parentObject) out.push_back(s.object.get());
+    for (auto& o : objects.all())
+        if (o && !o->parentObject) out.push_back(o.get());
     std::sort(out.begin(), out.end(),
               [](const SceneObject* a, const SceneObject* b) { return a->id() < b->id(); });
     return out;
@@ -312,8 +319,86 @@ void Scene::runFrameTicks() {
     }
 }
 
-void Scene::endOfFrame(double now) {
+void Scene::runScheduledCalls() {
+    scheduled.runDue(run.clock.timePrecise(), [&](const Scheduler::Entry& e) { e.call(); });
+}
+
+void Scene::runRoutines() {
+    routineList.resumeAll([&](Behaviour& b, const std::function<bool()>& step) {
+        bool more = false;
+        guardedCall(b, "routine", [&] { more = step(); });
+        return more;
+    });
+}
+
+void Scene::callByName(const ObjectRef& target, std::string operation, CallReach reach,
+                       const char* asker) {
+    callQueue.push_back({target, std::move(operation), reach, asker});
+}
+
+namespace {
+// The live behaviours of `o` that offer `operation`, in the order they were added.
+void offering(const SceneObject& o, const std::string& operation, std::vector<Behaviour*>& out) {
+    for (const auto& c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get());
+            b && b->isLive() && b->type().operation(operation))
+            out.push_back(b);
+}
+}  // namespace
+
+void Scene::runQueuedCalls() {
+    // Calls made by the calls run here wait for the next frame, so a pair of operations that
+    // call each other cannot hold the frame up.
+    std::vector<QueuedCall> due;
+    due.swap(callQueue);
+    for (const QueuedCall& call : due) {
+        std::vector<Behaviour*> callees;
+        SceneObject* target = call.target.get();
+        std::string where = "the scene";
+        switch (call.reach) {
+            case CallReach::Everywhere:
+                forEachObject([&](SceneObject& o) {
+                    if (o.activeInHierarchy()) offering(o, call.operation, callees);
+                });
+                break;
+            case CallReach::Object:
+            case CallReach::Nearest:
+                if (!target || &target->scene() != this) {
+                    run.reports.contentFailure("call by name", "", call.asker,
+                                               "\"" + call.operation + "\" for an object that is gone");
+                    continue;
+                }
+                where = "\"" + target->name() + "\"";
+                for (SceneObject* o = target; o && callees.empty(); o = o->parent()) {
+                    offering(*o, call.operation, callees);
+                    if (call.reach == CallReach::Object) break;
+                }
+                break;
+        }
+        if (callees.empty()) {
+            run.reports.contentFailure("call by name", target ? target->name() : "", call.asker,
+                                       "no active behaviour offers \"" + call.operation +
+                                           "\" on " + where);
+            continue;
+        }
+        // Collected first: an operation may switch other objects on or off.
+        for (Behaviour* b : callees)
+            if (b->isLive()) invoke(*b, *b->type().operation(call.operation), "name");
+    }
+}
+
+void Scene::invoke(Behaviour& b, const OperationDecl& op, const char* by) {
+    if (run.trace.on())
+        run.trace.event("call", {{"id", b.object().id()},
+                                 {"class", b.typeName()},
+                                 {"operation", op.name},
+                                 {"by", by}});
+    guardedCall(b, op.name.c_str(), [&] { op.call(b); });
+}
+
+void Scene::endOfFrame() {
     if (!pendingDestroy.empty()) {
+        const double now = run.clock.timePrecise();
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
         for (auto& p : pendingDestroy)
@@ -322,18 +407,31 @@ void Scene::endOfFrame(double now) {
         for (auto& p : due)
             if (SceneObject* o = p.ref.get()) destroyImmediately(*o);
     }
-    if (compactNeeded) {
-        size_t w = 0;
-        for (size_t r = 0; r < behaviours.size(); ++r) {
-            if (!behaviours[r]) continue;
-            behaviours[w] = behaviours[r];
-            behaviours[w]->listIndex = w;
-            ++w;
-        }
-        behaviours.resize(w);
-        std::erase(unstarted, nullptr);
-        compactNeeded = false;
+    if (compactNeeded) compactLists();
+}
+
+void Scene::compactLists() {
+    size_t w = 0;
+    for (size_t r = 0; r < behaviours.size(); ++r) {
+        if (!behaviours[r]) continue;
+        behaviours[w] = behaviours[r];
+        behaviours[w]->listIndex = w;
+        ++w;
     }
+    behaviours.resize(w);
+    std::erase(unstarted, nullptr);
+    for (auto& [type, list] : liveLists) {
+        if (!list.holes) continue;
+        size_t k = 0;
+        for (Component* c : list.members) {
+            if (!c) continue;
+            c->listSlot = uint32_t(k);
+            list.members[k++] = c;
+        }
+        list.members.resize(k);
+        list.holes = false;
+    }
+    compactNeeded = false;
 }
 
 void Scene::guarded(Behaviour& b, const char* step, const std::function<void()>& call) {
@@ -341,7 +439,7 @@ void Scene::guarded(Behaviour& b, const char* step, const std::function<void()>&
 }
 
 void Scene::reportFailure(Behaviour& b, const char* step, const std::string& what) {
-    if (rt) rt->reports().contentFailure(b.typeName(), b.object().name(), step, what);
+    run.reports.contentFailure(b.typeName(), b.object().name(), step, what);
 }
 
 }  // namespace vr

@@ -1,25 +1,46 @@
 #pragma once
-// A scene owns its scene objects. Objects live in slots; a slot's generation goes up when its
-// object is destroyed, so old handles go dead. Adds and removals made while the frame walks the
-// behaviours are queued and take effect at fixed points (destruction at the end of the frame).
+// A scene owns its scene objects and everything that belongs to it alone: the scheduled calls,
+// the per-frame routines, the calls by name waiting their turn, the lists of live components
+// (animators, lights, on-screen controls, ...) and its look. Replacing a scene frees all of it.
+//
+// Adds and removals made while the frame walks the behaviours are queued and take effect at
+// fixed points (destruction at the end of the frame); the frame's order is written once, in
+// platform/app/Runtime.h.
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Reports.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Services.h"
+#include "platform/core/SlotPool.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Graphics.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/SceneObject.h"
 
 namespace vr {
 
-class Runtime;
+class Clock;
+class Trace;
+struct OperationDecl;
+
+// What a scene uses of the runtime, handed in when it is made. `services` reaches the services
+// of the layers above (physics, audio, input, ...) by type.
+struct SceneServices {
+    ObjectTable& objects;
+    Clock& clock;
+    Reports& reports;
+    Trace& trace;
+    const ServiceTable& services;
+};
 
 // Maps prototype objects to their clones while a template is copied.
 class RefRemap {
@@ -27,26 +48,43 @@ public:
     // The clone of a prototype object, or `ref` itself when it points outside the prototype tree.
     ObjectRef map(const ObjectRef& ref) const;
     const Scene* from = nullptr;
-    std::unordered_map<uint32_t, ObjectRef> slots;
+    std::unordered_map<uint32_t, ObjectRef> slots;  // by object table slot
+};
+
+// Which behaviours a call by name reaches.
+enum class CallReach {
+    Object,     // the behaviours of the target object
+    Nearest,    // the target's, or if none offers the operation its parent's, and so on upward
+    Everywhere  // the behaviours of every active object of the scene
 };
 
 class Scene {
 public:
     // A live scene runs its behaviours; a prototype scene (live = false) only holds templates.
-    Scene(Runtime* runtime, std::string name, bool live = true);
+    Scene(const SceneServices& services, std::string name, bool live = true);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Frees every object, as the destructor does, and keeps an empty shell: references into the
-    // scene read as gone from then on. The runtime keeps replaced scenes as shells, so a stale
-    // reference never reads freed memory nor an unrelated scene that took the same address.
-    void retire();
-
     const std::string& name() const { return sceneName; }
     bool isLive() const { return live; }
-    Runtime& runtime() const;
-    bool hasRuntime() const { return rt != nullptr; }
+
+    // The runtime's services, by type; T& when offered, a content failure otherwise.
+    template <class T>
+    T& service() const {
+        return run.services.get<T>();
+    }
+    const ServiceTable& services() const { return run.services; }
+    Clock& clock() const { return run.clock; }
+    Reports& reports() const { return run.reports; }
+    Trace& trace() const { return run.trace; }
+    ObjectTable& objectTable() const { return run.objects; }
+
+    // Per-scene state.
+    Scheduler& scheduler() { return scheduled; }
+    Routines& routines() { return routineList; }
+    Graphics& graphics() { return look; }
+    const Graphics& graphics() const { return look; }
 
     // A new empty object (active), under `parent` or at top level. No behaviour runs.
     SceneObject& create(const std::string& name, SceneObject* parent = nullptr);
@@ -66,25 +104,57 @@ public:
     // Frees the object and its subtree at once (used by end of frame and teardown).
     void destroyImmediately(SceneObject& object);
 
+    // The object, when the handle is alive and the object is one of this scene's.
     SceneObject* get(const ObjectRef& ref) const;
     ObjectRef findWithTag(const std::string& tag) const;
     std::vector<ObjectRef> findAllWithTag(const std::string& tag) const;
     // The first object (any activity) with this name at top level, then by path "A/B/C".
     SceneObject* findByPath(const std::string& path) const;
     std::vector<SceneObject*> roots() const;
-    size_t objectCount() const { return liveCount; }
+    size_t objectCount() const { return objects.inUse(); }
     template <class F>
     void forEachObject(F&& f) const {
-        for (auto& o : slots)
-            if (o.object && !o.object->isDestroyed()) f(*o.object);
+        for (auto& o : objects.all())
+            if (o && !o->isDestroyed()) f(*o);
     }
+
+    // The enabled components of class T (or of T's list family, see Component::listType), in
+    // the order they were enabled. Components enabled during the walk wait for the next one.
+    template <class T, class F>
+    void forEachLive(F&& f) const {
+        auto it = liveLists.find(std::type_index(typeid(T)));
+        if (it == liveLists.end()) return;
+        const std::vector<Component*>& list = it->second.members;
+        const size_t n = list.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]) f(static_cast<T&>(*c));
+    }
+    template <class T>
+    size_t liveCount() const {
+        auto it = liveLists.find(std::type_index(typeid(T)));
+        return it == liveLists.end() ? 0 : it->second.count;
+    }
+
+    // Calls `operation` by name on the behaviours that `reach` picks from `target`; the call
+    // waits in the scene's queue until the frame services it (runQueuedCalls). `asker` says
+    // who asked (a button, an animation event, scripted input) in a report. When no live
+    // behaviour offers the operation, that is reported once, with the name and the object.
+    void callByName(const ObjectRef& target, std::string operation, CallReach reach,
+                    const char* asker);
+    void runQueuedCalls();
+    size_t queuedCalls() const { return callQueue.size(); }
+    // Runs a declared operation of `b` now, guarded and recorded as made `by` "name" or
+    // "schedule": the one way every call by name reaches a behaviour, queued or scheduled.
+    void invoke(Behaviour& b, const OperationDecl& op, const char* by);
 
     // The frame loop's walks. Each walks a snapshot: behaviours added meanwhile wait their turn.
     void runPhysicsTicks();
     void runBeforeFirstTicks();
     void runFrameTicks();
-    // Destroys what is due by `now` and compacts the behaviour list.
-    void endOfFrame(double now);
+    void runScheduledCalls();
+    void runRoutines();
+    // Destroys what is due by the game clock and compacts the behaviour and live lists.
+    void endOfFrame();
 
     // Runs one behaviour call, catching a content failure and reporting it.
     void guarded(Behaviour& b, const char* step, const std::function<void()>& call);
@@ -106,37 +176,58 @@ public:
     void deactivated(SceneObject& o);
 
 private:
-    struct Slot {
-        std::unique_ptr<SceneObject> object;
-        uint32_t generation = 1;
-    };
     struct PendingDestroy {
         ObjectRef ref;
         double due;
     };
-    friend struct ObjectRef;
+    struct LiveList {
+        std::vector<Component*> members;  // nulled when disabled, compacted at the end of frame
+        size_t count = 0;
+        bool holes = false;
+    };
+    struct QueuedCall {
+        ObjectRef target;
+        std::string operation;
+        CallReach reach;
+        const char* asker;
+    };
     friend class SceneObject;
     SceneObject& allocate(const std::string& name);
     void copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& remap);
-    void enableSubtree(SceneObject& o);
     void enableObject(SceneObject& o);
     void disableSubtree(SceneObject& o);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
     void freeSubtree(SceneObject& o);
     void listBehaviour(Behaviour& b);
     void reportFailure(Behaviour& b, const char* step, const std::string& what);
+    void compactLists();
 
-    Runtime* rt;
+    SceneServices run;
     std::string sceneName;
     bool live;
-    std::vector<Slot> slots;
-    std::vector<uint32_t> freeSlots;
-    size_t liveCount = 0;
+    SlotPool<std::unique_ptr<SceneObject>> objects;
     std::vector<Behaviour*> behaviours;  // creation order; nulled when destroyed
     std::vector<Behaviour*> unstarted;
     std::vector<PendingDestroy> pendingDestroy;
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag;
+    std::unordered_map<std::type_index, LiveList> liveLists;
+    std::vector<QueuedCall> callQueue;
+    Scheduler scheduled;
+    Routines routineList;
+    Graphics look;
     uint64_t nextOrder = 1;
     bool compactNeeded = false;
+    bool tearingDown = false;
 };
+
+}  // namespace vr
+
+namespace vr {
+
+template <class T>
+T& Behaviour::service() const {
+    return scene().service<T>();
+}
 
 }  // namespace vr

@@ -11,12 +11,6 @@ SceneObject::SceneObject(Scene& scene, uint32_t index, uint64_t id)
 
 SceneObject::~SceneObject() = default;
 
-Runtime& SceneObject::runtime() const { return owner->runtime(); }
-
-ObjectRef SceneObject::ref() const {
-    return ObjectRef{owner, slot, owner->slots[slot].generation};
-}
-
 void SceneObject::setTag(const std::string& t) {
     if (t == objectTag) return;
     std::string old = std::move(objectTag);
@@ -151,18 +145,5 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
 }
 
 void SceneObject::destroy(float delay) { owner->destroy(*this, delay); }
-
-SceneObject* ObjectRef::get() const {
-    if (!scene || index >= scene->slots.size()) return nullptr;
-    const auto& s = scene->slots[index];
-    if (s.generation != generation || !s.object) return nullptr;
-    return s.object.get();
-}
-
-SceneObject& ObjectRef::operator*() const {
-    SceneObject* o = get();
-    if (!o) failContent(scene ? "reference to a destroyed object" : "empty object reference");
-    return *o;
-}
 
 }  // namespace vr

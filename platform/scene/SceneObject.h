@@ -13,7 +13,6 @@
 namespace vr {
 
 class Scene;
-class Runtime;
 class Behaviour;
 
 class SceneObject {
@@ -33,9 +32,8 @@ public:
     const std::string& templateName() const { return fromTemplate; }
     void setTemplateName(std::string t) { fromTemplate = std::move(t); }
 
-    ObjectRef ref() const;
+    ObjectRef ref() const { return handle; }
     Scene& scene() const { return *owner; }
-    Runtime& runtime() const;
 
     // Activation: an object counts as active only if it and all its parents are.
     bool activeSelf() const { return selfActive; }
@@ -120,7 +118,8 @@ private:
     friend class Scene;
     void refreshActive(bool parentActive);
     Scene* owner;
-    uint32_t slot;
+    uint32_t slot;  // in the scene's own list
+    ObjectRef handle;
     uint64_t objectId;
     std::string objectName;
     std::string objectTag;

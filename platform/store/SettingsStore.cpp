@@ -1,6 +1,5 @@
 #include "platform/store/SettingsStore.h"
 
-#include <SDL_filesystem.h>  // SDL_GetPrefPath
 // The durable write needs what std::filesystem lacks: fsync of a file and of a folder.
 #include <fcntl.h>   // open
 #include <unistd.h>  // write, fsync, close, unlink
@@ -76,19 +75,6 @@ SettingsStore::SettingsStore(std::filesystem::path file, Reports* reports)
 }
 
 SettingsStore::SettingsStore() = default;
-
-std::filesystem::path SettingsStore::defaultFolder() {
-    // An empty organisation keeps SDL from nesting the folder twice (VolleyRun/VolleyRun/).
-    if (char* pref = SDL_GetPrefPath("", "VolleyRun")) {
-        fs::path folder(pref);
-        SDL_free(pref);
-        if (!folder.has_filename()) folder = folder.parent_path();  // SDL ends it with a separator
-        return folder;
-    }
-    std::error_code ec;
-    const fs::path here = fs::current_path(ec);
-    return ec ? fs::path(".") : here;
-}
 
 int SettingsStore::getInt(const std::string& key) const {
     const auto it = values.find(key);

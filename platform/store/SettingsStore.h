@@ -20,10 +20,6 @@ public:
     // An in-memory store that never touches the disk; flush does nothing and succeeds.
     SettingsStore();
 
-    // The user's data folder, created if missing: $XDG_DATA_HOME/VolleyRun/, else
-    // ~/.local/share/VolleyRun/ (the platform's equivalent elsewhere). Falls back to the working
-    // folder when the platform has none.
-    static std::filesystem::path defaultFolder();
     static constexpr const char* kFileName = "progress.json";
 
     int getInt(const std::string& key) const;  // a missing key reads 0

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 #include "tests/scene/CallProbe.h"
 
 namespace vr::testing_support {

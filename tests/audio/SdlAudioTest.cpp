@@ -12,7 +12,7 @@
 #include <SDL.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 
 namespace vr::testing_support {
 namespace {
@@ -46,7 +46,7 @@ class SdlAudioTest : public ::testing::Test {
 protected:
     SdlAudioTest() {
         rt.reports().setQuiet(true);
-        audio = makeSdlAudio(rt, false);
+        audio = makeSdlAudio(rt.clock(), rt.reports(), false);
     }
     bool onTheMixer() const { return dynamic_cast<NullAudio*>(audio.get()) == nullptr; }
 
@@ -106,14 +106,14 @@ TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     Runtime rt;
     rt.reports().setQuiet(true);
-    auto silent = makeSdlAudio(rt, false);
+    auto silent = makeSdlAudio(rt.clock(), rt.reports(), false);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     ASSERT_NE(dynamic_cast<NullAudio*>(silent.get()), nullptr);
     ASSERT_EQ(rt.reports().messages().size(), 1u);
     EXPECT_NE(rt.reports().messages()[0].find("no sound device: playing silently"),
               std::string::npos);
 
-    auto muted = makeSdlAudio(rt, true);
+    auto muted = makeSdlAudio(rt.clock(), rt.reports(), true);
     EXPECT_NE(dynamic_cast<NullAudio*>(muted.get()), nullptr);
     EXPECT_EQ(rt.reports().messages().size(), 1u);
     const AudioClip clip = tone(0.1f);

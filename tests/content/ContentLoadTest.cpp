@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/render/TextureData.h"
+#include "platform/content/TextureData.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "tests/content/TempContent.h"
@@ -261,8 +261,8 @@ TEST_F(ContentLoad, BadDocumentsNameTheFileThePathAndTheProblem) {
         SCOPED_TRACE(c.what);
         TempContent content({{"project.json", kProject}, {"assets/main.json", kAssets}});
         for (const auto& [path, text] : c.files) content.write(path, text);
-        ContentLibrary library(rt, content.root);
-        Scene s(&rt, "Main");
+        ContentLibrary library(rt.sceneServices(), content.root);
+        Scene s(rt.sceneServices(), "Main");
         try {
             library.buildScene(s, "Main");
             ADD_FAILURE() << "loaded";
@@ -307,7 +307,7 @@ TEST_F(ContentLoad, ProjectSettingsAreCheckedToo) {
         SCOPED_TRACE(c.project);
         TempContent content;
         content.write("project.json", c.project);
-        ContentLibrary library(rt, content.root);
+        ContentLibrary library(rt.sceneServices(), content.root);
         ProjectSettings settings;
         if (std::string(c.problem).empty()) {
             EXPECT_NO_THROW(library.loadProject(settings));

@@ -18,7 +18,7 @@
 #include "platform/content/JsonReader.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
-#include "platform/render/Material.h"
+#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/AnimationController.h"

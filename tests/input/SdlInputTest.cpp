@@ -28,7 +28,7 @@ protected:
     void frame() {
         SDL_Event e;
         SDL_PumpEvents();
-        while (SDL_PollEvent(&e)) sdl.handle(e, rt);
+        while (SDL_PollEvent(&e)) sdl.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
         rt.input().update(0.02f);
     }
     // A virtual pad that SDL maps as a game controller; returns the joystick to drive it.
@@ -53,7 +53,7 @@ protected:
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
     }
-    void send(SDL_Event e) { sdl.handle(e, rt); }
+    void send(SDL_Event e) { sdl.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()}); }
 
     Runtime rt;
     SdlInputState sdl;
@@ -129,7 +129,7 @@ TEST_F(SdlInputTest, KeyRepeatsAddNothing) {
     send(e);
     e.type = SDL_KEYDOWN;
     e.key.repeat = 1;  // a repeat arriving late must not press the key again
-    EXPECT_TRUE(sdl.handle(e, rt));
+    EXPECT_TRUE(sdl.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()}));
     rt.input().update(0.02f);
     EXPECT_TRUE(rt.input().keyReleased(Key::Space));
     EXPECT_FALSE(rt.input().keyHeld(Key::Space));
@@ -142,8 +142,8 @@ TEST_F(SdlInputTest, KeyRepeatsAddNothing) {
 }
 
 TEST_F(SdlInputTest, FingersBecomeSmallPointerIdsInDrawablePixels) {
-    rt.graphics().screen.width = 1000;
-    rt.graphics().screen.height = 500;
+    rt.screen().width = 1000;
+    rt.screen().height = 500;
     auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
         e.type = type;
@@ -161,7 +161,7 @@ TEST_F(SdlInputTest, FingersBecomeSmallPointerIdsInDrawablePixels) {
     synthetic.type = SDL_MOUSEBUTTONDOWN;
     synthetic.button.which = SDL_TOUCH_MOUSEID;  // SDL's mouse copy of a touch
     synthetic.button.button = SDL_BUTTON_LEFT;
-    EXPECT_FALSE(sdl.handle(synthetic, rt));
+    EXPECT_FALSE(sdl.handle(synthetic, SdlInputTarget{rt.input(), rt.screen(), rt.reports()}));
     rt.input().update(0.02f);
     const auto& events = rt.input().pointerEvents();
     ASSERT_EQ(events.size(), 4u);

@@ -67,7 +67,7 @@ TEST_F(SceneLoading, TheCurrentSceneRunsUntilTheNewOneReplacesItAtTheEndOfAFrame
 
     // The old scene, its behaviours and their pending calls are gone; the new one starts fresh.
     EXPECT_FALSE(oldRef.isValid());
-    EXPECT_EQ(rt.scheduler().pending(), 0u);
+    EXPECT_EQ(rt.scene().scheduler().pending(), 0u);
     EXPECT_EQ(probe().label, "run");
     EXPECT_EQ(probe().ticks, 0);
     EXPECT_FALSE(loader().loading());
@@ -123,7 +123,7 @@ TEST_F(SceneLoading, TheLoaderTakesNoSettings) {
     content.write(
         "scenes/Bad.json",
         R"({"objects": [{"name": "L", "components": [{"type": "SceneLoader", "x": 1}]}]})");
-    Scene s(&rt, "Bad");
+    Scene s(rt.sceneServices(), "Bad");
     EXPECT_THROW(rt.content().buildScene(s, "Bad"), ContentError);
     SceneLoader loose;  // on no object: a content failure, not a crash
     EXPECT_THROW(loose.load("Run"), ContentFailure);

@@ -67,7 +67,7 @@ TEST_F(MoverTest, DoesNotPassThroughAThinWallHoweverFastItMoves) {
     const Vec3 moves[] = {{0, 0, 30}, {0, 0, 1000}, {8, 0, 60}, {0, -3, 50}};
     for (Vec3 d : moves) {
         SCOPED_TRACE(d.z);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
         start(floor());
         start(box("Thin", {0, 2, 10}, {40, 4, 0.05f}));
         CharacterMover& m = mover({0, 0.02f, 0});
@@ -94,7 +94,7 @@ TEST_F(MoverTest, StepsOntoLedgesNoHigherThanItsStepOffset) {
     } cases[] = {{0.1f, true}, {0.25f, true}, {0.5f, false}, {1.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ledge);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
         fallSpeed = 0;
         start(floor());
         start(box("Ledge", {0, c.ledge / 2, 53}, {40, c.ledge, 100}));  // front face at z = 3
@@ -118,7 +118,7 @@ TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
     // The wall itself moved, or the segment it sits on.
     for (bool moveParent : {false, true}) {
         SCOPED_TRACE(moveParent);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
         start(floor());
         SceneObject& segment = scene->create("Segment");
         segment.setPosition({0, 0, 100});

@@ -15,7 +15,7 @@ TEST_F(BodyTest, AForceActsForExactlyOneStep) {
     } cases[] = {{1, {50, 0, 0}, false}, {0.25f, {0, 0, 20}, false}, {2, {0, 30, 10}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mass);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "fresh"));
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
         PhysicsBody& b = ball("Shot", {0, 10, 0}, 0.2f, true, c.gravity);
         b.mass = c.mass;
         start(b.object());

@@ -49,7 +49,7 @@ protected:
     PhysicsTest() {
         rt.reports().setQuiet(true);
         rt.clock().setFixedFrameTime(rt.physics().fixedStep());
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "physics"));
+        scene = &rt.replaceScene(rt.makeScene("physics"));
     }
 
     Collider& addShape(SceneObject& o, ColliderShape shape, Vec3 size, bool trigger) {

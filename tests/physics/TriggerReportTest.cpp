@@ -96,7 +96,7 @@ TEST_F(TriggerTest, ADestroyedObjectHearsNothingAndIsNotReportedToTheOtherSide) 
     s.object().setPosition({0, 1, 0});
     world().step();
     scene->destroyImmediately(a);
-    world().sendTriggerReports();
+    rt.reportTriggers();
     EXPECT_TRUE(log.empty());
     // Destroyed while touching: the other side hears no "left" either.
     SceneObject& b = gate("B", 0);

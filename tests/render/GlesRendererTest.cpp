@@ -9,7 +9,7 @@ namespace vr::test {
 namespace {
 
 TEST_F(RenderTest, SkyAtTheTopLitBoxInTheMiddleFogFarAway) {
-    Graphics& g = rt.graphics();
+    Graphics& g = rt.scene().graphics();
     g.skyMaterial = material({0.1f, 0.3f, 0.9f, 1}, Material::Shader::Sky);
     g.fogColor = {0.6f, 0.5f, 0.7f, 1};
     g.fogDensity = 0.02f;
@@ -49,7 +49,7 @@ TEST_F(RenderTest, WorldRightShowsOnTheRightOfTheScreen) {
     const SideCase cases[] = {{"facing +z", {0, 0, 0}, {2, 0, 6}},
                               {"facing +x", {0, 90, 0}, {6, 0, -2}}};
     for (const SideCase& c : cases) {
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+        scene = &rt.replaceScene(rt.makeScene("t"));
         camera({0, 0, 0}, c.cameraEuler);
         box(c.boxPosition, material({1, 0, 0, 1}));
         const Image img = frame();
@@ -99,7 +99,7 @@ float brightRow(const Image& img) {
 }
 
 TEST_F(RenderTest, CurvatureBendsFarObjectsDownOnlyForCurvedMaterials) {
-    Graphics& g = rt.graphics();
+    Graphics& g = rt.scene().graphics();
     const int id = g.properties.id("_Curvature");
     g.fogColor = {0, 0, 0, 1};
     camera({0, 0, 0});
@@ -168,7 +168,7 @@ TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
 }
 
 TEST_F(RenderTest, TextShowsInsideItsPanel) {
-    Graphics& g = rt.graphics();
+    Graphics& g = rt.scene().graphics();
     g.skyMaterial = material({0.9f, 0.9f, 0.2f, 1}, Material::Shader::Sky);
     camera({0, 0, 0});
     SceneObject& o = scene->create("text");
@@ -226,7 +226,7 @@ TEST_F(RenderTest, LowerResolutionIsScaledToFillTheWindow) {
     camera({0, 0, 0});
     box({0, 0, 3}, material({0, 1, 0, 1}));
     const Image full = frame();
-    rt.graphics().screen.setResolution(kWidth / 2, kHeight / 2, true);
+    rt.screen().setResolution(kWidth / 2, kHeight / 2, true);
     const Image half = frame();
     EXPECT_EQ(renderer->lastFrame().targetWidth, kWidth / 2);
     EXPECT_EQ(renderer->lastFrame().targetHeight, kHeight / 2);

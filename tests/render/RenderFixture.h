@@ -11,8 +11,8 @@
 #include "platform/app/Runtime.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
-#include "platform/render/Material.h"
-#include "platform/render/MeshData.h"
+#include "platform/content/Material.h"
+#include "platform/content/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
@@ -41,8 +41,8 @@ protected:
     void SetUp() override {
         if (!renderer) GTEST_SKIP() << "no offscreen GLES 3 context: " << error();
         window->makeCurrent();  // other tests may have opened windows of their own
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
-        Graphics& g = rt.graphics();
+        scene = &rt.replaceScene(rt.makeScene("t"));
+        Graphics& g = rt.scene().graphics();
         g.fogDensity = 0;
         g.ambient = {0, 0, 0, 1};
     }
@@ -54,7 +54,9 @@ protected:
 
     // With VR_RENDER_SHOTS=DIR every frame is also written there, to be looked at.
     Image frame() {
-        renderer->draw(rt);
+        // As the window backend does before each frame.
+        window->drawableSize(rt.screen().width, rt.screen().height);
+        renderer->draw(rt.renderFrame());
         Image img = renderer->readFrame();
         if (const char* dir = std::getenv("VR_RENDER_SHOTS")) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

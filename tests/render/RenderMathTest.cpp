@@ -15,7 +15,7 @@ namespace {
 
 struct CameraFixture : ::testing::Test {
     Runtime rt;
-    Scene& scene = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    Scene& scene = rt.replaceScene(rt.makeScene("t"));
     SceneObject& cam = scene.create("camera");
     Camera& camera = cam.add<Camera>();
     CameraView view() const { return CameraView(cam, camera, 16.0f / 9.0f); }
@@ -62,7 +62,7 @@ TEST_F(CameraFixture, CullingFollowsTheBend) {
 
 TEST(FindMainCamera, PrefersTheActiveTaggedCamera) {
     Runtime rt;
-    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    Scene& s = rt.replaceScene(rt.makeScene("t"));
     EXPECT_EQ(findMainCamera(s), nullptr);
     SceneObject& other = s.create("other");
     other.add<Camera>();
@@ -152,7 +152,7 @@ TEST(StepParticles, BurstsOnceEmitsAtItsRateAndAgesOut) {
 
 TEST(StepParticles, AnEmitterEnabledAgainBurstsAgainAndItsTrailRestarts) {
     Runtime rt;
-    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
+    Scene& s = rt.replaceScene(rt.makeScene("t"));
     SceneObject& o = s.create("puff");
     auto& p = o.add<Particles>();
     p.burst = 3;

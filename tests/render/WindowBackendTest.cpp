@@ -9,7 +9,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
-#include "platform/render/MeshData.h"
+#include "platform/content/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
@@ -76,8 +76,8 @@ TEST_F(WindowBackendTest, WritesTheLastFrameUprightAndEveryNthFrame) {
     options.screenshotDir = (dir / "every").string();
     auto backend = open();
     if (!backend) GTEST_SKIP() << "no offscreen GLES 3 window: " << error;
-    Scene& s = rt.replaceScene(std::make_unique<Scene>(&rt, "t"));
-    rt.graphics().fogColor = {0, 0, 0, 1};
+    Scene& s = rt.replaceScene(rt.makeScene("t"));
+    rt.scene().graphics().fogColor = {0, 0, 0, 1};
     SceneObject& cam = s.create("camera");
     cam.add<Camera>();
     SceneObject& box = s.create("box");

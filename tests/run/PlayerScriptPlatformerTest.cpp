@@ -54,8 +54,8 @@ TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
     EXPECT_EQ(r.locationNames[24], "Bosnia &amp; Herzegovina");
     EXPECT_EQ(r.playerNames.size(), 120u);
     EXPECT_EQ(r.playerNames[29], "Luke");
-    EXPECT_EQ(rt.graphics().fogColor, Color(0.1f, 1.1f, 0.3f, 0.5f));
-    EXPECT_EQ(rt.graphics().skyMaterial, r.Skybox[0]);
+    EXPECT_EQ(rt.scene().graphics().fogColor, Color(0.1f, 1.1f, 0.3f, 0.5f));
+    EXPECT_EQ(rt.scene().graphics().skyMaterial, r.Skybox[0]);
     EXPECT_EQ(r.ChosenDiffuseMat, r.DiffuseMat[1]);
     EXPECT_EQ(r.ChosenTreeMat, r.TreeMat[1]);
     EXPECT_EQ(r.ChosenVectorOne, Vec2(0.2f, 0.4f));
@@ -118,7 +118,7 @@ TEST_F(RunSetupTest, ResolutionCapKeepsTheAspect) {
     for (const Case& c : {Case{1280, 720, 960, 540}, Case{960, 540, 0, 0}, Case{800, 600, 0, 0},
                           Case{2560, 1080, 960, 405}}) {
         SetUp();
-        Screen& screen = rt.graphics().screen;
+        Screen& screen = rt.screen();
         screen = Screen{};
         screen.width = c.width;
         screen.height = c.height;

@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/input/Input.h"
-#include "platform/input/OnScreenControls.h"
+#include "platform/ui/OnScreenControls.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/render/TextureData.h"
+#include "platform/content/TextureData.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
@@ -69,7 +69,7 @@ protected:
         rt.setRandom(std::move(r));
         rt.reports().setQuiet(true);
         rt.clock().setFixedFrameTime(0.1);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "SampleScene"));
+        scene = &rt.replaceScene(rt.makeScene("SampleScene"));
     }
 
     // A template whose root is built by `build` in the prototype scene.

@@ -59,7 +59,7 @@ protected:
     SceneTest() {
         rt.reports().setQuiet(true);
         rt.clock().setFixedFrameTime(0.02);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "test"));
+        scene = &rt.replaceScene(rt.makeScene("test"));
     }
 
     // An object carrying a probe (not started: call scene->start for "when created").

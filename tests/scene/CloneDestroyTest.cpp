@@ -17,7 +17,7 @@ protected:
         root.object().setTag("Tower");
         tower = Template{"Tower", root.object().ref()};
     }
-    Scene protos{&rt, "prototypes", false};
+    Scene protos{rt.sceneServices(), "prototypes", false};
     Template tower;
 };
 
@@ -63,10 +63,10 @@ TEST_F(CloneDestroy, DestroyAfterADelayTakesChildrenAndTheirPendingCalls) {
     r->destroy(0.1f);
     frames(4);  // t = 0.08
     EXPECT_TRUE(r.isValid());
-    EXPECT_EQ(rt.scheduler().pending(), 1u);
+    EXPECT_EQ(rt.scene().scheduler().pending(), 1u);
     frames(1);  // t = 0.10: due at this frame's end
     EXPECT_FALSE(r.isValid());
-    EXPECT_EQ(rt.scheduler().pending(), 0u);
+    EXPECT_EQ(rt.scene().scheduler().pending(), 0u);
     frames(30);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Top:Ping"), 0);
 }

@@ -15,7 +15,7 @@ protected:
         p.object().setParent(&root, false);
         ball = Template{"Ball", root.ref()};
     }
-    Scene protos{&rt, "prototypes", false};
+    Scene protos{rt.sceneServices(), "prototypes", false};
     Template ball;
 };
 
@@ -31,7 +31,7 @@ TEST_F(FrameOrder, EveryMomentInItsPlace) {
         self.onTick = {};
         self.scene().clone(ball, {0, 0, 5}, Quat(1, 0, 0, 0));  // "when created" inside the call
         self.schedule("Ping", 0);
-        self.runtime().routines().start(self, [&] {
+        self.scene().routines().start(self, [&] {
             log.push_back("A:routine");
             return true;
         });
@@ -92,10 +92,10 @@ TEST_F(FrameOrder, ScheduledCallsRunInDueOrderTiesInTheOrderMade) {
 TEST_F(FrameOrder, ARoutineResumesOncePerFrameUntilItSaysDone) {
     CallProbe& a = started("A");
     int resumed = 0;
-    rt.routines().start(a, [&] { return ++resumed < 3; });
+    rt.scene().routines().start(a, [&] { return ++resumed < 3; });
     frames(5);
     EXPECT_EQ(resumed, 3);
-    EXPECT_EQ(rt.routines().running(), 0u);
+    EXPECT_EQ(rt.scene().routines().running(), 0u);
 }
 
 }  // namespace

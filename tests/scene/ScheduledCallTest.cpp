@@ -19,7 +19,7 @@ TEST_F(ScheduledCalls, OnceAfterADelay) {
     EXPECT_EQ(frameLog(4).back(), "A:Ping");
     frames(10);
     EXPECT_EQ(std::count(log.begin(), log.end(), "A:Ping"), 1);
-    EXPECT_EQ(rt.scheduler().pending(), 0u);
+    EXPECT_EQ(rt.scene().scheduler().pending(), 0u);
 }
 
 TEST_F(ScheduledCalls, RepeatingWithAFirstDelayAndAPeriod) {
@@ -70,7 +70,7 @@ TEST_F(ScheduledCalls, AnUnknownNameIsReportedWhenScheduledAndNothingRuns) {
     CallProbe& a = started("A");
     a.schedule("Nope", 0.1f);
     a.scheduleRepeating("AlsoNope", 0, 1);
-    EXPECT_EQ(rt.scheduler().pending(), 0u);
+    EXPECT_EQ(rt.scene().scheduler().pending(), 0u);
     ASSERT_EQ(rt.reports().messages().size(), 2u);
     EXPECT_NE(rt.reports().messages()[0].find("no operation named \"Nope\""), std::string::npos);
     EXPECT_NE(rt.reports().messages()[0].find("CallProbe"), std::string::npos);

@@ -1,4 +1,5 @@
 #include "platform/store/SettingsStore.h"
+#include "platform/app/DataFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid, for a folder no other test run shares
@@ -254,7 +255,7 @@ TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
     const std::string saved = old ? old : "";
     const fs::path dataHome = folder / "data";
     ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    const fs::path got = SettingsStore::defaultFolder();
+    const fs::path got = defaultDataFolder();
     old ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
 
     EXPECT_EQ(got, dataHome / "VolleyRun");

@@ -120,13 +120,13 @@ TEST_F(DressingTest, CurvedWorldSetsTheVectorByIdEveryTick) {
     SceneObject& o = scene->create("Curve");
     CurvedWorld& cw = o.add<CurvedWorld>();
     scene->start(o);
-    const int id = rt.graphics().properties.id("_Curvature");
+    const int id = rt.scene().graphics().properties.id("_Curvature");
     EXPECT_EQ(cw.CurvatureID, id);
     rt.step(0);
-    EXPECT_EQ(rt.graphics().globalVector(id), Vec4(0, 0.0005f, 0, 0));
+    EXPECT_EQ(rt.scene().graphics().globalVector(id), Vec4(0, 0.0005f, 0, 0));
     cw.Curvature = {0.001f, 0.002f, 0};
     rt.step(0);
-    EXPECT_EQ(rt.graphics().globalVector(id), Vec4(0.001f, 0.002f, 0, 0));
+    EXPECT_EQ(rt.scene().graphics().globalVector(id), Vec4(0.001f, 0.002f, 0, 0));
 }
 
 }  // namespace

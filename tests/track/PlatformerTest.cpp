@@ -45,7 +45,7 @@ TEST_F(PlatformerTest, FirstFourSegmentsAndRecyclingAtExactly75Behind) {
     first.frameTick();
     first.frameTick();  // a second tick before the end of the frame clones nothing more
     EXPECT_TRUE(first.IsBehind);
-    scene->endOfFrame(rt.clock().timePrecise());
+    scene->endOfFrame();
     segs = segments();
     ASSERT_EQ(segs.size(), 4u);
     const SceneObject* successor = segs[0];
@@ -117,7 +117,7 @@ TEST_F(PlatformerTest, PopulationDrawsInOrderWithHeightsScalesAndParent) {
     // The items go with their segment.
     const ObjectRef firstItem = s.child(0).ref();
     s.destroy();
-    scene->endOfFrame(rt.clock().timePrecise());
+    scene->endOfFrame();
     EXPECT_FALSE(firstItem.isValid());
 }
 

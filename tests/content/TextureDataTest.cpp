@@ -1,4 +1,4 @@
-#include "platform/render/TextureData.h"
+#include "platform/content/TextureData.h"
 
 #include <gtest/gtest.h>
 

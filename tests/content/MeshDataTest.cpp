@@ -1,4 +1,4 @@
-#include "platform/render/MeshData.h"
+#include "platform/content/MeshData.h"
 
 #include <gtest/gtest.h>
 

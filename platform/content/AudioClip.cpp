@@ -1,4 +1,4 @@
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 
 namespace vr {
 

@@ -4,32 +4,23 @@
 // pointer was used last; keys or the pad hide them. Sizes are pixels at a 540-pixel-high screen
 // and scale with the drawable's height; positions are drawable pixels, as pointer events are.
 //
-// The frame loop calls updateOnScreenControls() right after the input update, so a control's
-// values and calls are in place before any behaviour ticks.
+// The frame loop calls updateOnScreenControls() right after the input update (step 1 of the
+// frame order in platform/app/Runtime.h), so a control's values are in place before any
+// behaviour ticks; a button's press is a call by name, queued for the frame to run.
 #include <string>
+#include <typeinfo>
 
 #include "platform/core/Math.h"
-#include "platform/render/SceneComponents.h"
+#include "platform/core/Screen.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace vr {
 
-class Runtime;
 class Input;
+class Scene;
 struct InputEvent;
-
-struct ScreenRect {
-    Vec2 min{0};  // top left, drawable pixels
-    Vec2 size{0};
-    bool contains(Vec2 p) const;
-    Vec2 center() const { return min + size * 0.5f; }
-};
-
-// Drawable pixels per pixel of the 540-high reference screen.
-float onScreenScale(const Runtime& rt);
-// Where an element of `referenceSize` (reference pixels) sits on the drawable.
-ScreenRect placeOnScreen(const Runtime& rt, const ScreenAnchor& place, Vec2 referenceSize);
 
 // What both controls share: a place on screen, registration with the input service while
 // active, and the pointer the control follows from a press inside it to its release.
@@ -37,24 +28,26 @@ class OnScreenControl : public Component {
 public:
     ScreenAnchor place;
 
-    virtual ScreenRect pixelRect(const Runtime& rt) const = 0;
-    bool visible(const Runtime& rt) const;
+    virtual ScreenRect pixelRect(const Screen& screen) const = 0;
+    bool visible(const Input& input) const;
     // True from a press inside the control until that pointer is released.
     bool held() const { return pointerId >= 0; }
 
     // One pointer event of this frame. Presses go to the first control that contains them; later
     // events of that pointer go to the control that took the press.
-    void pointerPressed(const InputEvent& e, Runtime& rt);
-    void pointerMoved(const InputEvent& e, Runtime& rt);
-    void pointerReleased(const InputEvent& e, Runtime& rt);
+    void pointerPressed(const InputEvent& e, const Screen& screen);
+    void pointerMoved(const InputEvent& e, const Screen& screen);
+    void pointerReleased(const InputEvent& e, const Screen& screen);
     int followedPointer() const { return pointerId; }
 
     void onEnable() override;
     void onDisable() override;
+    // Joysticks and buttons share one list, in the order they became active.
+    const std::type_info& listType() const override { return typeid(OnScreenControl); }
 
 protected:
-    virtual void follow(Vec2 position, Runtime& rt) {}
-    virtual void release(Vec2 position, Runtime& rt) {}
+    virtual void follow(Vec2 position, const Screen& screen) {}
+    virtual void release(Vec2 position, const Screen& screen) {}
     // Back to rest, as if released outside (the object went inactive).
     virtual void reset() {}
 
@@ -83,13 +76,13 @@ public:
     // from straight up.
     float snap(float value, Axis axis) const;
 
-    ScreenRect pixelRect(const Runtime& rt) const override;
+    ScreenRect pixelRect(const Screen& screen) const override;
     // Where the renderer draws the handle: the centre moved by the current values.
-    Vec2 handlePosition(const Runtime& rt) const;
+    Vec2 handlePosition(const Screen& screen) const;
 
 protected:
-    void follow(Vec2 position, Runtime& rt) override;
-    void release(Vec2 position, Runtime& rt) override;
+    void follow(Vec2 position, const Screen& screen) override;
+    void release(Vec2 position, const Screen& screen) override;
     void reset() override;
 };
 
@@ -104,24 +97,24 @@ public:
     ObjectRef target;
 
     OnScreenButton();
-    ScreenRect pixelRect(const Runtime& rt) const override;
+    ScreenRect pixelRect(const Screen& screen) const override;
     // Whether the held pointer is inside now, i.e. letting go would press the button.
     bool armed() const { return held() && inside; }
     // Calls the operation as a completed press does.
-    void press(Runtime& rt);
+    void press();
 
     void remapRefs(const RefRemap& remap) override;
 
 protected:
-    void follow(Vec2 position, Runtime& rt) override;
-    void release(Vec2 position, Runtime& rt) override;
+    void follow(Vec2 position, const Screen& screen) override;
+    void release(Vec2 position, const Screen& screen) override;
     void reset() override { inside = false; }
 
 private:
     bool inside = false;
 };
 
-// Feeds this frame's pointer events to the on-screen controls, in order.
-void updateOnScreenControls(Runtime& rt);
+// Feeds this frame's pointer events to the on-screen controls of `scene`, in order.
+void updateOnScreenControls(Scene& scene, const Input& input, const Screen& screen);
 
 }  // namespace vr

@@ -51,7 +51,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/AudioClip.h"
+#include "platform/content/AudioClip.h"
 
 namespace vr {
 

@@ -1,4 +1,4 @@
-#include "platform/render/Graphics.h"
+#include "platform/scene/Graphics.h"
 
 namespace vr {
 
@@ -14,21 +14,6 @@ int PropertyIds::id(const std::string& name) {
 const std::string& PropertyIds::name(int id) const {
     static const std::string none;
     return id >= 1 && size_t(id) <= names.size() ? names[size_t(id) - 1] : none;
-}
-
-void Screen::setResolution(int w, int h, bool full) {
-    renderWidth = w;
-    renderHeight = h;
-    fullScreen = full;
-    if (onResolution) onResolution(w, h, full);
-}
-
-void Graphics::resetForScene() {
-    skyMaterial.reset();
-    fogColor = {0.7f, 0.8f, 0.9f, 1.0f};
-    fogDensity = 0.006f;
-    ambient = {0.45f, 0.45f, 0.5f, 1.0f};
-    globalVectors.clear();
 }
 
 }  // namespace vr

@@ -1,9 +1,9 @@
-#include "platform/render/TextureData.h"
+#include "platform/content/TextureData.h"
 
 #include <cmath>
 
 #include "platform/content/ContentError.h"
-#include "platform/render/MeshData.h"  // ParamReader, hashUnit
+#include "platform/content/MeshData.h"  // ParamReader, hashUnit
 
 namespace vr {
 

@@ -1,4 +1,4 @@
-#include "platform/audio/Synth.h"
+#include "platform/content/Synth.h"
 
 #include <algorithm>
 #include <cmath>

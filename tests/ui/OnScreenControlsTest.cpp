@@ -1,5 +1,5 @@
 // The on-screen joystick and buttons: snapping, following a press, calling operations by name.
-#include "platform/input/OnScreenControls.h"
+#include "platform/ui/OnScreenControls.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ TEST(OnScreenJoystickSnap, SignOfTheValueOrZeroAlongTheOtherAxis) {
 class OnScreenControlsTest : public SceneTest {
 protected:
     OnScreenControlsTest() {
-        rt.graphics().screen.width = 960;
-        rt.graphics().screen.height = 540;
+        rt.screen().width = 960;
+        rt.screen().height = 540;
     }
     // The joystick's area is 100..200 both ways; its centre is (150, 150).
     OnScreenJoystick& joystick() {
@@ -117,7 +117,7 @@ TEST_F(OnScreenControlsTest, JoystickFollowsAPressInsideAndRestsOnRelease) {
     frames();
     EXPECT_FLOAT_EQ(j.horizontal, 0.0f);
     EXPECT_FLOAT_EQ(j.vertical, 1.0f);
-    EXPECT_EQ(j.handlePosition(rt), Vec2(150, 100));
+    EXPECT_EQ(j.handlePosition(rt.screen()), Vec2(150, 100));
     push(InputEvent::Kind::PointerMove, {153, 151});  // inside the dead zone
     frames();
     EXPECT_EQ(j.horizontal, 0.0f);
@@ -176,7 +176,7 @@ TEST_F(OnScreenControlsTest, ButtonCallsItsOperationWhenPressedAndReleasedInside
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        scene = &rt.replaceScene(std::make_unique<Scene>(&rt, "test"));
+        scene = &rt.replaceScene(rt.makeScene("test"));
         log.clear();
         button();
         for (const Step& s : c.steps) {
@@ -219,22 +219,22 @@ TEST_F(OnScreenControlsTest, OneFingerSteersWhileAnotherTaps) {
 
 TEST_F(OnScreenControlsTest, ShownAfterThePointerHiddenAfterKeys) {
     OnScreenButton& b = button();
-    EXPECT_FALSE(b.visible(rt));
+    EXPECT_FALSE(b.visible(rt.input()));
     push(InputEvent::Kind::PointerDown, {10, 10}, 0);
     push(InputEvent::Kind::PointerUp, {10, 10}, 0);
     frames();
-    EXPECT_TRUE(b.visible(rt));
+    EXPECT_TRUE(b.visible(rt.input()));
     InputEvent key;
     key.kind = InputEvent::Kind::KeyDown;
     key.key = Key::Space;
     rt.input().push(key);
     frames();
-    EXPECT_FALSE(b.visible(rt));
+    EXPECT_FALSE(b.visible(rt.input()));
     // Rectangles scale with the drawable's height.
-    rt.graphics().screen.width = 1920;
-    rt.graphics().screen.height = 1080;
-    EXPECT_EQ(b.pixelRect(rt).min, Vec2(1600, 800));
-    EXPECT_EQ(b.pixelRect(rt).size, Vec2(200, 200));
+    rt.screen().width = 1920;
+    rt.screen().height = 1080;
+    EXPECT_EQ(b.pixelRect(rt.screen()).min, Vec2(1600, 800));
+    EXPECT_EQ(b.pixelRect(rt.screen()).size, Vec2(200, 200));
 }
 
 TEST_F(OnScreenControlsTest, ContentPlacesControlsAndResolvesTheTarget) {
@@ -255,7 +255,7 @@ TEST_F(OnScreenControlsTest, ContentPlacesControlsAndResolvesTheTarget) {
     EXPECT_EQ(j.radius, 90.0f);
     EXPECT_TRUE(j.snapHorizontal);
     EXPECT_FALSE(j.snapVertical);
-    EXPECT_EQ(j.pixelRect(rt).min, Vec2(30, 540 - 30 - 180));
+    EXPECT_EQ(j.pixelRect(rt.screen()).min, Vec2(30, 540 - 30 - 180));
     s.findByPath("Player")->get<CallProbe>().log = &log;
     push(InputEvent::Kind::PointerDown, {850, 450});
     push(InputEvent::Kind::PointerUp, {850, 450});

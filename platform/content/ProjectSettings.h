@@ -1,0 +1,24 @@
+#pragma once
+// The project's settings, read from content/project.json.
+#include <map>
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace vr {
+
+struct ProjectSettings {
+    std::string launchScene = "SampleScene";
+    float physicsStep = 0.02f;
+    Vec3 gravity{0, -9.81f, 0};
+    float maxFrameTime = 1.0f / 3.0f;
+    // How long the scene loader's loading screen stays up, in game seconds, before the loaded
+    // scene takes over. Building a scene takes one frame; without this the screen would flicker.
+    float loadingScreenSeconds = 0.25f;
+    // Web addresses the game may hand to the system; only https:// ones are ever opened.
+    std::map<std::string, std::string> urls;
+    // The ad-unit identifier of the interstitial adverts.
+    std::string adUnitId;
+};
+
+}  // namespace vr

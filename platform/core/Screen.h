@@ -1,0 +1,30 @@
+#pragma once
+// The window's drawable and the render resolution. The window backend writes the drawable size
+// before each frame; everything else only reads it.
+#include <functional>
+
+namespace vr {
+
+struct Screen {
+    // The window's drawable size in pixels.
+    int width = 1280;
+    int height = 720;
+    // The render resolution; 0 means "the drawable size".
+    int renderWidth = 0;
+    int renderHeight = 0;
+    bool fullScreen = false;
+    // Sets the render resolution. The window backend listens; the picture is rendered at this
+    // size and scaled to fill the window, which is not forced to full screen.
+    void setResolution(int w, int h, bool full) {
+        renderWidth = w;
+        renderHeight = h;
+        fullScreen = full;
+        if (onResolution) onResolution(w, h, full);
+    }
+    int resolutionWidth() const { return renderWidth > 0 ? renderWidth : width; }
+    int resolutionHeight() const { return renderHeight > 0 ? renderHeight : height; }
+    float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
+    std::function<void(int, int, bool)> onResolution;
+};
+
+}  // namespace vr
