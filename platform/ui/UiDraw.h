@@ -1,0 +1,32 @@
+#pragma once
+// What the UI layer hands the renderer to draw over the picture, in drawing order: generic
+// primitives in drawable pixels, so the renderer needs to know nothing of joysticks, buttons or
+// menus. Built once per frame, after the frame's steps, from the scene's UI components.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Assets.h"
+#include "platform/ui/ScreenLayout.h"
+
+namespace vr {
+
+struct UiPrimitive {
+    enum class Kind {
+        Rect,       // a filled rectangle in `color`
+        Image,      // `texture` (or a soft disc when none) stretched over `rect`, tinted by `color`
+        Text,       // `text` at `textSize` pixels, centred in `rect`
+        FocusRing   // the outline that marks the focused element, `thickness` pixels wide
+    };
+    Kind kind = Kind::Rect;
+    ScreenRect rect;
+    Color color{1, 1, 1, 1};
+    TextureRef texture;
+    std::string text;
+    float textSize = 0;
+    float thickness = 0;
+};
+
+using UiDrawList = std::vector<UiPrimitive>;
+
+}  // namespace vr
