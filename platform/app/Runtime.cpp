@@ -70,8 +70,9 @@ void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
 void Runtime::setRenderer(std::unique_ptr<Renderer> r) { rendererService = std::move(r); }
 
 RenderFrame Runtime::renderFrame() {
-    return RenderFrame{*activeScene, screenService, *inputService, clockService, loadUnderway(),
-                       loadProgress()};
+    buildUiDrawList(*activeScene, *inputService, screenService, uiDrawList);
+    return RenderFrame{*activeScene, screenService, *inputService, clockService, uiDrawList,
+                       loadUnderway(), loadProgress()};
 }
 
 void Runtime::applySettings() {

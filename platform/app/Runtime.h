@@ -164,6 +164,7 @@ private:
     double loadShown = 0;
     uint64_t frame = 0;
     double physicsDebt = 0;
+    UiDrawList uiDrawList;
     unsigned pauseReasons = 0;
     bool quitting = false;
 };

@@ -10,7 +10,6 @@
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/OnScreenControls.h"
 #include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
@@ -176,7 +175,6 @@ void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec
         b.depths.clear();
     }
     overlayItems.clear();
-    controls.clear();
     effects.clear();
     lights = {};
     const float now = frame.clock.time();
@@ -210,8 +208,6 @@ void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec
                 overlayItems.push_back({0, 1, order++, text});
             } else if (auto* image = dynamic_cast<ScreenImage*>(comp)) {
                 overlayItems.push_back({image->layer, 0, order++, image});
-            } else if (auto* control = dynamic_cast<OnScreenControl*>(comp)) {
-                if (control->visible(frame.input)) controls.push_back(control);
             }
         }
     });
@@ -455,35 +451,36 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }
     }
-    drawControls(frame);
+    drawUi(frame.ui);
     if (frame.loading) drawLoadingScreen(frame.loadProgress, width, height);
     stats.drawCalls += overlay.end();
 }
 
-void GlesRenderer::drawControls(const RenderFrame& frame) {
-    if (controls.empty()) return;
-    if (!disc) disc = makeDisc(128);
-    const GLuint tex = cache.texture(disc, true);
-    const float scale = uiScale(float(frame.screen.height));
-    for (const Component* c : controls) {
-        if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(c)) {
-            const ScreenRect area = stick->pixelRect(frame.screen);
-            const Vec2 centre = area.center();
-            const float r = stick->radius * scale;
-            overlay.image({centre - Vec2(r), centre + Vec2(r)}, tex, {1, 1, 1, 0.16f});
-            const Vec2 handle = stick->handlePosition(frame.screen);
-            const float h = r * 0.45f;
-            overlay.image({handle - Vec2(h), handle + Vec2(h)}, tex,
-                          {1, 1, 1, stick->held() ? 0.55f : 0.38f});
-        } else if (const auto* button = dynamic_cast<const OnScreenButton*>(c)) {
-            const ScreenRect area = button->pixelRect(frame.screen);
-            overlay.image({area.min, area.min + area.size}, tex,
-                          {1, 1, 1, button->armed() ? 0.45f : 0.22f});
-            if (!button->label.empty()) {
-                const float px = std::min(area.size.y * 0.3f, 28 * scale);
-                const Vec2 block = overlay.font().measure(button->label, px);
-                overlay.text(button->label, px, area.center() - block * 0.5f, {1, 1, 1, 0.9f},
-                             true);
+void GlesRenderer::drawUi(const UiDrawList& ui) {
+    for (const UiPrimitive& p : ui) {
+        const PixelRect r{p.rect.min, p.rect.min + p.rect.size};
+        switch (p.kind) {
+            case UiPrimitive::Kind::Rect:
+                overlay.rect(r, p.color);
+                break;
+            case UiPrimitive::Kind::Image:
+                if (!p.texture && !disc) disc = makeDisc(128);
+                overlay.image(r, cache.texture(p.texture ? p.texture : disc, true), p.color);
+                break;
+            case UiPrimitive::Kind::Text: {
+                if (p.text.empty() || !(p.textSize > 0)) break;
+                const Vec2 block = overlay.font().measure(p.text, p.textSize);
+                overlay.text(p.text, p.textSize, p.rect.center() - block * 0.5f, p.color, true);
+                break;
+            }
+            case UiPrimitive::Kind::FocusRing: {
+                const float t = std::max(p.thickness, 1.0f);
+                const Vec2 a = r.min - Vec2(t), b = r.max + Vec2(t);
+                overlay.rect({a, {b.x, r.min.y}}, p.color);
+                overlay.rect({{a.x, r.max.y}, b}, p.color);
+                overlay.rect({{a.x, r.min.y}, {r.min.x, r.max.y}}, p.color);
+                overlay.rect({{r.max.x, r.min.y}, {b.x, r.max.y}}, p.color);
+                break;
             }
         }
     }

@@ -101,7 +101,7 @@ private:
     void drawBatches(const CameraView& view, Vec2 curvature, const RenderFrame& frame, bool transparent);
     void drawEffects(const CameraView& view, Vec2 curvature, const RenderFrame& frame);
     void drawOverlay(const RenderFrame& frame, int width, int height);
-    void drawControls(const RenderFrame& frame);
+    void drawUi(const UiDrawList& ui);
     void drawLoadingScreen(float progress, int width, int height);
 
     GlesWindow& window;
@@ -116,8 +116,7 @@ private:
     EffectBuffer effects;
     EffectRandom effectRandom;
     std::vector<OverlayItem> overlayItems;
-    std::vector<const Component*> controls;  // on-screen joysticks and buttons
-    TextureRef disc;                         // a soft white disc for the on-screen controls
+    TextureRef disc;  // a soft white disc, the UI's image when it names no texture
     struct LightSet {
         std::vector<Vec3> directionalToLight, directionalColor;
         std::vector<Vec4> pointPositionRange;

@@ -2,6 +2,8 @@
 // The renderer contract a backend fills in. The headless runtime has none.
 #include <string>
 
+#include "platform/ui/UiDraw.h"
+
 namespace vr {
 
 class Scene;
@@ -15,6 +17,8 @@ struct RenderFrame {
     const Screen& screen;
     const Input& input;
     const Clock& clock;
+    // The UI layer's primitives, drawn over the picture in order.
+    const UiDrawList& ui;
     // The loading screen: shown while a load is under way, with its bar at `loadProgress`.
     bool loading = false;
     float loadProgress = 1;

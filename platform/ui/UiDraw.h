@@ -29,4 +29,11 @@ struct UiPrimitive {
 
 using UiDrawList = std::vector<UiPrimitive>;
 
+class Scene;
+class Input;
+
+// This frame's UI of `scene`, replacing what `out` held: the on-screen controls while the
+// pointer was used last, and the menus' elements with the focused one marked.
+void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen, UiDrawList& out);
+
 }  // namespace vr
