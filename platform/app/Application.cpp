@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/app/DataFolder.h"
 #include "platform/app/Runtime.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
@@ -17,7 +18,6 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "platform/store/SettingsStore.h"
-#include "platform/app/DataFolder.h"
 
 namespace vr {
 
@@ -29,8 +29,8 @@ CLI::Validator wholeNumber(unsigned long long lo, unsigned long long hi) {
     const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
     return CLI::Validator(
         [lo, hi, range](std::string& v) {
-            const bool digits =
-                !v.empty() && v.size() <= 20 && v.find_first_not_of("0123456789") == std::string::npos;
+            const bool digits = !v.empty() && v.size() <= 20 &&
+                                v.find_first_not_of("0123456789") == std::string::npos;
             // Twenty digits may already be more than 64 bits hold.
             const bool fits = digits && (v.size() < 20 || v <= "18446744073709551615");
             const unsigned long long n = fits ? std::stoull(v) : 0;
@@ -111,8 +111,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     if (!size.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-            w < 64 || h < 64 || w > 16384 || h > 16384) {
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
+            (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 16384 || h > 16384) {
             std::fprintf(stderr, "volley-run: --size: expected WxH such as 1280x720, got \"%s\"\n",
                          size.c_str());
             return 2;
@@ -147,14 +147,15 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
         std::fprintf(stderr, "volley-run: %s\n", e.what());
         return 3;
     }
-    if (o.seed) static_cast<SeededRandom&>(rt.random()).reseed(*o.seed);
+    if (o.seed)
+        static_cast<SeededRandom&>(rt.random()).reseed(*o.seed);
     else if (!o.headless)
         static_cast<SeededRandom&>(rt.random())
             .reseed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (o.frameTime > 0) rt.clock().setFixedFrameTime(o.frameTime);
 
-    std::filesystem::path dataDir = o.dataDir.empty() ? defaultDataFolder()
-                                                      : std::filesystem::path(o.dataDir);
+    std::filesystem::path dataDir =
+        o.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
@@ -168,8 +169,10 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
             rt.trace().event(kind.c_str(), {{"text", line}});
         };
         rt.store().observer = [&rt](const char* ev, const std::string& key, int value) {
-            if (std::string(ev) == "store_set") rt.trace().event(ev, {{"key", key}, {"value", value}});
-            else rt.trace().event(ev);
+            if (std::string(ev) == "store_set")
+                rt.trace().event(ev, {{"key", key}, {"value", value}});
+            else
+                rt.trace().event(ev);
         };
     }
     const std::string scene = o.scene.empty() ? rt.settings.launchScene : o.scene;
@@ -197,7 +200,8 @@ private:
 };
 }  // namespace
 
-Application::Application(AppOptions o) : options(std::move(o)), rt(std::make_unique<Runtime>()) {}
+Application::Application(AppOptions o, std::unique_ptr<AppBackend> b)
+    : options(std::move(o)), rt(std::make_unique<Runtime>()), backend(std::move(b)) {}
 
 Application::~Application() {
     // The backend (window, renderer) goes while the runtime it draws is still there.
@@ -205,9 +209,9 @@ Application::~Application() {
 }
 
 std::optional<int> Application::start() {
-    if (options.headless) {
+    if (!backend && options.headless) {
         backend = std::make_unique<HeadlessBackend>();
-    } else {
+    } else if (!backend) {
         std::string error;
         backend = makeWindowBackend(*rt, options, error);
         if (!backend) {

@@ -11,10 +11,10 @@ class Runtime;
 
 struct AppOptions {
     bool headless = false;
-    long long frames = 0;     // 0: until quit
-    double frameTime = 0;     // 0: real time (headless default 1/60)
+    long long frames = 0;  // 0: until quit
+    double frameTime = 0;  // 0: real time (headless default 1/60)
     std::optional<unsigned long long> seed;
-    std::string scene;        // "" : the project's launch scene
+    std::string scene;  // "" : the project's launch scene
     std::string dataDir;
     std::string trace;
     std::vector<std::string> traceWatch;
@@ -63,7 +63,8 @@ class ScriptedInput;
 // the desktop loop and a browser's animation callback can both drive it.
 class Application {
 public:
-    explicit Application(AppOptions options);
+    // `backend` replaces the one the options pick (tests record frames with their own).
+    explicit Application(AppOptions options, std::unique_ptr<AppBackend> backend = nullptr);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -67,12 +67,14 @@ void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
     storeService = std::move(s);
     serviceTable.provide<SettingsStore>(storeService.get());
 }
-void Runtime::setRenderer(std::unique_ptr<Renderer> r) { rendererService = std::move(r); }
+void Runtime::setRenderer(std::unique_ptr<Renderer> r) {
+    rendererService = std::move(r);
+}
 
 RenderFrame Runtime::renderFrame() {
     buildUiDrawList(*activeScene, *inputService, screenService, uiDrawList);
-    return RenderFrame{*activeScene, screenService, *inputService, clockService, uiDrawList,
-                       loadUnderway(), loadProgress()};
+    return RenderFrame{*activeScene, screenService,  *inputService, clockService,
+                       uiDrawList,   loadUnderway(), loadProgress()};
 }
 
 void Runtime::applySettings() {
@@ -171,16 +173,16 @@ void Runtime::step(double realSeconds) {
         scene.callByName({}, op, CallReach::Everywhere, "scripted input");
 
     if (running) {
-        runPhysics(dt);                                                  // 2.
-        scene.runBeforeFirstTicks();                                     // 3.
-        scene.runFrameTicks();                                           // 4.
+        runPhysics(dt);               // 2.
+        scene.runBeforeFirstTicks();  // 3.
+        scene.runFrameTicks();        // 4.
         reportTriggers();
-        scene.runScheduledCalls();                                       // 5.
-        scene.runRoutines();                                             // 6.
+        scene.runScheduledCalls();  // 5.
+        scene.runRoutines();        // 6.
         scene.forEachLive<AnimationController>([&](AnimationController& a) { a.update(dt); });
     }
-    scene.runQueuedCalls();                                              // 7.
-    endOfFrame();                                                        // 9.
+    scene.runQueuedCalls();  // 7.
+    endOfFrame();            // 9.
 }
 
 void Runtime::runPhysics(float dt) {
@@ -220,7 +222,9 @@ void tell(SceneObject& o, Collider& other, bool entered) {
 }
 }  // namespace
 
-void Runtime::reportTriggers() { tellTriggerReports(physicsService->takeTriggerReports()); }
+void Runtime::reportTriggers() {
+    tellTriggerReports(physicsService->takeTriggerReports());
+}
 
 void Runtime::tellTriggerReports(const std::vector<TriggerEvent>& events) {
     for (const TriggerEvent& e : events) {
@@ -228,8 +232,9 @@ void Runtime::tellTriggerReports(const std::vector<TriggerEvent>& events) {
         SceneObject* b = e.b.object.get();
         if (!a || !b) continue;
         if (traceService.on())
-            traceService.event(e.entered ? "trigger_enter" : "trigger_exit",
-                               {{"a", a->id()}, {"tagA", a->tag()}, {"b", b->id()}, {"tagB", b->tag()}});
+            traceService.event(
+                e.entered ? "trigger_enter" : "trigger_exit",
+                {{"a", a->id()}, {"tagA", a->tag()}, {"b", b->id()}, {"tagB", b->tag()}});
         tell(*a, *e.b.collider, e.entered);
         if (!e.a.object.get() || !e.b.object.get()) continue;
         tell(*b, *e.a.collider, e.entered);
@@ -247,11 +252,16 @@ namespace {
 nlohmann::json fieldValue(const FieldDecl& f, Behaviour& b) {
     void* p = f.address(b);
     switch (f.type) {
-        case FieldType::Int: return *static_cast<int*>(p);
-        case FieldType::Enum: return *static_cast<int*>(p);
-        case FieldType::Real: return *static_cast<float*>(p);
-        case FieldType::Bool: return *static_cast<bool*>(p);
-        case FieldType::Text: return *static_cast<std::string*>(p);
+        case FieldType::Int:
+            return *static_cast<int*>(p);
+        case FieldType::Enum:
+            return *static_cast<int*>(p);
+        case FieldType::Real:
+            return *static_cast<float*>(p);
+        case FieldType::Bool:
+            return *static_cast<bool*>(p);
+        case FieldType::Text:
+            return *static_cast<std::string*>(p);
         case FieldType::Vec2: {
             auto v = *static_cast<Vec2*>(p);
             return {v.x, v.y};
@@ -265,7 +275,8 @@ nlohmann::json fieldValue(const FieldDecl& f, Behaviour& b) {
             auto v = *static_cast<Vec4*>(p);
             return {v.x, v.y, v.z, v.w};
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
-#include "platform/scene/Scene.h"
 #include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"

@@ -6,13 +6,25 @@
 
 namespace vr {
 
-Scene& Behaviour::scene() const { return object().scene(); }
-RandomStream& Behaviour::random() const { return scene().service<RandomStream>(); }
+Scene& Behaviour::scene() const {
+    return object().scene();
+}
+RandomStream& Behaviour::random() const {
+    return scene().service<RandomStream>();
+}
 // Input lives in a layer above this one; the service table hands it over by type alone.
-Input& Behaviour::input() const { return scene().service<Input>(); }
-float Behaviour::time() const { return scene().clock().time(); }
-float Behaviour::frameTime() const { return scene().clock().frameTime(); }
-ObjectRef Behaviour::findWithTag(const std::string& tag) const { return scene().findWithTag(tag); }
+Input& Behaviour::input() const {
+    return scene().service<Input>();
+}
+float Behaviour::time() const {
+    return scene().clock().time();
+}
+float Behaviour::frameTime() const {
+    return scene().clock().frameTime();
+}
+ObjectRef Behaviour::findWithTag(const std::string& tag) const {
+    return scene().findWithTag(tag);
+}
 
 namespace {
 void scheduleCall(Behaviour& b, const std::string& operation, float firstDelay, float period) {
@@ -24,9 +36,10 @@ void scheduleCall(Behaviour& b, const std::string& operation, float firstDelay, 
         return;
     }
     Behaviour* self = &b;
-    scene.scheduler().add(b, operation, [self, op] { self->scene().invoke(*self, *op, "schedule"); },
-                          scene.clock().timePrecise() + double(firstDelay > 0 ? firstDelay : 0),
-                          period > 0 ? double(period) : 0.0);
+    scene.scheduler().add(
+        b, operation, [self, op] { self->scene().invoke(*self, *op, "schedule"); },
+        scene.clock().timePrecise() + double(firstDelay > 0 ? firstDelay : 0),
+        period > 0 ? double(period) : 0.0);
 }
 }  // namespace
 

@@ -20,7 +20,9 @@ void ObjectTable::remove(const ObjectRef& ref) {
     slots.release(ref.index);
 }
 
-SceneObject* ObjectRef::get() const { return table ? table->get(index, generation) : nullptr; }
+SceneObject* ObjectRef::get() const {
+    return table ? table->get(index, generation) : nullptr;
+}
 
 SceneObject& ObjectRef::operator*() const {
     SceneObject* o = get();

@@ -65,7 +65,8 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     copy.setTag(proto.objectTag);
     copy.fromTemplate = proto.fromTemplate;
     copy.selfActive = proto.selfActive;
-    copy.hierarchyActive = copy.selfActive && (!copy.parentObject || copy.parentObject->hierarchyActive);
+    copy.hierarchyActive =
+        copy.selfActive && (!copy.parentObject || copy.parentObject->hierarchyActive);
     copy.localPos = proto.localPos;
     copy.localRot = proto.localRot;
     copy.localScl = proto.localScl;
@@ -88,9 +89,9 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
     const ObjectRef ref = root.ref();
     if (live && run.trace.on()) {
         run.trace.event("clone", {{"id", root.id()},
-                                    {"template", tmpl.name},
-                                    {"position", {position.x, position.y, position.z}},
-                                    {"parent", nullptr}});
+                                  {"template", tmpl.name},
+                                  {"position", {position.x, position.y, position.z}},
+                                  {"parent", nullptr}});
     }
     start(root);
     return ref;
@@ -189,7 +190,8 @@ void Scene::destroy(SceneObject& object, float delay) {
 
 void Scene::destroyImmediately(SceneObject& object) {
     if (live && run.trace.on()) {
-        nlohmann::json ev{{"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
+        nlohmann::json ev{
+            {"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
         if (!object.fromTemplate.empty()) ev["template"] = object.fromTemplate;
         run.trace.event("destroyed", ev);
     }
@@ -214,8 +216,10 @@ void Scene::freeSubtree(SceneObject& o) {
         if (c->live) {
             c->live = false;
             // A scene being freed runs no more game code.
-            if (!b) disableComponent(*c);
-            else if (!tearingDown) guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
+            if (!b)
+                disableComponent(*c);
+            else if (!tearingDown)
+                guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
         }
         if (b && b->created) {
             scheduled.cancel(*b);
@@ -284,7 +288,9 @@ SceneObject* Scene::findByPath(const std::string& path) const {
 }
 
 namespace {
-bool ticks(const Behaviour* b) { return b && b->isStarted() && b->isLive(); }
+bool ticks(const Behaviour* b) {
+    return b && b->isStarted() && b->isLive();
+}
 }  // namespace
 
 void Scene::runPhysicsTicks() {
@@ -364,8 +370,9 @@ void Scene::runQueuedCalls() {
             case CallReach::Object:
             case CallReach::Nearest:
                 if (!target || &target->scene() != this) {
-                    run.reports.contentFailure("call by name", "", call.asker,
-                                               "\"" + call.operation + "\" for an object that is gone");
+                    run.reports.contentFailure(
+                        "call by name", "", call.asker,
+                        "\"" + call.operation + "\" for an object that is gone");
                     continue;
                 }
                 where = "\"" + target->name() + "\"";
@@ -376,9 +383,9 @@ void Scene::runQueuedCalls() {
                 break;
         }
         if (callees.empty()) {
-            run.reports.contentFailure("call by name", target ? target->name() : "", call.asker,
-                                       "no active behaviour offers \"" + call.operation +
-                                           "\" on " + where);
+            run.reports.contentFailure(
+                "call by name", target ? target->name() : "", call.asker,
+                "no active behaviour offers \"" + call.operation + "\" on " + where);
             continue;
         }
         // Collected first: an operation may switch other objects on or off.
@@ -389,10 +396,9 @@ void Scene::runQueuedCalls() {
 
 void Scene::invoke(Behaviour& b, const OperationDecl& op, const char* by) {
     if (run.trace.on())
-        run.trace.event("call", {{"id", b.object().id()},
-                                 {"class", b.typeName()},
-                                 {"operation", op.name},
-                                 {"by", by}});
+        run.trace.event(
+            "call",
+            {{"id", b.object().id()}, {"class", b.typeName()}, {"operation", op.name}, {"by", by}});
     guardedCall(b, op.name.c_str(), [&] { op.call(b); });
 }
 

@@ -29,8 +29,12 @@ struct ScreenAnchor {
 };
 
 // Drawable pixels per reference pixel.
-inline float screenScale(float drawableHeight) { return drawableHeight / kReferenceScreenHeight; }
-inline float screenScale(const Screen& screen) { return screenScale(float(screen.height)); }
+inline float screenScale(float drawableHeight) {
+    return drawableHeight / kReferenceScreenHeight;
+}
+inline float screenScale(const Screen& screen) {
+    return screenScale(float(screen.height));
+}
 
 // Where an element of `referenceSize` (reference pixels) sits on a drawable of `drawable` pixels.
 inline ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 referenceSize, Vec2 drawable) {
@@ -39,7 +43,8 @@ inline ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 referenceSize, V
     const Vec2 point = place.anchor * drawable;
     return {point + place.offset * scale - place.anchor * size, size};
 }
-inline ScreenRect placeOnScreen(const Screen& screen, const ScreenAnchor& place, Vec2 referenceSize) {
+inline ScreenRect placeOnScreen(const Screen& screen, const ScreenAnchor& place,
+                                Vec2 referenceSize) {
     return placeOnScreen(place, referenceSize, Vec2(float(screen.width), float(screen.height)));
 }
 

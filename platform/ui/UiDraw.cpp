@@ -24,7 +24,8 @@ void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out)
         const ScreenRect area = stick->pixelRect(screen);
         const float r = stick->radius * scale;
         out.push_back(disc(area.center(), r, 0.16f));
-        out.push_back(disc(stick->handlePosition(screen), r * 0.45f, stick->held() ? 0.55f : 0.38f));
+        out.push_back(
+            disc(stick->handlePosition(screen), r * 0.45f, stick->held() ? 0.55f : 0.38f));
     } else if (const auto* button = dynamic_cast<const OnScreenButton*>(&c)) {
         const ScreenRect area = button->pixelRect(screen);
         UiPrimitive face;
@@ -46,7 +47,8 @@ void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out)
 
 }  // namespace
 
-void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen, UiDrawList& out) {
+void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen,
+                     UiDrawList& out) {
     out.clear();
     scene.forEachLive<OnScreenControl>([&](const OnScreenControl& c) {
         if (c.visible(input)) addControl(c, screen, out);

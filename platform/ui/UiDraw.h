@@ -13,10 +13,10 @@ namespace vr {
 
 struct UiPrimitive {
     enum class Kind {
-        Rect,       // a filled rectangle in `color`
-        Image,      // `texture` (or a soft disc when none) stretched over `rect`, tinted by `color`
-        Text,       // `text` at `textSize` pixels, centred in `rect`
-        FocusRing   // the outline that marks the focused element, `thickness` pixels wide
+        Rect,      // a filled rectangle in `color`
+        Image,     // `texture` (or a soft disc when none) stretched over `rect`, tinted by `color`
+        Text,      // `text` at `textSize` pixels, centred in `rect`
+        FocusRing  // the outline that marks the focused element, `thickness` pixels wide
     };
     Kind kind = Kind::Rect;
     ScreenRect rect;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 
@@ -36,6 +37,17 @@ public:
         note("tick", onTick);
     }
     void physicsTick() override { note("physics", onPhysics); }
+    void triggerEntered(Collider& other) override {
+        note(("entered " + other.object().name()).c_str(), {});
+    }
+    // Logged only where a test asks, so the lifecycle tests' logs stay as they are.
+    bool logEnabling = false;
+    void whenEnabled() override {
+        if (logEnabling) note("enabled", {});
+    }
+    void whenDisabled() override {
+        if (logEnabling) note("disabled", {});
+    }
     void Ping() {
         ++pings;
         note("Ping", {});

@@ -1,5 +1,10 @@
 // The order in which one frame calls behaviours, pinned with the recording probe.
+#include "platform/app/Application.h"
 #include "platform/core/Scheduler.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/scene/AnimationController.h"
 #include "tests/scene/CallProbe.h"
 
 namespace vr::testing_support {
@@ -96,6 +101,104 @@ TEST_F(FrameOrder, ARoutineResumesOncePerFrameUntilItSaysDone) {
     frames(5);
     EXPECT_EQ(resumed, 3);
     EXPECT_EQ(rt.scene().routines().running(), 0u);
+}
+
+// A backend that records when the frame polls events and when it renders, and hands the
+// runtime one scripted call by name with the second frame's events.
+class RecordingBackend final : public AppBackend {
+public:
+    explicit RecordingBackend(Lines& log) : log(log) {}
+    bool poll(Runtime& rt) override {
+        log.push_back("frame " + std::to_string(rt.frameNumber() + 1));
+        log.push_back("events");
+        if (rt.frameNumber() == 1) {
+            InputEvent call;
+            call.kind = InputEvent::Kind::Call;
+            call.operation = "Pong";
+            rt.input().push(call);
+        }
+        return true;
+    }
+    double elapsed() override { return 0.02; }
+    void present(Runtime&, long long, bool) override { log.push_back("render"); }
+
+private:
+    Lines& log;
+};
+
+std::string engineOnlyContent() {
+    return std::string(VR_TEST_FIXTURES) + "/app/engine-only";
+}
+
+TEST(WholeFrame, TriggerReportsAnimationEventsCallsByNameAndTheRenderInTheirPlaces) {
+    Lines log;
+    AppOptions options;
+    options.headless = true;
+    options.frameTime = 0.02;
+    options.contentDir = engineOnlyContent();
+    Application app(options, std::make_unique<RecordingBackend>(log));
+    ASSERT_FALSE(app.start());
+    Runtime& rt = app.runtime();
+    rt.reports().setQuiet(true);
+    Scene& scene = rt.replaceScene(rt.makeScene("whole frame"));
+    auto probe = [&](const std::string& label, Vec3 at) -> CallProbe& {
+        SceneObject& o = scene.create(label);
+        o.setPosition(at);
+        CallProbe& p = o.add<CallProbe>();
+        p.label = label;
+        p.log = &log;
+        return p;
+    };
+    auto shape = [](SceneObject& o, ColliderShape kind, float size, bool trigger) {
+        Collider& c = o.add<Collider>();
+        c.shape = kind;
+        c.size = Vec3(size);
+        c.radius = size;
+        c.isTrigger = trigger;
+    };
+    // A gate that a ball already overlaps: the first physics step finds the pair.
+    CallProbe& gate = probe("Gate", {0, 0, 0});
+    shape(gate.object(), ColliderShape::Box, 2, true);
+    CallProbe& ball = probe("Ball", {0, 0, 0.5f});
+    ball.object().add<PhysicsBody>().useGravity = false;
+    shape(ball.object(), ColliderShape::Sphere, 0.3f, false);
+    // A runner that its own frame tick moves into a second gate.
+    CallProbe& runner = probe("Runner", {20, 0, -3});
+    CharacterMover& mover = runner.object().add<CharacterMover>();
+    mover.radius = 0.4f;
+    mover.height = 1.8f;
+    mover.center = {0, 0.9f, 0};
+    CallProbe& door = probe("Door", {20, 1, 0});
+    shape(door.object(), ColliderShape::Box, 1, true);
+    // An animation whose event calls "Ping" early in its clip, on the gate.
+    auto clip = std::make_shared<AnimationClip>();
+    clip->length = 1;
+    clip->events.push_back({0.03f, "Ping"});
+    AnimationController& animator = gate.object().add<AnimationController>();
+    animator.states.push_back({"Idle", "IDLE", clip, 1, {}});
+    for (CallProbe* p : {&gate, &ball, &runner, &door}) scene.start(p->object());
+
+    log.clear();
+    runner.onTick = [&](CallProbe&) { mover.move({0, 0, 3}); };
+    gate.onTick = [&](CallProbe& self) {
+        self.scene().callByName(self.object().ref(), "Pang", CallReach::Object, "test");
+    };
+    for (int f = 0; f < 2; ++f) ASSERT_TRUE(app.frame());
+    EXPECT_EQ(log, (Lines{// Frame 1: nothing has started, so no physics tick, but the step's
+                          // trigger report reaches both sides before the first ticks.
+                          "frame 1", "events", "Gate:entered Ball", "Ball:entered Gate",
+                          "Gate:first", "Ball:first", "Runner:first", "Door:first",
+                          // The runner's move in its tick is reported once every tick has run.
+                          "Gate:tick", "Ball:tick", "Runner:tick", "Door:tick",
+                          "Runner:entered Door", "Door:entered Runner",
+                          // The call the gate made in its tick waits for step 7.
+                          "Gate:Pang", "render",
+                          // Frame 2: the scripted call came with the events and reaches every
+                          // probe; the animation event (at 0.03 s) is queued after the tick's call.
+                          "frame 2", "events", "Gate:physics", "Ball:physics", "Runner:physics",
+                          "Door:physics", "Gate:tick", "Ball:tick", "Runner:tick", "Door:tick",
+                          "Gate:Pong", "Ball:Pong", "Runner:Pong", "Door:Pong", "Gate:Pang",
+                          "Gate:Ping", "render"}));
 }
 
 }  // namespace
