@@ -129,7 +129,7 @@ void Scene::enableObject(SceneObject& o) {
 }
 
 void Scene::enableComponent(Component& c) {
-    LiveList& list = liveLists[std::type_index(c.listType())];
+    LiveList& list = liveLists[&c.listType()];
     c.listSlot = uint32_t(list.members.size());
     list.members.push_back(&c);
     ++list.count;
@@ -138,7 +138,7 @@ void Scene::enableComponent(Component& c) {
 
 void Scene::disableComponent(Component& c) {
     c.onDisable();
-    auto it = liveLists.find(std::type_index(c.listType()));
+    auto it = liveLists.find(&c.listType());
     if (it == liveLists.end()) return;
     LiveList& list = it->second;
     if (c.listSlot < list.members.size() && list.members[c.listSlot] == &c) {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -122,7 +122,7 @@ public:
     // the order they were enabled. Components enabled during the walk wait for the next one.
     template <class T, class F>
     void forEachLive(F&& f) const {
-        auto it = liveLists.find(std::type_index(typeid(T)));
+        auto it = liveLists.find(&typeid(T));
         if (it == liveLists.end()) return;
         const std::vector<Component*>& list = it->second.members;
         const size_t n = list.size();
@@ -131,7 +131,7 @@ public:
     }
     template <class T>
     size_t liveCount() const {
-        auto it = liveLists.find(std::type_index(typeid(T)));
+        auto it = liveLists.find(&typeid(T));
         return it == liveLists.end() ? 0 : it->second.count;
     }
 
@@ -211,7 +211,9 @@ private:
     std::vector<Behaviour*> unstarted;
     std::vector<PendingDestroy> pendingDestroy;
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag;
-    std::unordered_map<std::type_index, LiveList> liveLists;
+    // By the address of the class's type_info, one object per class in our single executable
+    // (cheaper to hash than its name, which a std::type_index hashes).
+    std::unordered_map<const std::type_info*, LiveList> liveLists;
     std::vector<QueuedCall> callQueue;
     Scheduler scheduled;
     Routines routineList;
