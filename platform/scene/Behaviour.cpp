@@ -51,17 +51,6 @@ void Behaviour::scheduleRepeating(const std::string& operation, float firstDelay
     scheduleCall(*this, operation, firstDelay, period);
 }
 
-bool Behaviour::callOperation(const std::string& operation) {
-    const OperationDecl* op = type().operation(operation);
-    if (!op) {
-        scene().reports().contentFailure(typeName(), object().name(), "call",
-                                         "no operation named \"" + operation + "\"");
-        return false;
-    }
-    scene().invoke(*this, *op, "name");
-    return true;
-}
-
 void Behaviour::remapRefs(const RefRemap& remap) {
     for (const FieldDecl& f : type().fields) {
         if (f.type != FieldType::Object && f.type != FieldType::Component) continue;

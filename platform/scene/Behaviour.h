@@ -50,9 +50,6 @@ public:
     // reported at once and nothing is scheduled.
     void schedule(const std::string& operation, float delay);
     void scheduleRepeating(const std::string& operation, float firstDelay, float period);
-    // Calls one of this behaviour's operations by name now, guarded and recorded; false (and
-    // reported) when it has no such operation.
-    bool callOperation(const std::string& operation);
 
     void remapRefs(const RefRemap& remap) override;
 

@@ -227,8 +227,10 @@ TEST_F(RunTickTest, JumpRuleAtTheHeightLimit) {
 
 TEST_F(RunTickTest, TwoPressesBeforeATickGiveOneJump) {
     player->setLocalPosition({0, 1, 0});
-    run->callOperation("CallTheAction");
-    run->callOperation("CallTheAction");
+    // Two presses whose calls have run (step 7 of an earlier frame) before the next tick.
+    for (int i = 0; i < 2; ++i)
+        rt.scene().callByName(run->object().ref(), "CallTheAction", CallReach::Object, "test");
+    rt.scene().runQueuedCalls();
     rt.step(0);
     EXPECT_NEAR(run->playerVelocity.y, std::sqrt(20.0f) - 1, 1e-4);
     frames(3);

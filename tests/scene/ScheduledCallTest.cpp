@@ -78,11 +78,14 @@ TEST_F(ScheduledCalls, AnUnknownNameIsReportedWhenScheduledAndNothingRuns) {
     EXPECT_EQ(rt.reports().messages().size(), 2u);
 }
 
-TEST_F(ScheduledCalls, CallsByNameRunNowAndUnknownNamesAreReported) {
+TEST_F(ScheduledCalls, CallsByNameRunWhenServicedAndUnknownNamesAreReported) {
     CallProbe& a = started("A");
-    EXPECT_TRUE(a.callOperation("Pang"));
+    scene->callByName(a.object().ref(), "Pang", CallReach::Object, "test");
+    scene->runQueuedCalls();
     EXPECT_EQ(log.back(), "A:Pang");
-    EXPECT_FALSE(a.callOperation("Pung"));
+    scene->callByName(a.object().ref(), "Pung", CallReach::Object, "test");
+    scene->runQueuedCalls();
+    EXPECT_EQ(log.back(), "A:Pang");
     EXPECT_EQ(rt.reports().messages().size(), 1u);
 }
 
