@@ -7,6 +7,7 @@
 #include "platform/content/ComponentParsers.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/ButtonCall.h"
 
 namespace vr {
 
@@ -114,13 +115,7 @@ void OnScreenButton::release(Vec2 position, const Screen& screen) {
 }
 
 void OnScreenButton::press() {
-    if (operation.empty()) return;
-    // With a target, its behaviours; without, those of the nearest of this object and its
-    // parents that offers the operation.
-    if (!target.isEmpty())
-        object().scene().callByName(target, operation, CallReach::Object, "button");
-    else
-        object().scene().callByName(object().ref(), operation, CallReach::Nearest, "button");
+    callFromScreen(object(), target, operation, "button");
 }
 
 void OnScreenButton::remapRefs(const RefRemap& remap) {
