@@ -7,6 +7,7 @@
 #include "platform/content/ComponentParsers.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/ButtonCall.h"
 
 namespace vr {
 
@@ -114,13 +115,7 @@ void OnScreenButton::release(Vec2 position, const Screen& screen) {
 }
 
 void OnScreenButton::press() {
-    if (operation.empty()) return;
-    // With a target, its behaviours; without, those of the nearest of this object and its
-    // parents that offers the operation.
-    if (!target.isEmpty())
-        object().scene().callByName(target, operation, CallReach::Object, "button");
-    else
-        object().scene().callByName(object().ref(), operation, CallReach::Nearest, "button");
+    callFromScreen(object(), target, operation, "button");
 }
 
 void OnScreenButton::remapRefs(const RefRemap& remap) {
@@ -129,30 +124,28 @@ void OnScreenButton::remapRefs(const RefRemap& remap) {
 
 // ---- the frame step
 
-void updateOnScreenControls(Scene& scene, const Input& input, const Screen& screen) {
+void feedOnScreenControls(Scene& scene, const InputEvent& e, const Screen& screen) {
     if (scene.liveCount<OnScreenControl>() == 0) return;
-    for (const InputEvent& e : input.pointerEvents()) {
-        std::vector<OnScreenControl*> controls;
-        scene.forEachLive<OnScreenControl>([&](OnScreenControl& c) { controls.push_back(&c); });
-        switch (e.kind) {
-            case InputEvent::Kind::PointerDown:
-                for (OnScreenControl* c : controls)
-                    if (!c->held() && c->pixelRect(screen).contains(e.position)) {
-                        c->pointerPressed(e, screen);
-                        break;
-                    }
-                break;
-            case InputEvent::Kind::PointerMove:
-                for (OnScreenControl* c : controls)
-                    if (c->followedPointer() == e.index) c->pointerMoved(e, screen);
-                break;
-            case InputEvent::Kind::PointerUp:
-                for (OnScreenControl* c : controls)
-                    if (c->followedPointer() == e.index) c->pointerReleased(e, screen);
-                break;
-            default:
-                break;
-        }
+    std::vector<OnScreenControl*> controls;
+    scene.forEachLive<OnScreenControl>([&](OnScreenControl& c) { controls.push_back(&c); });
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown:
+            for (OnScreenControl* c : controls)
+                if (!c->held() && c->pixelRect(screen).contains(e.position)) {
+                    c->pointerPressed(e, screen);
+                    break;
+                }
+            break;
+        case InputEvent::Kind::PointerMove:
+            for (OnScreenControl* c : controls)
+                if (c->followedPointer() == e.index) c->pointerMoved(e, screen);
+            break;
+        case InputEvent::Kind::PointerUp:
+            for (OnScreenControl* c : controls)
+                if (c->followedPointer() == e.index) c->pointerReleased(e, screen);
+            break;
+        default:
+            break;
     }
 }
 

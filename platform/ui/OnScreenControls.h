@@ -4,8 +4,8 @@
 // pointer was used last; keys or the pad hide them. Sizes are pixels at a 540-pixel-high screen
 // and scale with the drawable's height; positions are drawable pixels, as pointer events are.
 //
-// The frame loop calls updateOnScreenControls() right after the input update (step 1 of the
-// frame order in platform/app/Runtime.h), so a control's values are in place before any
+// The UI layer feeds them this frame's pointer events right after the input update (step 1 of
+// the frame order in platform/app/Runtime.h), so a control's values are in place before any
 // behaviour ticks; a button's press is a call by name, queued for the frame to run.
 #include <string>
 #include <typeinfo>
@@ -114,7 +114,8 @@ private:
     bool inside = false;
 };
 
-// Feeds this frame's pointer events to the on-screen controls of `scene`, in order.
-void updateOnScreenControls(Scene& scene, const Input& input, const Screen& screen);
+// Feeds one pointer event of this frame to the on-screen controls of `scene` (the UI layer
+// hands them, in order, those that no menu button took).
+void feedOnScreenControls(Scene& scene, const InputEvent& e, const Screen& screen);
 
 }  // namespace vr

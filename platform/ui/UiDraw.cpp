@@ -5,6 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/OnScreenControls.h"
+#include "platform/ui/UiButton.h"
 
 namespace vr {
 
@@ -45,6 +46,40 @@ void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out)
     }
 }
 
+Color towardWhite(Color c, float t) {
+    return {glm::mix(Vec3(c), Vec3(1), t), c.w};
+}
+
+void addMenuButton(const UiButton& b, const Screen& screen, UiDrawList& out) {
+    const ScreenRect area = b.pixelRect(screen);
+    UiPrimitive face;
+    face.kind = b.texture ? UiPrimitive::Kind::Image : UiPrimitive::Kind::Rect;
+    face.rect = area;
+    face.texture = b.texture;
+    face.color = b.focused() ? b.focusColor : b.color;
+    // A press held inside lights the face up further, as a promise that letting go accepts.
+    if (b.armed()) face.color = towardWhite(face.color, 0.3f);
+    out.push_back(face);
+    if (!b.label.empty()) {
+        UiPrimitive label;
+        label.kind = UiPrimitive::Kind::Text;
+        label.rect = area;
+        label.text = b.label;
+        label.textSize = std::min(b.textSize * screenScale(screen), area.size.y * 0.8f);
+        label.color = b.textColor;
+        out.push_back(label);
+    }
+}
+
+UiPrimitive focusRing(const UiButton& b, const Screen& screen) {
+    UiPrimitive ring;
+    ring.kind = UiPrimitive::Kind::FocusRing;
+    ring.rect = b.pixelRect(screen);
+    ring.color = {1.0f, 0.82f, 0.3f, 1.0f};
+    ring.thickness = std::max(3 * screenScale(screen), 1.0f);
+    return ring;
+}
+
 }  // namespace
 
 void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen,
@@ -53,6 +88,13 @@ void buildUiDrawList(const Scene& scene, const Input& input, const Screen& scree
     scene.forEachLive<OnScreenControl>([&](const OnScreenControl& c) {
         if (c.visible(input)) addControl(c, screen, out);
     });
+    // Menu buttons show whatever was used last; the ring goes last so no neighbour covers it.
+    const UiButton* focused = nullptr;
+    scene.forEachLive<UiButton>([&](const UiButton& b) {
+        addMenuButton(b, screen, out);
+        if (b.focused()) focused = &b;
+    });
+    if (focused) out.push_back(focusRing(*focused, screen));
 }
 
 }  // namespace vr

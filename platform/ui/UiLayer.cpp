@@ -1,11 +1,144 @@
 #include "platform/ui/UiLayer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/OnScreenControls.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiMenu.h"
 
 namespace vr {
 
-void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float) {
-    updateOnScreenControls(scene, input, screen);
+namespace {
+
+// Past half-way, so a resting stick's drift never moves the focus.
+constexpr float kStickDeadZone = 0.5f;
+
+struct DirectionControls {
+    NavDirection direction;
+    Key key;
+    int padButton;
+};
+constexpr DirectionControls kDirections[] = {
+    {NavDirection::Up, Key::Up, kPadUp},
+    {NavDirection::Down, Key::Down, kPadDown},
+    {NavDirection::Left, Key::Left, kPadLeft},
+    {NavDirection::Right, Key::Right, kPadRight},
+};
+
+std::vector<NavDirection> pressedDirections(const Input& input) {
+    std::vector<NavDirection> out;
+    for (const auto& d : kDirections)
+        if (input.keyPressed(d.key) || input.padButtonPressed(d.padButton))
+            out.push_back(d.direction);
+    return out;
+}
+
+std::optional<NavDirection> heldDirection(const Input& input) {
+    for (const auto& d : kDirections)
+        if (input.keyHeld(d.key) || input.padButtonHeld(d.padButton)) return d.direction;
+    const float x = input.padAxisValue(kPadLeftX);
+    const float y = input.padAxisValue(kPadLeftY);  // down is positive, as on screen
+    if (std::max(std::abs(x), std::abs(y)) < kStickDeadZone) return std::nullopt;
+    if (std::abs(x) > std::abs(y)) return x > 0 ? NavDirection::Right : NavDirection::Left;
+    return y > 0 ? NavDirection::Down : NavDirection::Up;
+}
+
+bool acceptPressed(const Input& input) {
+    return input.keyPressed(Key::Return) || input.keyPressed(Key::Space) ||
+           input.padButtonPressed(kPadSouth);
+}
+
+bool cancelPressed(const Input& input) {
+    return input.keyPressed(Key::Escape) || input.padButtonPressed(kPadEast) ||
+           input.padButtonPressed(kPadBack);
+}
+
+// The scene's live menu buttons, as drawn (in the order they became active) and in focus order,
+// with the index of the focused one in the focus order.
+struct MenuButtons {
+    std::vector<UiButton*> drawn;
+    std::vector<UiButton*> ordered;
+    int focus = -1;
+
+    explicit MenuButtons(Scene& scene) {
+        scene.forEachLive<UiButton>([&](UiButton& b) { drawn.push_back(&b); });
+        ordered = drawn;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const UiButton* a, const UiButton* b) { return a->order < b->order; });
+        for (size_t i = 0; i < ordered.size(); ++i)
+            if (ordered[i]->focused()) focus = int(i);
+    }
+    UiButton* focused() const { return focus >= 0 ? ordered[size_t(focus)] : nullptr; }
+
+    void moveFocus(int to) {
+        if (to == focus || to < 0) return;
+        UiButton& next = *ordered[size_t(to)];
+        if (UiButton* from = focused()) {
+            next.navigation = from->navigation;
+            from->setFocused(false);
+        }
+        next.setFocused(true);
+        focus = to;
+    }
+    void moveFocus(const UiButton& b) {
+        for (size_t i = 0; i < ordered.size(); ++i)
+            if (ordered[i] == &b) moveFocus(int(i));
+    }
+
+    // True when a menu button takes the event.
+    bool feed(const InputEvent& e, const Screen& screen) {
+        if (e.kind == InputEvent::Kind::PointerDown) {
+            for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+                UiButton& b = **it;
+                if (!b.pixelRect(screen).contains(e.position)) continue;
+                // Under another finger already: the press is the button's all the same.
+                if (b.held()) return true;
+                moveFocus(b);
+                b.pointerPressed(e, screen);
+                return true;
+            }
+            return false;
+        }
+        for (UiButton* b : drawn) {
+            if (b->followedPointer() != e.index) continue;
+            if (e.kind == InputEvent::Kind::PointerMove) b->pointerMoved(e, screen);
+            if (e.kind == InputEvent::Kind::PointerUp) b->pointerReleased(e, screen);
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float realSeconds) {
+    MenuButtons buttons(scene);
+    const std::optional<NavDirection> held = heldDirection(input);
+    if (!buttons.focused() && !buttons.ordered.empty()) {
+        buttons.moveFocus(0);
+        buttons.focused()->navigation.holdWithoutStep(held);
+    }
+
+    for (const InputEvent& e : input.pointerEvents())
+        if (!buttons.feed(e, screen)) feedOnScreenControls(scene, e, screen);
+
+    if (UiButton* focused = buttons.focused()) {
+        std::vector<ScreenRect> rects;
+        for (const UiButton* b : buttons.ordered) rects.push_back(b->pixelRect(screen));
+        const FocusNavigator navigator(std::move(rects));
+        const std::vector<NavDirection> steps =
+            focused->navigation.update(pressedDirections(input), held, realSeconds);
+        for (NavDirection d : steps) buttons.moveFocus(navigator.step(buttons.focus, d));
+        if (acceptPressed(input)) buttons.focused()->press();
+    }
+    if (cancelPressed(input))
+        if (UiMenu* menu = menuForCancel(scene, buttons.focused())) menu->cancelled();
 }
 
 }  // namespace vr
