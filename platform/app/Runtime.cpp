@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Effects.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
@@ -181,8 +182,9 @@ void Runtime::step(double realSeconds) {
         scene.runRoutines();        // 6.
         scene.forEachLive<AnimationController>([&](AnimationController& a) { a.update(dt); });
     }
-    scene.runQueuedCalls();  // 7.
-    endOfFrame();            // 9.
+    scene.runQueuedCalls();                                                     // 7.
+    if (running) advanceEffects(scene, clockService.time(), dt, effectRandom);  // 8.
+    endOfFrame();                                                               // 9.
 }
 
 void Runtime::runPhysics(float dt) {

@@ -43,6 +43,7 @@
 #include "platform/core/Trace.h"
 #include "platform/loader/SceneLoads.h"
 #include "platform/physics/TriggerTracker.h"
+#include "platform/render/Effects.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Scene.h"
@@ -165,6 +166,9 @@ private:
     uint64_t frame = 0;
     double physicsDebt = 0;
     UiDrawList uiDrawList;
+    // Particle spawns draw from a stream of their own, so that effects leave the order of the
+    // game's draws alone; it runs on across scene loads.
+    EffectRandom effectRandom;
     unsigned pauseReasons = 0;
     bool quitting = false;
 };

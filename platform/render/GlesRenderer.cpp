@@ -177,7 +177,6 @@ void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec
     effects.clear();
     lights = {};
     const float now = frame.clock.time();
-    const float dt = frame.clock.frameTime();
     size_t order = 0;
     frame.scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
@@ -198,10 +197,8 @@ void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec
                     lights.pointDistance.push_back(view ? glm::length(p - view->position) : 0.0f);
                 }
             } else if (auto* trail = dynamic_cast<Trail*>(comp)) {
-                updateTrail(*trail, o.position(), now);
                 if (view) effects.addTrail(*trail, now, *view);
             } else if (auto* particles = dynamic_cast<Particles*>(comp)) {
-                stepParticles(*particles, o.position(), dt, effectRandom);
                 if (view) effects.addParticles(*particles, *view);
             } else if (auto* text = dynamic_cast<TextDisplay*>(comp)) {
                 overlayItems.push_back({0, 1, order++, text});

@@ -114,7 +114,6 @@ private:
     std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
     std::vector<Instance> instanceData;
     EffectBuffer effects;
-    EffectRandom effectRandom;
     std::vector<OverlayItem> overlayItems;
     TextureRef disc;  // a soft white disc, the UI's image when it names no texture
     struct LightSet {

@@ -50,7 +50,7 @@ public:
     Color endColor{1, 1, 1, 0};
     float time = 0.4f;  // seconds a point lasts
     float width = 0.3f;
-    // Recent world positions with their game-clock times; the renderer appends and ages them.
+    // Recent world positions with their game-clock times; the frame loop appends and ages them.
     struct Point {
         Vec3 position;
         float time;

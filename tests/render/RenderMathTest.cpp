@@ -4,7 +4,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/render/CameraView.h"
-#include "platform/render/EffectBuffer.h"
+#include "platform/render/Effects.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/OverlayPass.h"
 #include "platform/render/SceneComponents.h"
