@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Effects.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneComponents.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
@@ -167,6 +168,7 @@ void Runtime::step(double realSeconds) {
     Scene& scene = *activeScene;
 
     // 1. Input and the UI layer.
+    scene.forEachLive<Camera>([&](Camera& c) { c.aspect = screenService.aspect(); });
     inputService->update(dt);
     updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
     // Scripted "call" lines reach every behaviour that offers the operation.

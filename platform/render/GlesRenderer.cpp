@@ -128,17 +128,17 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     stats.targetWidth = tw;
     stats.targetHeight = th;
 
-    SceneObject* cameraObject = findMainCamera(frame.scene);
+    const SceneObject* cameraObject = findMainCamera(frame.scene);
     CameraView view;
     float amount = 0;
     if (cameraObject) {
-        Camera& cam = cameraObject->get<Camera>();
-        cam.aspect = float(tw) / float(th);
-        view = CameraView(*cameraObject, cam, cam.aspect);
-        if (auto* lens = cameraObject->find<LensDistortion>()) amount = lens->amount;
+        // The picture's own shape, whatever the camera's aspect field was last told.
+        view = CameraView(*cameraObject, cameraObject->get<Camera>(), float(tw) / float(th));
+        if (const auto* lens = cameraObject->find<LensDistortion>()) amount = lens->amount;
     }
-    Graphics& g = frame.scene.graphics();
-    const Vec4 c4 = g.globalVector(g.properties.id("_Curvature"));
+    const Graphics& g = frame.scene.graphics();
+    // A scene that never set the bend has no id for it, and so no bend.
+    const Vec4 c4 = g.globalVector(g.properties.find("_Curvature"));
     const Vec2 curvature(c4.x, c4.y);
     collect(frame, cameraObject ? &view : nullptr, curvature);
 

@@ -13,7 +13,7 @@ struct Screen;
 
 // What a renderer reads to draw one frame.
 struct RenderFrame {
-    Scene& scene;
+    const Scene& scene;
     const Screen& screen;
     const Input& input;
     const Clock& clock;

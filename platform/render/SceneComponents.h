@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Math.h"
 #include "platform/content/Material.h"
+#include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/ScreenLayout.h"
 
@@ -28,7 +28,8 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees; fixed, so wider screens see more
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
-    // Width / height of the drawable; the renderer keeps it current.
+    // Width / height of the drawable, for game code that sizes things by it; the frame loop
+    // keeps it current (step 1 of the frame order). The renderer uses its picture's own shape.
     float aspect = 16.0f / 9.0f;
     // Takes the screen's aspect at once, so creation code that reads it before the first
     // frame is drawn sees the real shape.
@@ -66,14 +67,14 @@ public:
     static constexpr const char* kTypeName = "Particles";
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
-    float rate = 20.0f;       // particles per second while emitting
-    int burst = 0;            // particles emitted at once when enabled
+    float rate = 20.0f;  // particles per second while emitting
+    int burst = 0;       // particles emitted at once when enabled
     float lifetime = 1.0f;
     float speed = 2.0f;
-    float spread = 1.0f;      // 0: straight up, 1: any direction
+    float spread = 1.0f;  // 0: straight up, 1: any direction
     float startSize = 0.4f;
     float endSize = 0.1f;
-    float gravity = 0.0f;     // units per second squared, along -y
+    float gravity = 0.0f;  // units per second squared, along -y
     bool emitting = true;
     struct Particle {
         Vec3 position, velocity;
@@ -109,10 +110,10 @@ public:
     Vec2 size{200, 100};  // pixels at a 540-pixel-high screen
     Color color{1, 1, 1, 1};
     TextureRef texture;
-    std::string text;     // optional caption, centred
+    std::string text;  // optional caption, centred
     float textSize = 32.0f;
     Color textColor{1, 1, 1, 1};
-    int layer = 0;        // higher draws later (on top)
+    int layer = 0;  // higher draws later (on top)
 };
 
 }  // namespace vr

@@ -15,6 +15,8 @@ namespace vr {
 class PropertyIds {
 public:
     int id(const std::string& name);
+    // The id of a name already looked up; 0 (no property) otherwise.
+    int find(const std::string& name) const;
     const std::string& name(int id) const;
 
 private:

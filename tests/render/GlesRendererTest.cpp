@@ -265,6 +265,39 @@ TEST_F(RenderTest, TrailDrawsARibbonInItsStartColourBehindTheObject) {
     EXPECT_FALSE(near(img.at(beyond.x, beyond.y), bytes(trail.startColor), 60));
 }
 
+TEST_F(RenderTest, DrawingOnlyReadsTheScene) {
+    camera({0, 0, 0});
+    const glm::ivec4 green = bytes({0, 1, 0, 1});
+    box({2, 1, 8}, material({0, 1, 0, 1}));
+    SceneObject& spark = scene->create("spark");
+    spark.setLocalPosition({-1, 0, 6});
+    auto& particles = spark.add<Particles>();
+    particles.lifetime = 10;
+    auto& trail = spark.add<Trail>();
+    trail.time = 10;
+    scene->start(spark);
+    rt.clock().setFixedFrameTime(0.1);
+    rt.step(0.1);
+    spark.setLocalPosition({1, 0, 6});
+    rt.step(0.1);
+    ASSERT_FALSE(particles.live.empty());
+    const std::vector<Particles::Particle> sparks = particles.live;
+    const size_t points = trail.points.size();
+    // A stale aspect on the camera: the picture keeps the shape of the window all the same.
+    Camera& cam = cameraObject->get<Camera>();
+    cam.aspect = 1;
+
+    const Image first = frame();
+    const Image second = frame();
+    EXPECT_EQ(first.rgba, second.rgba);
+    ASSERT_EQ(particles.live.size(), sparks.size());
+    for (size_t i = 0; i < sparks.size(); ++i) EXPECT_EQ(particles.live[i].age, sparks[i].age);
+    EXPECT_EQ(trail.points.size(), points);
+    EXPECT_EQ(cam.aspect, 1);
+    const glm::ivec2 face = pixelOf({2, 1, 7.5f});
+    EXPECT_TRUE(near(first.at(face.x, face.y), green)) << show(first.at(face.x, face.y));
+}
+
 TEST_F(RenderTest, LoadingScreenCoversThePictureWithAProgressBar) {
     camera({0, 0, 0});
     box({0, 0, 3}, material({1, 1, 1, 1}), Vec3(4));

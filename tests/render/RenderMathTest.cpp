@@ -75,6 +75,26 @@ TEST(FindMainCamera, PrefersTheActiveTaggedCamera) {
     EXPECT_EQ(findMainCamera(s), &other);
 }
 
+TEST(FrameLoop, KeepsTheAspectOfEnabledCamerasToTheScreen) {
+    Runtime rt;
+    Scene& s = rt.replaceScene(rt.makeScene("t"));
+    SceneObject& o = s.create("camera");
+    Camera& cam = o.add<Camera>();
+    s.start(o);
+    rt.screen().width = 800;
+    rt.screen().height = 600;
+    rt.step(0.1);
+    EXPECT_FLOAT_EQ(cam.aspect, 800.0f / 600.0f);
+    // A camera that is off is left as it was, and takes the shape when it comes back.
+    o.setActive(false);
+    rt.screen().width = 1080;
+    rt.screen().height = 1920;
+    rt.step(0.1);
+    EXPECT_FLOAT_EQ(cam.aspect, 800.0f / 600.0f);
+    o.setActive(true);
+    EXPECT_FLOAT_EQ(cam.aspect, 1080.0f / 1920.0f);
+}
+
 TEST(AnchorRect, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
     struct Case {
         Vec2 anchor, offset;
