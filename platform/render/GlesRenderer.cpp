@@ -154,10 +154,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
-        drawBatches(view, curvature, frame, false);
+        drawOpaque(view, curvature, g);
         drawSky(frame, view);
-        drawBatches(view, curvature, frame, true);
-        drawEffects(view, curvature, frame);
+        drawTransparent(view, curvature, g);
+        drawEffects(view, curvature, g);
     }
     if (stats.postPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -173,50 +173,63 @@ void GlesRenderer::collect(const RenderFrame& frame, const CameraView* view, Vec
         b.instances.clear();
         b.depths.clear();
     }
-    overlayItems.clear();
     effects.clear();
-    lights = {};
-    const float now = frame.clock.time();
+    overlayItems.clear();
+    const Scene& scene = frame.scene;
+    if (view) {
+        scene.forEachLive<MeshRenderer>(
+            [&](const MeshRenderer& mr) { addMesh(mr, *view, curvature); });
+        const float now = frame.clock.time();
+        scene.forEachLive<Trail>([&](const Trail& t) { effects.addTrail(t, now, *view); });
+        scene.forEachLive<Particles>([&](const Particles& p) { effects.addParticles(p, *view); });
+        pickLights(scene, view->position);
+    }
     size_t order = 0;
-    frame.scene.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components()) {
-            Component* comp = c.get();
-            if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
-                if (view) addMesh(o, *mr, *view, curvature);
-            } else if (auto* light = dynamic_cast<Light*>(comp)) {
-                if (!light->lightOn) continue;
-                const Vec3 color = Vec3(light->color) * light->intensity;
-                if (light->kind == Light::Kind::Directional) {
-                    lights.directionalToLight.push_back(-glm::normalize(o.forward()));
-                    lights.directionalColor.push_back(color);
-                } else {
-                    const Vec3 p = o.position();
-                    lights.pointPositionRange.push_back(Vec4(p, std::max(light->range, 1e-3f)));
-                    lights.pointColor.push_back(color);
-                    lights.pointDistance.push_back(view ? glm::length(p - view->position) : 0.0f);
-                }
-            } else if (auto* trail = dynamic_cast<Trail*>(comp)) {
-                if (view) effects.addTrail(*trail, now, *view);
-            } else if (auto* particles = dynamic_cast<Particles*>(comp)) {
-                if (view) effects.addParticles(*particles, *view);
-            } else if (auto* text = dynamic_cast<TextDisplay*>(comp)) {
-                overlayItems.push_back({0, 1, order++, text});
-            } else if (auto* image = dynamic_cast<ScreenImage*>(comp)) {
-                overlayItems.push_back({image->layer, 0, order++, image});
-            }
-        }
+    scene.forEachLive<ScreenImage>([&](const ScreenImage& image) {
+        overlayItems.push_back({image.layer, 0, order++, &image});
+    });
+    scene.forEachLive<TextDisplay>([&](const TextDisplay& text) {
+        overlayItems.push_back({0, 1, order++, &text});
     });
 }
 
-void GlesRenderer::addMesh(const SceneObject& o, const MeshRenderer& mr, const CameraView& view,
-                           Vec2 curvature) {
+void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
+    lights.directionalToLight.clear();
+    lights.directionalColor.clear();
+    lights.pointPositionRange.clear();
+    lights.pointColor.clear();
+    pointLights.clear();
+    scene.forEachLive<Light>([&](const Light& light) {
+        if (!light.lightOn) return;
+        const SceneObject& o = light.object();
+        const Vec3 color = Vec3(light.color) * light.intensity;
+        if (light.kind == Light::Kind::Directional) {
+            if (lights.directionalColor.size() >= size_t(shaders::kMaxDirectionalLights)) return;
+            lights.directionalToLight.push_back(-glm::normalize(o.forward()));
+            lights.directionalColor.push_back(color);
+        } else {
+            const Vec3 p = o.position();
+            pointLights.push_back(
+                {Vec4(p, std::max(light.range, 1e-3f)), color, glm::length(p - eye)});
+        }
+    });
+    std::stable_sort(
+        pointLights.begin(), pointLights.end(),
+        [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
+    const size_t count = std::min(pointLights.size(), size_t(shaders::kMaxPointLights));
+    for (size_t i = 0; i < count; ++i) {
+        lights.pointPositionRange.push_back(pointLights[i].positionRange);
+        lights.pointColor.push_back(pointLights[i].color);
+    }
+}
+
+void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 curvature) {
     const MaterialRef& material = mr.sharedMaterial();
     if (!mr.mesh || !material || material->shader == Material::Shader::Sky ||
         mr.mesh->indices.empty())
         return;
     const Material& m = *material;
-    const Mat4 world = o.worldMatrix();
+    const Mat4 world = mr.object().worldMatrix();
     const Vec3 localCenter = (mr.mesh->boundsMin + mr.mesh->boundsMax) * 0.5f;
     const float localRadius = glm::length(mr.mesh->boundsMax - mr.mesh->boundsMin) * 0.5f;
     const float scale = std::max(
@@ -272,41 +285,61 @@ void GlesRenderer::drawSky(const RenderFrame& frame, const CameraView& view) {
     ++stats.drawCalls;
 }
 
-void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, const RenderFrame& frame,
-                               bool transparent) {
-    // Pack the instances of every batch of this kind into one buffer.
+void GlesRenderer::drawOpaque(const CameraView& view, Vec2 curvature, const Graphics& graphics) {
+    packInstances(false);
+    if (packedRuns.empty()) return;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    drawPacked(view, curvature, graphics, false);
+}
+
+void GlesRenderer::drawTransparent(const CameraView& view, Vec2 curvature,
+                                   const Graphics& graphics) {
+    packInstances(true);
+    if (packedRuns.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawPacked(view, curvature, graphics, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlesRenderer::packInstances(bool transparent) {
     instanceData.clear();
-    std::vector<std::pair<size_t, size_t>> ranges;  // batch index, first instance
+    packedRuns.clear();
     for (size_t i = 0; i < batches.size(); ++i) {
-        Batch& b = batches[i];
+        const Batch& b = batches[i];
         if (b.instances.empty() || (b.key.shader == Material::Shader::Transparent) != transparent)
             continue;
-        ranges.push_back({i, instanceData.size()});
-        if (transparent) {
-            std::vector<size_t> idx(b.instances.size());
-            std::iota(idx.begin(), idx.end(), size_t(0));
-            std::sort(idx.begin(), idx.end(),
-                      [&](size_t a, size_t c) { return b.depths[a] > b.depths[c]; });
-            for (size_t k : idx) instanceData.push_back(b.instances[k]);
-        } else {
+        packedRuns.push_back({i, instanceData.size()});
+        if (!transparent) {
             instanceData.insert(instanceData.end(), b.instances.begin(), b.instances.end());
+            continue;
         }
+        depthOrder.resize(b.instances.size());
+        std::iota(depthOrder.begin(), depthOrder.end(), size_t(0));
+        std::sort(depthOrder.begin(), depthOrder.end(),
+                  [&](size_t x, size_t y) { return b.depths[x] > b.depths[y]; });
+        for (size_t k : depthOrder) instanceData.push_back(b.instances[k]);
     }
-    if (ranges.empty()) return;
-    const Graphics& g = frame.scene.graphics();
+}
+
+void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
+                              bool transparent) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    if (transparent) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    useMeshProgram(view, graphics, transparent);
+    uploadInstances();
+    glActiveTexture(GL_TEXTURE0);
+    for (auto [index, first] : packedRuns) drawBatch(batches[index], first, curvature);
+    glBindVertexArray(0);
+}
+
+void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, bool transparent) {
     meshProgram.use();
     meshProgram.set("uViewProjection", view.viewProjection);
     meshProgram.set("uCameraPosition", view.position);
@@ -316,9 +349,7 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, const Ren
     meshProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
     meshProgram.set("uTexture", 0);
     meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
-    // Directional lights in scene order; the nearest point lights.
-    const int dirCount =
-        std::min<int>(int(lights.directionalColor.size()), shaders::kMaxDirectionalLights);
+    const int dirCount = int(lights.directionalColor.size());
     meshProgram.set("uDirectionalCount", dirCount);
     if (dirCount > 0) {
         glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount,
@@ -326,72 +357,60 @@ void GlesRenderer::drawBatches(const CameraView& view, Vec2 curvature, const Ren
         glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
                      glm::value_ptr(lights.directionalColor[0]));
     }
-    std::vector<size_t> nearest(lights.pointColor.size());
-    std::iota(nearest.begin(), nearest.end(), size_t(0));
-    std::stable_sort(nearest.begin(), nearest.end(), [&](size_t a, size_t b) {
-        return lights.pointDistance[a] < lights.pointDistance[b];
-    });
-    const int pointCount = std::min<int>(int(nearest.size()), shaders::kMaxPointLights);
-    std::vector<Vec4> pointPos;
-    std::vector<Vec3> pointColor;
-    for (int i = 0; i < pointCount; ++i) {
-        pointPos.push_back(lights.pointPositionRange[nearest[size_t(i)]]);
-        pointColor.push_back(lights.pointColor[nearest[size_t(i)]]);
-    }
+    const int pointCount = int(lights.pointColor.size());
     meshProgram.set("uPointCount", pointCount);
     if (pointCount > 0) {
         glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount,
-                     glm::value_ptr(pointPos[0]));
-        glUniform3fv(meshProgram.uniform("uPointColor"), pointCount, glm::value_ptr(pointColor[0]));
+                     glm::value_ptr(lights.pointPositionRange[0]));
+        glUniform3fv(meshProgram.uniform("uPointColor"), pointCount,
+                     glm::value_ptr(lights.pointColor[0]));
     }
+}
 
+void GlesRenderer::uploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(Instance)),
                  instanceData.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
-    for (auto [index, first] : ranges) {
-        const Batch& b = batches[index];
-        const GpuCache::Mesh& gm = cache.mesh(b.mesh);
-        glBindVertexArray(gm.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        const GLsizei stride = sizeof(Instance);
-        const size_t base = first * sizeof(Instance);
-        for (GLuint col = 0; col < 4; ++col) {
-            const GLuint loc = shaders::kModel0 + col;
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + offsetof(Instance, model) +
-                                                                col * 4 * sizeof(float)));
-            glVertexAttribDivisor(loc, 1);
-        }
-        const std::pair<GLuint, size_t> perInstance[] = {
-            {shaders::kColor, offsetof(Instance, color)},
-            {shaders::kEmission, offsetof(Instance, emission)},
-            {shaders::kUvTransform, offsetof(Instance, uvTransform)}};
-        for (auto [loc, offset] : perInstance) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(base + offset));
-            glVertexAttribDivisor(loc, 1);
-        }
-        meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
-        meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
-        glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
-        glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                GLsizei(b.instances.size()));
-        ++stats.drawCalls;
-        ++stats.batches;
-        stats.instances += int(b.instances.size());
-    }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
-void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const RenderFrame& frame) {
+void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvature) {
+    const GpuCache::Mesh& gm = cache.mesh(b.mesh);
+    glBindVertexArray(gm.vertexArray);
+    // A mesh uploaded just now leaves its own buffer bound; the instance attributes read ours.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = firstInstance * sizeof(Instance);
+    for (GLuint col = 0; col < 4; ++col) {
+        const GLuint loc = shaders::kModel0 + col;
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Instance, model) +
+                                                            col * 4 * sizeof(float)));
+        glVertexAttribDivisor(loc, 1);
+    }
+    const std::pair<GLuint, size_t> perInstance[] = {
+        {shaders::kColor, offsetof(Instance, color)},
+        {shaders::kEmission, offsetof(Instance, emission)},
+        {shaders::kUvTransform, offsetof(Instance, uvTransform)}};
+    for (auto [loc, offset] : perInstance) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(loc, 1);
+    }
+    meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
+    meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
+    glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
+    glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            GLsizei(b.instances.size()));
+    ++stats.drawCalls;
+    ++stats.batches;
+    stats.instances += int(b.instances.size());
+}
+
+void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Graphics& g) {
     const auto& v = effects.data();
     if (v.empty()) return;
-    const Graphics& g = frame.scene.graphics();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);

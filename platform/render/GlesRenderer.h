@@ -10,10 +10,10 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/content/Material.h"
 #include "platform/render/CameraView.h"
 #include "platform/render/EffectBuffer.h"
 #include "platform/render/GpuCache.h"
-#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OverlayPass.h"
 #include "platform/render/PostPass.h"
@@ -24,7 +24,8 @@
 namespace vr {
 
 class GlesWindow;
-class SceneObject;
+class Scene;
+struct Graphics;
 
 class GlesRenderer final : public Renderer {
 public:
@@ -89,17 +90,37 @@ private:
     };
     struct OverlayItem {
         int layer;
-        int kind;  // images under texts of the same layer
-        size_t order;
+        int kind;      // images under texts of the same layer
+        size_t order;  // then in the order they were enabled
         const Component* component;
     };
+    struct PointLight {
+        Vec4 positionRange;
+        Vec3 color;
+        float distance;  // from the camera
+    };
 
+    // This frame's batches, effect triangles, lights and overlay items, from the scene's live
+    // components.
     void collect(const RenderFrame& frame, const CameraView* view, Vec2 curvature);
-    void addMesh(const SceneObject& object, const MeshRenderer& renderer, const CameraView& view,
-                 Vec2 curvature);
+    void addMesh(const MeshRenderer& renderer, const CameraView& view, Vec2 curvature);
+    // The directional lights in the order they were enabled and the point lights nearest the
+    // camera, as many of each as the shader takes.
+    void pickLights(const Scene& scene, Vec3 eye);
     void drawSky(const RenderFrame& frame, const CameraView& view);
-    void drawBatches(const CameraView& view, Vec2 curvature, const RenderFrame& frame, bool transparent);
-    void drawEffects(const CameraView& view, Vec2 curvature, const RenderFrame& frame);
+    void drawOpaque(const CameraView& view, Vec2 curvature, const Graphics& graphics);
+    // Far to near within each batch, over what the opaque meshes and the sky left.
+    void drawTransparent(const CameraView& view, Vec2 curvature, const Graphics& graphics);
+    // Lines up the instances of the opaque or the transparent batches in instanceData, one run
+    // per batch (packedRuns).
+    void packInstances(bool transparent);
+    // Draws the packed runs; blending and depth writes are the caller's.
+    void drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
+                    bool transparent);
+    void useMeshProgram(const CameraView& view, const Graphics& graphics, bool transparent);
+    void uploadInstances();
+    void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
+    void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);
     void drawOverlay(const RenderFrame& frame, int width, int height);
     void drawUi(const UiDrawList& ui);
     void drawLoadingScreen(float progress, int width, int height);
@@ -113,15 +134,17 @@ private:
     std::vector<Batch> batches;
     std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;
     std::vector<Instance> instanceData;
+    std::vector<std::pair<size_t, size_t>> packedRuns;  // batch index, first instance
+    std::vector<size_t> depthOrder;
     EffectBuffer effects;
     std::vector<OverlayItem> overlayItems;
     TextureRef disc;  // a soft white disc, the UI's image when it names no texture
+    std::vector<PointLight> pointLights;  // every point light that is on, this frame
     struct LightSet {
         std::vector<Vec3> directionalToLight, directionalColor;
         std::vector<Vec4> pointPositionRange;
         std::vector<Vec3> pointColor;
-        std::vector<float> pointDistance;
-    } lights;
+    } lights;  // what the mesh shader gets
     FrameStats stats;
     uint64_t frames = 0;
     bool keepFrame = false;

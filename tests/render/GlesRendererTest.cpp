@@ -298,6 +298,57 @@ TEST_F(RenderTest, DrawingOnlyReadsTheScene) {
     EXPECT_TRUE(near(first.at(face.x, face.y), green)) << show(first.at(face.x, face.y));
 }
 
+TEST_F(RenderTest, TheNearestPointLightsLightOpaqueAndTransparentMeshesAlike) {
+    camera({0, 0, 0});
+    // More lights than the shader takes, enabled before the one that matters; none of them
+    // reaches the boxes.
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& o = scene->create("far");
+        o.setLocalPosition({float(i), 0, -60});
+        auto& far = o.add<Light>();
+        far.range = 1;
+        scene->start(o);
+    }
+    SceneObject& lamp = scene->create("lamp");
+    lamp.setLocalPosition({0, 0, 3});
+    lamp.add<Light>().range = 10;
+    scene->start(lamp);
+    box({-1, 0, 5}, material({1, 1, 1, 1}, Material::Shader::Lit));
+    box({1, 0, 5}, material({1, 1, 1, 1}, Material::Shader::Transparent));
+
+    const Image img = frame();
+    for (Vec3 face : {Vec3(-1, 0, 4.5f), Vec3(1, 0, 4.5f)}) {
+        const glm::ivec2 at = pixelOf(face);
+        EXPECT_GT(img.at(at.x, at.y).x, 80) << face.x << ": " << show(img.at(at.x, at.y));
+    }
+}
+
+TEST_F(RenderTest, ScreenImagesDrawByLayerThenInTheOrderTheyWereEnabled) {
+    auto image = [&](Color color, int layer) -> SceneObject& {
+        SceneObject& o = scene->create("image");
+        auto& img = o.add<ScreenImage>();
+        img.color = color;
+        img.layer = layer;
+        scene->start(o);
+        return o;
+    };
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+    SceneObject& top = image(red, 1);
+    image(blue, 0);
+    SceneObject& later = image(green, 1);
+    auto middle = [&] { return frame().at(kWidth / 2, kHeight / 2); };
+    EXPECT_TRUE(near(middle(), bytes(green))) << show(middle());
+    later.setActive(false);
+    EXPECT_TRUE(near(middle(), bytes(red))) << show(middle());
+    later.setActive(true);
+    top.setActive(false);
+    top.setActive(true);  // enabled again, so now after the green one
+    EXPECT_TRUE(near(middle(), bytes(red))) << show(middle());
+    top.setActive(false);
+    later.setActive(false);
+    EXPECT_TRUE(near(middle(), bytes(blue))) << show(middle());
+}
+
 TEST_F(RenderTest, LoadingScreenCoversThePictureWithAProgressBar) {
     camera({0, 0, 0});
     box({0, 0, 3}, material({1, 1, 1, 1}), Vec3(4));
