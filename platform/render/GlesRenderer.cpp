@@ -436,7 +436,7 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
 
 void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) {
     const Vec2 screen{float(width), float(height)};
-    const float scale = uiScale(screen.y);
+    const float scale = screenScale(screen.y);
     std::stable_sort(overlayItems.begin(), overlayItems.end(),
                      [](const OverlayItem& a, const OverlayItem& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;
@@ -448,7 +448,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
     for (const OverlayItem& item : overlayItems) {
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
-            const PixelRect r = anchorRect(img.place, img.size * scale, screen);
+            const ScreenRect r = placeOnScreen(img.place, img.size, screen);
             if (img.texture)
                 overlay.image(r, cache.texture(img.texture, true), img.color);
             else
@@ -456,7 +456,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
             if (!img.text.empty()) {
                 const float px = std::max(img.textSize, 1.0f) * scale;
                 const Vec2 block = overlay.font().measure(img.text, px);
-                overlay.text(img.text, px, r.min + (r.size() - block) * 0.5f, img.textColor, true);
+                overlay.text(img.text, px, r.center() - block * 0.5f, img.textColor, true);
             }
         } else {
             const auto& td = static_cast<const TextDisplay&>(*item.component);
@@ -473,7 +473,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
 
 void GlesRenderer::drawUi(const UiDrawList& ui) {
     for (const UiPrimitive& p : ui) {
-        const PixelRect r{p.rect.min, p.rect.min + p.rect.size};
+        const ScreenRect& r = p.rect;
         switch (p.kind) {
             case UiPrimitive::Kind::Rect:
                 overlay.rect(r, p.color);
@@ -490,11 +490,12 @@ void GlesRenderer::drawUi(const UiDrawList& ui) {
             }
             case UiPrimitive::Kind::FocusRing: {
                 const float t = std::max(p.thickness, 1.0f);
-                const Vec2 a = r.min - Vec2(t), b = r.max + Vec2(t);
-                overlay.rect({a, {b.x, r.min.y}}, p.color);
-                overlay.rect({{a.x, r.max.y}, b}, p.color);
-                overlay.rect({{a.x, r.min.y}, {r.min.x, r.max.y}}, p.color);
-                overlay.rect({{r.max.x, r.min.y}, {b.x, r.max.y}}, p.color);
+                const Vec2 outer = r.min - Vec2(t), end = r.min + r.size;
+                const float across = r.size.x + 2 * t;
+                overlay.rect({outer, {across, t}}, p.color);
+                overlay.rect({{outer.x, end.y}, {across, t}}, p.color);
+                overlay.rect({{outer.x, r.min.y}, {t, r.size.y}}, p.color);
+                overlay.rect({{end.x, r.min.y}, {t, r.size.y}}, p.color);
                 break;
             }
         }
@@ -503,12 +504,13 @@ void GlesRenderer::drawUi(const UiDrawList& ui) {
 
 void GlesRenderer::drawLoadingScreen(float progress, int width, int height) {
     const Vec2 screen{float(width), float(height)};
-    const float scale = uiScale(screen.y);
+    const float scale = screenScale(screen.y);
     overlay.rect({{0, 0}, screen}, {0.03f, 0.04f, 0.07f, 0.94f});
     const Vec2 barSize(screen.x * 0.5f, 14 * scale);
     const Vec2 barMin((screen.x - barSize.x) * 0.5f, screen.y * 0.6f);
-    overlay.rect({barMin - Vec2(3 * scale), barMin + barSize + Vec2(3 * scale)}, {1, 1, 1, 0.25f});
-    overlay.rect({barMin, barMin + Vec2(barSize.x * std::clamp(progress, 0.0f, 1.0f), barSize.y)},
+    const Vec2 border(3 * scale);
+    overlay.rect({barMin - border, barSize + 2.0f * border}, {1, 1, 1, 0.25f});
+    overlay.rect({barMin, {barSize.x * std::clamp(progress, 0.0f, 1.0f), barSize.y}},
                  {1.0f, 0.78f, 0.25f, 1.0f});
     const float px = 30 * scale;
     const Vec2 block = overlay.font().measure("Loading", px);

@@ -6,22 +6,18 @@
 
 namespace vr {
 
-PixelRect anchorRect(const ScreenAnchor& place, Vec2 size, Vec2 screen) {
-    const Vec2 point = place.anchor * screen + place.offset * uiScale(screen.y);
-    PixelRect r;
-    r.min = point - place.anchor * size;
-    r.max = r.min + size;
-    return r;
-}
-
 TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen) {
-    TextLayout t;
-    t.pixelSize = std::max(display.size, 1.0f) * uiScale(screen.y);
-    const Vec2 block = font.measure(display.text, t.pixelSize);
+    // Worked out at the reference size, where the display's size and offset are given; text
+    // measures in proportion to its size.
+    const float size = std::max(display.size, 1.0f);
+    const Vec2 block = font.measure(display.text, size);
     // A margin of a third of the size around the text gives the panel room to read as one.
-    const Vec2 pad(t.pixelSize * 0.35f, t.pixelSize * 0.15f);
-    t.panel = anchorRect(display.place, block + 2.0f * pad, screen);
-    t.textTopLeft = t.panel.min + pad;
+    const Vec2 pad(size * 0.35f, size * 0.15f);
+    TextLayout t;
+    t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen);
+    const float scale = screenScale(screen.y);
+    t.pixelSize = size * scale;
+    t.textTopLeft = t.panel.min + pad * scale;
     return t;
 }
 
@@ -88,13 +84,13 @@ void OverlayPass::quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode
     runs.back().count += 6;
 }
 
-void OverlayPass::rect(const PixelRect& r, Color color) {
-    quad(r.min, r.max, {0, 0}, {0, 0}, color, 0, 0);
+void OverlayPass::rect(const ScreenRect& r, Color color) {
+    quad(r.min, r.min + r.size, {0, 0}, {0, 0}, color, 0, 0);
 }
 
-void OverlayPass::image(const PixelRect& r, GLuint texture, Color tint) {
+void OverlayPass::image(const ScreenRect& r, GLuint texture, Color tint) {
     // Images are uploaded with v = 0 at their bottom row; the screen runs y down.
-    quad(r.min, r.max, {0, 1}, {1, 0}, tint, 1, texture);
+    quad(r.min, r.min + r.size, {0, 1}, {1, 0}, tint, 1, texture);
 }
 
 void OverlayPass::text(const std::string& text, float pixelSize, Vec2 topLeft, Color color,

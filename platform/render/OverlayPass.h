@@ -11,30 +11,14 @@
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace vr {
 
-// Screen-space sizes and offsets are given for a screen 540 pixels high and scale with it.
-inline constexpr float kReferenceHeight = 540.0f;
-inline float uiScale(float screenHeight) {
-    return screenHeight / kReferenceHeight;
-}
-
-struct PixelRect {
-    Vec2 min{0}, max{0};  // pixels from the top-left corner
-    Vec2 size() const { return max - min; }
-    bool contains(Vec2 p) const {
-        return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y;
-    }
-};
-
-// Where an element of `size` screen pixels sits: its pivot (the anchor's fractions of its own
-// size) on the anchor point of the screen, moved by the scaled offset.
-PixelRect anchorRect(const ScreenAnchor& place, Vec2 size, Vec2 screen);
-
-// A text display laid out on a screen: the panel behind it and the text block inside.
+// A text display laid out on a screen by the one anchor rule (placeOnScreen): the panel behind
+// it and the text block inside, in drawable pixels.
 struct TextLayout {
-    PixelRect panel;
+    ScreenRect panel;
     Vec2 textTopLeft{0};
     float pixelSize = 0;
 };
@@ -52,8 +36,8 @@ public:
     const FontAtlas& font() const { return *atlas; }
 
     void begin(int width, int height);
-    void rect(const PixelRect& r, Color color);
-    void image(const PixelRect& r, GLuint texture, Color tint);
+    void rect(const ScreenRect& r, Color color);
+    void image(const ScreenRect& r, GLuint texture, Color tint);
     void text(const std::string& text, float pixelSize, Vec2 topLeft, Color color,
               bool centred = false);
     // Draws everything since begin(); returns the draw calls it took.

@@ -9,6 +9,7 @@
 #include "platform/render/OverlayPass.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace vr {
 namespace {
@@ -95,12 +96,13 @@ TEST(FrameLoop, KeepsTheAspectOfEnabledCamerasToTheScreen) {
     EXPECT_FLOAT_EQ(cam.aspect, 1080.0f / 1920.0f);
 }
 
-TEST(AnchorRect, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
+TEST(PlaceOnScreen, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
     struct Case {
         Vec2 anchor, offset;
         Vec2 expectedMin;
     };
-    const Vec2 screen(1920, 1080), size(200, 100);  // twice the 540-row reference
+    // Twice the 540-row reference: 100 x 50 reference pixels show as 200 x 100.
+    const Vec2 screen(1920, 1080), size(200, 100);
     const Case cases[] = {
         {{0, 0}, {10, 10}, {20, 20}},
         {{1, 0}, {-10, 10}, {1920 - 20 - 200, 20}},
@@ -108,9 +110,9 @@ TEST(AnchorRect, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
         {{0.5f, 1}, {0, -5}, {860, 1080 - 10 - 100}},
     };
     for (const Case& c : cases) {
-        const PixelRect r = anchorRect({c.anchor, c.offset}, size, screen);
+        const ScreenRect r = placeOnScreen({c.anchor, c.offset}, size / 2.0f, screen);
         EXPECT_EQ(r.min, c.expectedMin) << c.anchor.x << ", " << c.anchor.y;
-        EXPECT_EQ(r.size(), size);
+        EXPECT_EQ(r.size, size);
     }
 }
 
