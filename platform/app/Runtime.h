@@ -6,9 +6,10 @@
 // One frame, in order. This list is the one place the order is written; everything else refers
 // to it ("step N of the frame order") and tests/scene/FrameOrderTest.cpp checks it.
 //
-//  1. Input: the backend's events of the frame (polled by Application::frame before step())
-//     become this frame's keys, buttons, axes and pointers; then the UI layer moves focus,
-//     follows pointers on the on-screen controls and queues the calls by name its buttons make.
+//  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
+//     backend's events of the frame (polled by Application::frame before step()) become this
+//     frame's keys, buttons, axes and pointers; then the UI layer moves focus, follows pointers
+//     on the on-screen controls and menu buttons, and queues the calls by name they make.
 //  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
 //     active behaviour's physics tick, one world step, then the trigger entered/left reports the
 //     step found, told to the behaviours of both objects.
