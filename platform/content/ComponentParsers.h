@@ -1,7 +1,8 @@
 #pragma once
 // Each module registers how content describes its components:
 //
-//   VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; return c; }
+//   VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; return
+//   c; }
 //
 // `r` reads the component's JSON object (finish() is called for it afterwards); `ctx` reaches
 // the content library and defers object references until the whole tree exists.
@@ -21,7 +22,8 @@ class SceneObject;
 
 class ContentContext {
 public:
-    ContentContext(ContentLibrary& library, std::string file) : library(library), file(std::move(file)) {}
+    ContentContext(ContentLibrary& library, std::string file)
+        : library(library), file(std::move(file)) {}
     ContentLibrary& library;
     std::string file;
 
@@ -88,16 +90,16 @@ struct ContentGeneratorRegistration {
     }
 };
 
-#define VR_COMPONENT_PARSER(Type, reader, ctx)                                                  \
-    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
-                                                           ::vr::ContentContext& ctx);         \
-    static ::vr::ComponentParserRegistration vrParseReg_##Type(#Type, &vrParse_##Type);       \
-    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
+#define VR_COMPONENT_PARSER(Type, reader, ctx)                                          \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,    \
+                                                           ::vr::ContentContext& ctx);  \
+    static ::vr::ComponentParserRegistration vrParseReg_##Type(#Type, &vrParse_##Type); \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,    \
                                                            ::vr::ContentContext& ctx)
 
-#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                                \
-    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx);  \
-    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);      \
+#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                               \
+    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx); \
+    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);     \
     static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx)
 
 }  // namespace vr

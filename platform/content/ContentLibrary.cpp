@@ -4,14 +4,14 @@
 #include <set>
 #include <sstream>
 
-#include "platform/content/ProjectSettings.h"
 #include "platform/content/AudioClip.h"
-#include "platform/content/Synth.h"
 #include "platform/content/ComponentParsers.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonReader.h"
 #include "platform/content/Material.h"
 #include "platform/content/MeshData.h"
+#include "platform/content/ProjectSettings.h"
+#include "platform/content/Synth.h"
 #include "platform/content/TextureData.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
@@ -103,27 +103,33 @@ void ContentLibrary::indexAssets() {
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     static const std::vector<std::string> kSections = {"meshes", "textures", "materials",
-                                                       "clips", "curves", "animations"};
+                                                       "clips",  "curves",   "animations"};
     for (const auto& f : files) {
         const Json doc = readJsonFile(f);
         if (!doc.is_object()) throw ContentError(f.string(), "", "expected an object of sections");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             std::map<std::string, AssetEntry>* section = nullptr;
-            if (it.key() == "meshes") section = &impl->meshes;
-            else if (it.key() == "textures") section = &impl->textures;
-            else if (it.key() == "materials") section = &impl->materials;
-            else if (it.key() == "clips") section = &impl->clips;
-            else if (it.key() == "curves") section = &impl->curves;
-            else if (it.key() == "animations") section = &impl->animations;
+            if (it.key() == "meshes")
+                section = &impl->meshes;
+            else if (it.key() == "textures")
+                section = &impl->textures;
+            else if (it.key() == "materials")
+                section = &impl->materials;
+            else if (it.key() == "clips")
+                section = &impl->clips;
+            else if (it.key() == "curves")
+                section = &impl->curves;
+            else if (it.key() == "animations")
+                section = &impl->animations;
             else
                 throw ContentError(f.string(), "/" + it.key(),
                                    "unknown section (expected meshes, textures, materials, clips, "
                                    "curves or animations)");
-            if (!it->is_object()) throw ContentError(f.string(), "/" + it.key(), "expected an object");
+            if (!it->is_object())
+                throw ContentError(f.string(), "/" + it.key(), "expected an object");
             for (auto a = it->begin(); a != it->end(); ++a) {
                 const std::string path = jsonPathJoin("/" + it.key(), a.key());
-                if (section->count(a.key()))
-                    throw ContentError(f.string(), path, "defined twice");
+                if (section->count(a.key())) throw ContentError(f.string(), path, "defined twice");
                 (*section)[a.key()] = AssetEntry{*a, f.string(), path};
             }
         }
@@ -157,7 +163,8 @@ TextureRef ContentLibrary::findTexture(const std::string& name) {
 
 MaterialRef ContentLibrary::findMaterial(const std::string& name) {
     indexAssets();
-    if (auto it = impl->materialCache.find(name); it != impl->materialCache.end()) return it->second;
+    if (auto it = impl->materialCache.find(name); it != impl->materialCache.end())
+        return it->second;
     auto it = impl->materials.find(name);
     if (it == impl->materials.end())
         throw ContentError("", "", "missing asset: no material named \"" + name + "\"");
@@ -204,7 +211,6 @@ AudioClipRef ContentLibrary::findClip(const std::string& name) {
     return c;
 }
 
-
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
     // [[time, value], ...] for a smooth curve, or {"keys": [{time, value, in, out}, ...]}.
     if (v.is_array()) {
@@ -244,7 +250,8 @@ const ResponseCurve& ContentLibrary::findCurve(const std::string& name) {
 
 std::shared_ptr<const AnimationClip> ContentLibrary::findAnimation(const std::string& name) {
     indexAssets();
-    if (auto it = impl->animationCache.find(name); it != impl->animationCache.end()) return it->second;
+    if (auto it = impl->animationCache.find(name); it != impl->animationCache.end())
+        return it->second;
     auto it = impl->animations.find(name);
     if (it == impl->animations.end())
         throw ContentError("", "", "missing asset: no animation clip named \"" + name + "\"");
@@ -257,8 +264,8 @@ std::shared_ptr<const AnimationClip> ContentLibrary::findAnimation(const std::st
 
 namespace {
 
-void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
-              const Json& v, const std::string& path);
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
+              const std::string& path);
 
 template <class F>
 void assetOrFail(const std::string& file, const std::string& path, F&& find) {
@@ -277,24 +284,37 @@ std::string needText(const Json& v, const std::string& file, const std::string& 
     return v.get<std::string>();
 }
 
-void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
-              const Json& v, const std::string& path) {
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
+              const std::string& path) {
     const std::string& file = ctx.file;
     switch (f.type) {
-        case FieldType::Int: *static_cast<int*>(p) = JsonReader::toInt(v, file, path); return;
-        case FieldType::Real: *static_cast<float*>(p) = JsonReader::toReal(v, file, path); return;
+        case FieldType::Int:
+            *static_cast<int*>(p) = JsonReader::toInt(v, file, path);
+            return;
+        case FieldType::Real:
+            *static_cast<float*>(p) = JsonReader::toReal(v, file, path);
+            return;
         case FieldType::Bool:
-            if (!v.is_boolean()) throw ContentError(file, path, "wrong type: expected true or false");
+            if (!v.is_boolean())
+                throw ContentError(file, path, "wrong type: expected true or false");
             *static_cast<bool*>(p) = v.get<bool>();
             return;
         case FieldType::Text:
             if (!v.is_string()) throw ContentError(file, path, "wrong type: expected text");
             *static_cast<std::string*>(p) = v.get<std::string>();
             return;
-        case FieldType::Vec2: *static_cast<Vec2*>(p) = Vec2(JsonReader::toVec(v, 2, file, path)); return;
-        case FieldType::Vec3: *static_cast<Vec3*>(p) = Vec3(JsonReader::toVec(v, 3, file, path)); return;
-        case FieldType::Vec4: *static_cast<Vec4*>(p) = JsonReader::toVec(v, 4, file, path); return;
-        case FieldType::Color: *static_cast<Color*>(p) = JsonReader::toColor(v, file, path); return;
+        case FieldType::Vec2:
+            *static_cast<Vec2*>(p) = Vec2(JsonReader::toVec(v, 2, file, path));
+            return;
+        case FieldType::Vec3:
+            *static_cast<Vec3*>(p) = Vec3(JsonReader::toVec(v, 3, file, path));
+            return;
+        case FieldType::Vec4:
+            *static_cast<Vec4*>(p) = JsonReader::toVec(v, 4, file, path);
+            return;
+        case FieldType::Color:
+            *static_cast<Color*>(p) = JsonReader::toColor(v, file, path);
+            return;
         case FieldType::Enum: {
             if (v.is_string()) {
                 for (size_t i = 0; i < f.enumNames.size(); ++i)
@@ -343,7 +363,8 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
         case FieldType::Curve:
             if (v.is_string()) {
                 const std::string n = v.get<std::string>();
-                assetOrFail(file, path, [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
+                assetOrFail(file, path,
+                            [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
             } else {
                 *static_cast<ResponseCurve*>(p) = parseCurve(v, file, path);
             }
@@ -368,12 +389,15 @@ std::unique_ptr<Behaviour> ContentLibrary::parseBehaviour(const Json& desc, Cont
             const FieldDecl* f = type->field(it.key());
             if (!f) throw ContentError(ctx.file, fpath, "unknown field of " + typeName);
             if (f->internal)
-                throw ContentError(ctx.file, fpath, "field of " + typeName + " cannot be set by content");
+                throw ContentError(ctx.file, fpath,
+                                   "field of " + typeName + " cannot be set by content");
             if (f->list) {
-                if (!it->is_array()) throw ContentError(ctx.file, fpath, "wrong type: expected a list");
+                if (!it->is_array())
+                    throw ContentError(ctx.file, fpath, "wrong type: expected a list");
                 f->resize(*b, it->size());
                 for (size_t i = 0; i < it->size(); ++i)
-                    setField(*this, ctx, *f, f->element(*b, i), (*it)[i], fpath + "/" + std::to_string(i));
+                    setField(*this, ctx, *f, f->element(*b, i), (*it)[i],
+                             fpath + "/" + std::to_string(i));
             } else {
                 setField(*this, ctx, *f, f->address(*b), *it, fpath);
             }
@@ -426,7 +450,8 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     if (!behs.is_null()) {
         if (!behs.is_array()) r.fail("behaviours", "wrong type: expected a list");
         for (size_t i = 0; i < behs.size(); ++i)
-            o.attach(parseBehaviour(behs[i], ctx, r.pathOf("behaviours") + "/" + std::to_string(i)));
+            o.attach(
+                parseBehaviour(behs[i], ctx, r.pathOf("behaviours") + "/" + std::to_string(i)));
     }
     const Json& kids = r.raw("children");
     if (!kids.is_null()) {
@@ -459,7 +484,8 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
             target = scene.findByPath(d.path);
         }
         if (!target)
-            throw ContentError(ctx.file, d.jsonPath, "bad reference: no object at \"" + d.path + "\"");
+            throw ContentError(ctx.file, d.jsonPath,
+                               "bad reference: no object at \"" + d.path + "\"");
         if (d.check && !d.check(*target))
             throw ContentError(ctx.file, d.jsonPath,
                                "bad reference: \"" + d.path + "\" has no " + d.need);
@@ -471,8 +497,8 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
 TemplateRef ContentLibrary::findTemplate(const std::string& name) {
     if (auto it = impl->templates.find(name); it != impl->templates.end()) return it->second.get();
     const fs::path file = rootDir / "templates" / (name + ".json");
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !fs::exists(file))
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find("..") != std::string::npos || !fs::exists(file))
         throw ContentError("", "", "missing asset: no template named \"" + name + "\"");
     auto t = std::make_unique<Template>();
     t->name = name;
@@ -529,7 +555,8 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
     if (!objects.is_array()) r.fail("objects", "wrong type: expected a list of objects");
     std::vector<ObjectRef> roots;
     for (size_t i = 0; i < objects.size(); ++i)
-        roots.push_back(buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
+        roots.push_back(
+            buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
     r.finish();
     resolveRefs(ctx, scene, nullptr);
     return roots;
@@ -537,7 +564,8 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
 
 void ContentContext::deferRef(ObjectRef* slot, std::string path, std::string jsonPath,
                               std::function<bool(const SceneObject&)> check, std::string need) {
-    deferred.push_back({slot, std::move(path), std::move(jsonPath), std::move(check), std::move(need)});
+    deferred.push_back(
+        {slot, std::move(path), std::move(jsonPath), std::move(check), std::move(need)});
 }
 
 ComponentParsers& ComponentParsers::global() {

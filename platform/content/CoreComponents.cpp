@@ -11,7 +11,8 @@ namespace {
 std::vector<AnimationTransition> readTransitions(const Json& list, const std::string& file,
                                                  const std::string& path) {
     std::vector<AnimationTransition> out;
-    if (!list.is_array()) throw ContentError(file, path, "wrong type: expected a list of transitions");
+    if (!list.is_array())
+        throw ContentError(file, path, "wrong type: expected a list of transitions");
     for (size_t i = 0; i < list.size(); ++i) {
         JsonReader t(list[i], file, path + "/" + std::to_string(i));
         AnimationTransition tr;
@@ -51,11 +52,13 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
             JsonReader t(tracks[i], file, r.pathOf("tracks") + "/" + std::to_string(i));
             AnimationTrack track;
             track.target = t.text("target");
-            track.property = AnimationTrack::Property(t.choice("property", {"position", "rotation", "scale"}, 0));
+            track.property = AnimationTrack::Property(
+                t.choice("property", {"position", "rotation", "scale"}, 0));
             const Json& keys = t.raw("keys");
             if (!keys.is_array()) t.fail("keys", "wrong type: expected a list of [time, x, y, z]");
             for (size_t k = 0; k < keys.size(); ++k) {
-                const Vec4 key = JsonReader::toVec(keys[k], 4, file, t.pathOf("keys") + "/" + std::to_string(k));
+                const Vec4 key =
+                    JsonReader::toVec(keys[k], 4, file, t.pathOf("keys") + "/" + std::to_string(k));
                 track.keys.push_back({key.x, Vec3(key.y, key.z, key.w)});
             }
             t.finish();
@@ -78,7 +81,8 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
 VR_COMPONENT_PARSER(AnimationController, r, ctx) {
     auto c = std::make_unique<AnimationController>();
     const Json& states = r.raw("states");
-    if (!states.is_array() || states.empty()) r.fail("states", "expected a non-empty list of states");
+    if (!states.is_array() || states.empty())
+        r.fail("states", "expected a non-empty list of states");
     for (size_t i = 0; i < states.size(); ++i) {
         JsonReader s(states[i], ctx.file, r.pathOf("states") + "/" + std::to_string(i));
         AnimationState st;
@@ -122,10 +126,11 @@ VR_COMPONENT_PARSER(AnimationController, r, ctx) {
     for (size_t i = 0; i < c->states.size(); ++i)
         for (size_t t = 0; t < c->states[i].transitions.size(); ++t)
             if (!exists(c->states[i].transitions[t].to))
-                throw ContentError(ctx.file,
-                                   r.pathOf("states") + "/" + std::to_string(i) + "/transitions/" +
-                                       std::to_string(t) + "/to",
-                                   "bad reference: no state named \"" + c->states[i].transitions[t].to + "\"");
+                throw ContentError(
+                    ctx.file,
+                    r.pathOf("states") + "/" + std::to_string(i) + "/transitions/" +
+                        std::to_string(t) + "/to",
+                    "bad reference: no state named \"" + c->states[i].transitions[t].to + "\"");
     for (size_t t = 0; t < c->fromAny.size(); ++t)
         if (!exists(c->fromAny[t].to))
             throw ContentError(ctx.file, r.pathOf("fromAny") + "/" + std::to_string(t) + "/to",

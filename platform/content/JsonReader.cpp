@@ -8,9 +8,12 @@ namespace vr {
 std::string jsonPathJoin(const std::string& base, const std::string& key) {
     std::string k;
     for (char c : key) {
-        if (c == '~') k += "~0";
-        else if (c == '/') k += "~1";
-        else k += c;
+        if (c == '~')
+            k += "~0";
+        else if (c == '/')
+            k += "~1";
+        else
+            k += c;
     }
     return base + "/" + k;
 }
@@ -24,7 +27,9 @@ void JsonReader::fail(const std::string& key, const std::string& problem) const 
     throw ContentError(fileName, key.empty() ? basePath : pathOf(key), problem);
 }
 
-bool JsonReader::has(const std::string& key) const { return obj.contains(key); }
+bool JsonReader::has(const std::string& key) const {
+    return obj.contains(key);
+}
 
 const Json& JsonReader::raw(const std::string& key) {
     static const Json null;
@@ -78,12 +83,11 @@ Vec4 JsonReader::toVec(const Json& v, int n, const std::string& file, const std:
 Color JsonReader::toColor(const Json& v, const std::string& file, const std::string& path) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        auto hex = [&](size_t at) {
-            return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f;
-        };
+        auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
         const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                         s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!ok) throw ContentError(file, path, "bad colour: expected \"#rrggbb\" or \"#rrggbbaa\"");
+        if (!ok)
+            throw ContentError(file, path, "bad colour: expected \"#rrggbb\" or \"#rrggbbaa\"");
         return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     }
     if (v.is_array() && v.size() == 3) {
@@ -92,7 +96,8 @@ Color JsonReader::toColor(const Json& v, const std::string& file, const std::str
         return c;
     }
     if (v.is_array() && v.size() == 4) return toVec(v, 4, file, path);
-    throw ContentError(file, path, "wrong type: expected a colour ([r,g,b], [r,g,b,a] or \"#rrggbb\")");
+    throw ContentError(file, path,
+                       "wrong type: expected a colour ([r,g,b], [r,g,b,a] or \"#rrggbb\")");
 }
 
 float JsonReader::real(const std::string& key, float dflt) {
