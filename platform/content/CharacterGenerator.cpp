@@ -608,9 +608,7 @@ Json character(int index, uint64_t seed) {
 }  // namespace
 
 VR_CONTENT_GENERATOR(characters, r, ctx) {
-    const int count = r.integer("count", 99);
-    if (count < 1 || count > kMaxCharacters)
-        r.fail("count", "must be from 1 to " + std::to_string(kMaxCharacters));
+    const int count = r.integer("count", 99, {1, kMaxCharacters});
     const int seed = r.integer("seed", 1);
     Json made = Json::array();
     for (int i = 0; i < count; ++i) made.push_back(character(i, uint64_t(seed)));

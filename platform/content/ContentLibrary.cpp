@@ -66,15 +66,13 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
     const Json doc = readJsonFile(file);
     JsonReader r(doc, file.string(), "");
     s.launchScene = r.text("launchScene", s.launchScene);
-    s.physicsStep = r.real("physicsStep", s.physicsStep);
-    if (!(s.physicsStep > 0.0005f && s.physicsStep <= 0.25f))
-        r.fail("physicsStep", "must be between 0.0005 and 0.25 seconds");
+    s.physicsStep = r.real("physicsStep", s.physicsStep,
+                           {.lo = 0.0005, .hi = 0.25, .loOpen = true, .unit = " s"});
     s.gravity = r.vec3("gravity", s.gravity);
-    s.maxFrameTime = r.real("maxFrameTime", s.maxFrameTime);
-    if (!(s.maxFrameTime > 0)) r.fail("maxFrameTime", "must be above 0 seconds");
-    s.loadingScreenSeconds = r.real("loadingScreenSeconds", s.loadingScreenSeconds);
-    if (!(s.loadingScreenSeconds >= 0 && s.loadingScreenSeconds <= 10))
-        r.fail("loadingScreenSeconds", "must be between 0 and 10 seconds");
+    s.maxFrameTime =
+        r.real("maxFrameTime", s.maxFrameTime, {.lo = 0, .loOpen = true, .unit = " s"});
+    s.loadingScreenSeconds =
+        r.real("loadingScreenSeconds", s.loadingScreenSeconds, {.lo = 0, .hi = 10, .unit = " s"});
     s.adUnitId = r.text("adUnitId", s.adUnitId);
     const Json& urls = r.raw("urls");
     if (!urls.is_null()) {
@@ -427,11 +425,7 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     o.setTag(r.text("tag", o.tag()));
     o.setLocalPosition(r.vec3("position", o.localPosition()));
     if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
-    if (r.has("scale")) {
-        const Json& s = r.raw("scale");
-        o.setLocalScale(s.is_number() ? Vec3(JsonReader::toReal(s, ctx.file, r.pathOf("scale")))
-                                      : Vec3(JsonReader::toVec(s, 3, ctx.file, r.pathOf("scale"))));
-    }
+    if (r.has("scale")) o.setLocalScale(r.vec3OrNumber("scale", o.localScale()));
     if (!r.boolean("active", true)) o.setActive(false);
     const Json& comps = r.raw("components");
     if (!comps.is_null()) {

@@ -298,7 +298,7 @@ TEST_F(ContentLoad, ProjectSettingsAreCheckedToo) {
         const char* problem;  // "" when it loads
     } cases[] = {
         {R"({"launchScene": "X", "physicsStep": 0.01, "loadingScreenSeconds": 0})", ""},
-        {R"({"physicsStep": 0})", "/physicsStep"},
+        {R"({"physicsStep": 0})", "/physicsStep: must be above 0.0005 and at most 0.25 s, got 0"},
         {R"({"launchScene": 3})", "/launchScene: wrong type"},
         {R"({"launch": "X"})", "/launch: unknown field"},
         {R"({"urls": {"store": "http://example.com"}})", "only https://"},
