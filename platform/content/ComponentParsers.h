@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/content/AssetShelf.h"  // findAt
 #include "platform/content/JsonReader.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
@@ -46,13 +47,7 @@ public:
 template <class F>
 void readAssetName(JsonReader& r, const char* key, F&& find) {
     const std::string name = r.text(key);
-    if (name.empty()) return;
-    try {
-        find(name);
-    } catch (const ContentError& e) {
-        if (!e.file.empty()) throw;
-        r.fail(key, e.problem);
-    }
+    if (!name.empty()) findAt(r.file(), r.pathOf(key), [&] { find(name); });
 }
 
 using ComponentParser = std::function<std::unique_ptr<Component>(JsonReader&, ContentContext&)>;

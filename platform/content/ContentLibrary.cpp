@@ -1,9 +1,9 @@
 #include "platform/content/ContentLibrary.h"
 
+#include <algorithm>
 #include <fstream>
-#include <set>
-#include <sstream>
 
+#include "platform/content/AssetShelf.h"
 #include "platform/content/AudioClip.h"
 #include "platform/content/ComponentParsers.h"
 #include "platform/content/ContentError.h"
@@ -33,25 +33,46 @@ Json readJsonFile(const fs::path& path) {
     }
 }
 
-struct AssetEntry {
-    Json params;
-    std::string file;
-    std::string path;
-};
+MaterialRef parseMaterial(ContentLibrary& library, const std::string& name,
+                          const AssetDefinition& d) {
+    JsonReader r(d.params, d.file, d.path);
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->shader = Material::Shader(r.choice("shader", {"lit", "unlit", "sky", "transparent"}, 0));
+    m->color = r.color("color", m->color);
+    m->emission = r.color("emission", m->emission);
+    m->curved = r.boolean("curved", m->shader != Material::Shader::Sky);
+    const Json& tex = r.raw("textures");
+    if (!tex.is_null()) {
+        if (!tex.is_object()) r.fail("textures", "wrong type: expected an object by property name");
+        for (auto t = tex.begin(); t != tex.end(); ++t) {
+            JsonReader tr(*t, d.file, jsonPathJoin(r.pathOf("textures"), t.key()));
+            TextureSlot slot;
+            const std::string texName = tr.requiredText("texture");
+            findAt(d.file, tr.pathOf("texture"),
+                   [&] { slot.texture = library.findTexture(texName); });
+            slot.offset = tr.vec2("offset", slot.offset);
+            slot.scale = tr.vec2("scale", slot.scale);
+            tr.finish();
+            m->textures[t.key()] = slot;
+        }
+    }
+    r.finish();
+    return m;
+}
 
 }  // namespace
 
 struct ContentLibrary::Impl {
     bool indexed = false;
-    std::map<std::string, AssetEntry> meshes, textures, materials, clips, curves, animations;
-    std::map<std::string, std::shared_ptr<const MeshData>> meshCache;
-    std::map<std::string, TextureRef> textureCache;
-    std::map<std::string, MaterialRef> materialCache;
-    std::map<std::string, AudioClipRef> clipCache;
-    std::map<std::string, ResponseCurve> curveCache;
-    std::map<std::string, std::shared_ptr<const AnimationClip>> animationCache;
-    std::map<std::string, std::unique_ptr<Template>> templates;
-    std::set<std::string> building;
+    AssetShelf<std::shared_ptr<const MeshData>> meshes{"mesh"};
+    AssetShelf<TextureRef> textures{"texture"};
+    AssetShelf<MaterialRef> materials{"material"};
+    AssetShelf<AudioClipRef> clips{"audio clip"};
+    AssetShelf<ResponseCurve> curves{"response curve"};
+    AssetShelf<std::shared_ptr<const AnimationClip>> animations{"animation clip"};
+    // Templates are defined by files of their own, templates/NAME.json, not in asset files.
+    AssetShelf<std::unique_ptr<Template>> templates{"template"};
 };
 
 ContentLibrary::ContentLibrary(const SceneServices& services, fs::path root)
@@ -100,113 +121,57 @@ void ContentLibrary::indexAssets() {
     for (auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    static const std::vector<std::string> kSections = {"meshes", "textures", "materials",
-                                                       "clips",  "curves",   "animations"};
+    const std::map<std::string, AssetDefinitions*> sections = {
+        {"meshes", &impl->meshes},       {"textures", &impl->textures},
+        {"materials", &impl->materials}, {"clips", &impl->clips},
+        {"curves", &impl->curves},       {"animations", &impl->animations}};
     for (const auto& f : files) {
         const Json doc = readJsonFile(f);
         if (!doc.is_object()) throw ContentError(f.string(), "", "expected an object of sections");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            std::map<std::string, AssetEntry>* section = nullptr;
-            if (it.key() == "meshes")
-                section = &impl->meshes;
-            else if (it.key() == "textures")
-                section = &impl->textures;
-            else if (it.key() == "materials")
-                section = &impl->materials;
-            else if (it.key() == "clips")
-                section = &impl->clips;
-            else if (it.key() == "curves")
-                section = &impl->curves;
-            else if (it.key() == "animations")
-                section = &impl->animations;
-            else
+            const auto section = sections.find(it.key());
+            if (section == sections.end())
                 throw ContentError(f.string(), "/" + it.key(),
                                    "unknown section (expected meshes, textures, materials, clips, "
                                    "curves or animations)");
             if (!it->is_object())
                 throw ContentError(f.string(), "/" + it.key(), "expected an object");
-            for (auto a = it->begin(); a != it->end(); ++a) {
-                const std::string path = jsonPathJoin("/" + it.key(), a.key());
-                if (section->count(a.key())) throw ContentError(f.string(), path, "defined twice");
-                (*section)[a.key()] = AssetEntry{*a, f.string(), path};
-            }
+            for (auto a = it->begin(); a != it->end(); ++a)
+                section->second->define(
+                    a.key(),
+                    AssetDefinition{*a, f.string(), jsonPathJoin("/" + it.key(), a.key())});
         }
     }
 }
 
 std::shared_ptr<const MeshData> ContentLibrary::findMesh(const std::string& name) {
     indexAssets();
-    if (auto it = impl->meshCache.find(name); it != impl->meshCache.end()) return it->second;
-    std::shared_ptr<const MeshData> mesh;
-    if (auto it = impl->meshes.find(name); it != impl->meshes.end()) {
-        mesh = makeMesh(name, it->second.params, it->second.file, it->second.path);
-    } else {
-        mesh = builtinMesh(name);
-        if (!mesh) throw ContentError("", "", "missing asset: no mesh named \"" + name + "\"");
-    }
-    impl->meshCache[name] = mesh;
-    return mesh;
+    return impl->meshes.get(name, [&](std::shared_ptr<const MeshData>& mesh) {
+        // A kind's name alone is the built-in mesh of that kind, unless content defines it.
+        const AssetDefinition* d = impl->meshes.definition(name);
+        mesh = d ? makeMesh(name, d->params, d->file, d->path) : builtinMesh(name);
+        if (!mesh) impl->meshes.missing(name);
+    });
 }
 
 TextureRef ContentLibrary::findTexture(const std::string& name) {
     indexAssets();
-    if (auto it = impl->textureCache.find(name); it != impl->textureCache.end()) return it->second;
-    auto it = impl->textures.find(name);
-    if (it == impl->textures.end())
-        throw ContentError("", "", "missing asset: no texture named \"" + name + "\"");
-    TextureRef t = makeTexture(name, it->second.params, it->second.file, it->second.path);
-    impl->textureCache[name] = t;
-    return t;
+    return impl->textures.find(name, [&](const AssetDefinition& d) {
+        return makeTexture(name, d.params, d.file, d.path);
+    });
 }
 
 MaterialRef ContentLibrary::findMaterial(const std::string& name) {
     indexAssets();
-    if (auto it = impl->materialCache.find(name); it != impl->materialCache.end())
-        return it->second;
-    auto it = impl->materials.find(name);
-    if (it == impl->materials.end())
-        throw ContentError("", "", "missing asset: no material named \"" + name + "\"");
-    const AssetEntry& e = it->second;
-    JsonReader r(e.params, e.file, e.path);
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = Material::Shader(r.choice("shader", {"lit", "unlit", "sky", "transparent"}, 0));
-    m->color = r.color("color", m->color);
-    m->emission = r.color("emission", m->emission);
-    m->curved = r.boolean("curved", m->shader != Material::Shader::Sky);
-    const Json& tex = r.raw("textures");
-    if (!tex.is_null()) {
-        if (!tex.is_object()) r.fail("textures", "wrong type: expected an object by property name");
-        for (auto t = tex.begin(); t != tex.end(); ++t) {
-            JsonReader tr(*t, e.file, jsonPathJoin(r.pathOf("textures"), t.key()));
-            TextureSlot slot;
-            const std::string texName = tr.requiredText("texture");
-            try {
-                slot.texture = findTexture(texName);
-            } catch (const ContentError& ce) {
-                if (!ce.file.empty()) throw;
-                tr.fail("texture", ce.problem);
-            }
-            slot.offset = tr.vec2("offset", slot.offset);
-            slot.scale = tr.vec2("scale", slot.scale);
-            tr.finish();
-            m->textures[t.key()] = slot;
-        }
-    }
-    r.finish();
-    impl->materialCache[name] = m;
-    return m;
+    return impl->materials.find(
+        name, [&](const AssetDefinition& d) { return parseMaterial(*this, name, d); });
 }
 
 AudioClipRef ContentLibrary::findClip(const std::string& name) {
     indexAssets();
-    if (auto it = impl->clipCache.find(name); it != impl->clipCache.end()) return it->second;
-    auto it = impl->clips.find(name);
-    if (it == impl->clips.end())
-        throw ContentError("", "", "missing asset: no audio clip named \"" + name + "\"");
-    AudioClipRef c = synthesizeClip(name, it->second.params, it->second.file, it->second.path);
-    impl->clipCache[name] = c;
-    return c;
+    return impl->clips.find(name, [&](const AssetDefinition& d) {
+        return synthesizeClip(name, d.params, d.file, d.path);
+    });
 }
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
@@ -239,23 +204,15 @@ ResponseCurve parseCurve(const Json& v, const std::string& file, const std::stri
 
 const ResponseCurve& ContentLibrary::findCurve(const std::string& name) {
     indexAssets();
-    if (auto it = impl->curveCache.find(name); it != impl->curveCache.end()) return it->second;
-    auto it = impl->curves.find(name);
-    if (it == impl->curves.end())
-        throw ContentError("", "", "missing asset: no response curve named \"" + name + "\"");
-    return impl->curveCache[name] = parseCurve(it->second.params, it->second.file, it->second.path);
+    return impl->curves.find(
+        name, [&](const AssetDefinition& d) { return parseCurve(d.params, d.file, d.path); });
 }
 
 std::shared_ptr<const AnimationClip> ContentLibrary::findAnimation(const std::string& name) {
     indexAssets();
-    if (auto it = impl->animationCache.find(name); it != impl->animationCache.end())
-        return it->second;
-    auto it = impl->animations.find(name);
-    if (it == impl->animations.end())
-        throw ContentError("", "", "missing asset: no animation clip named \"" + name + "\"");
-    auto clip = parseAnimationClip(name, it->second.params, it->second.file, it->second.path);
-    impl->animationCache[name] = clip;
-    return clip;
+    return impl->animations.find(name, [&](const AssetDefinition& d) {
+        return parseAnimationClip(name, d.params, d.file, d.path);
+    });
 }
 
 // ----- objects -----
@@ -264,16 +221,6 @@ namespace {
 
 void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
               const std::string& path);
-
-template <class F>
-void assetOrFail(const std::string& file, const std::string& path, F&& find) {
-    try {
-        find();
-    } catch (const ContentError& e) {
-        if (!e.file.empty()) throw;
-        throw ContentError(file, path, e.problem);
-    }
-}
 
 std::string needText(const Json& v, const std::string& file, const std::string& path,
                      const char* what) {
@@ -340,29 +287,28 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
             return;
         case FieldType::Template: {
             const std::string n = needText(v, file, path, "a template");
-            assetOrFail(file, path, [&] { *static_cast<TemplateRef*>(p) = lib.findTemplate(n); });
+            findAt(file, path, [&] { *static_cast<TemplateRef*>(p) = lib.findTemplate(n); });
             return;
         }
         case FieldType::Material: {
             const std::string n = needText(v, file, path, "a material");
-            assetOrFail(file, path, [&] { *static_cast<MaterialRef*>(p) = lib.findMaterial(n); });
+            findAt(file, path, [&] { *static_cast<MaterialRef*>(p) = lib.findMaterial(n); });
             return;
         }
         case FieldType::Texture: {
             const std::string n = needText(v, file, path, "a texture");
-            assetOrFail(file, path, [&] { *static_cast<TextureRef*>(p) = lib.findTexture(n); });
+            findAt(file, path, [&] { *static_cast<TextureRef*>(p) = lib.findTexture(n); });
             return;
         }
         case FieldType::AudioClip: {
             const std::string n = needText(v, file, path, "an audio clip");
-            assetOrFail(file, path, [&] { *static_cast<AudioClipRef*>(p) = lib.findClip(n); });
+            findAt(file, path, [&] { *static_cast<AudioClipRef*>(p) = lib.findClip(n); });
             return;
         }
         case FieldType::Curve:
             if (v.is_string()) {
                 const std::string n = v.get<std::string>();
-                assetOrFail(file, path,
-                            [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
+                findAt(file, path, [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
             } else {
                 *static_cast<ResponseCurve*>(p) = parseCurve(v, file, path);
             }
@@ -412,7 +358,7 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     const std::string tmplName = r.text("template");
     if (!tmplName.empty()) {
         TemplateRef t = nullptr;
-        assetOrFail(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
+        findAt(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
         SceneObject* proto = t->root.get();
         if (!proto) r.fail("template", "template \"" + tmplName + "\" contains itself");
         objPtr = &scene.copyTree(*proto, parent);
@@ -489,27 +435,24 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
 }
 
 TemplateRef ContentLibrary::findTemplate(const std::string& name) {
-    if (auto it = impl->templates.find(name); it != impl->templates.end()) return it->second.get();
-    const fs::path file = rootDir / "templates" / (name + ".json");
-    if (name.empty() || name.find('/') != std::string::npos ||
-        name.find("..") != std::string::npos || !fs::exists(file))
-        throw ContentError("", "", "missing asset: no template named \"" + name + "\"");
-    auto t = std::make_unique<Template>();
-    t->name = name;
-    Template* ref = t.get();
-    impl->templates[name] = std::move(t);
-    try {
-        const Json doc = readJsonFile(file);
-        ContentContext ctx(*this, file.string());
-        SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
-        root.setTemplateName(name);
-        resolveRefs(ctx, *prototypeScene, &root);
-        ref->root = root.ref();
-    } catch (...) {
-        impl->templates.erase(name);
-        throw;
-    }
-    return ref;
+    return impl->templates
+        .get(name,
+             [&](std::unique_ptr<Template>& slot) {
+                 const fs::path file = rootDir / "templates" / (name + ".json");
+                 if (name.empty() || name.find('/') != std::string::npos ||
+                     name.find("..") != std::string::npos || !fs::exists(file))
+                     impl->templates.missing(name);
+                 // Shelved with no root yet: placing the template inside itself finds it so.
+                 slot = std::make_unique<Template>();
+                 slot->name = name;
+                 const Json doc = readJsonFile(file);
+                 ContentContext ctx(*this, file.string());
+                 SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
+                 root.setTemplateName(name);
+                 resolveRefs(ctx, *prototypeScene, &root);
+                 slot->root = root.ref();
+             })
+        .get();
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {
@@ -540,8 +483,8 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
         graphics.ambient = gr.color("ambient", graphics.ambient);
         const std::string sky = gr.text("skyMaterial");
         if (!sky.empty())
-            assetOrFail(file.string(), "/graphics/skyMaterial",
-                        [&] { graphics.skyMaterial = findMaterial(sky); });
+            findAt(file.string(), "/graphics/skyMaterial",
+                   [&] { graphics.skyMaterial = findMaterial(sky); });
         gr.finish();
     }
     const Json& objects = r.raw("objects");

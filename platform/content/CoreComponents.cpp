@@ -91,12 +91,8 @@ VR_COMPONENT_PARSER(AnimationController, r, ctx) {
         st.speed = s.real("speed", 1.0f);
         const Json& clip = s.raw("clip");
         if (clip.is_string()) {
-            try {
-                st.clip = ctx.library.findAnimation(clip.get<std::string>());
-            } catch (const ContentError& e) {
-                if (!e.file.empty()) throw;
-                s.fail("clip", e.problem);
-            }
+            findAt(ctx.file, s.pathOf("clip"),
+                   [&] { st.clip = ctx.library.findAnimation(clip.get<std::string>()); });
         } else if (!clip.is_null()) {
             st.clip = parseAnimationClip(st.name, clip, ctx.file, s.pathOf("clip"));
         }
