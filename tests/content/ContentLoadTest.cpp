@@ -17,6 +17,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "tests/content/TempContent.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 namespace {
@@ -87,8 +88,7 @@ const char* kTemplate = R"({"name": "Ball", "tag": "Ball",
 
 class ContentLoad : public ::testing::Test {
 protected:
-    ContentLoad() { rt.reports().setQuiet(true); }
-    void use(const TempContent& c) { rt.content().setRoot(c.root); }
+    ContentLoad() { setUpHeadless(rt, {}); }
     Runtime rt;
 };
 
@@ -106,8 +106,8 @@ TEST_F(ContentLoad, EveryFieldKindIsReadAndReferencesResolveBeforeCreation) {
           "counts": [4, 5], "targets": ["Lamp", "Holder/P"], "kinds": ["Big", "Small"],
           "tints": [[0, 1, 0]], "spawns": ["Ball"]}}]}]},
       {"template": "Ball", "name": "PlacedBall", "position": [0, 0, 9]}]})"}});
-    use(c);
-    ASSERT_TRUE(rt.loadSceneNow("Main")) << rt.reports().messages().back();
+    ASSERT_TRUE(setUpHeadless(rt, {.content = c.root, .scene = "Main"}))
+        << rt.reports().messages().back();
     Scene& s = rt.scene();
     EXPECT_EQ(s.name(), "Main");
     const ContentProbe& p = s.findByPath("Holder/P")->get<ContentProbe>();
@@ -357,8 +357,7 @@ TEST_F(ContentLoad, ASceneThatCannotBeLoadedIsReportedAndTheRunningSceneStays) {
     TempContent c({{"project.json", kProject},
                    {"scenes/Main.json", R"({"objects": [{"name": "Here"}]})"},
                    {"scenes/Broken.json", probeWith(R"({"count": "x"})")}});
-    use(c);
-    ASSERT_TRUE(rt.loadSceneNow("Main"));
+    ASSERT_TRUE(setUpHeadless(rt, {.content = c.root, .scene = "Main"}));
     EXPECT_FALSE(rt.loadSceneNow("Broken"));
     EXPECT_FALSE(rt.loadSceneNow("Missing"));
     EXPECT_EQ(rt.scene().name(), "Main");

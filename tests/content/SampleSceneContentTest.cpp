@@ -24,6 +24,7 @@
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing {
 namespace {
@@ -76,10 +77,7 @@ class SampleSceneContent : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         rt = std::make_unique<Runtime>();
-        rt->reports().setQuiet(true);
-        rt->content().loadProject(rt->settings);
-        rt->applySettings();
-        loaded = rt->loadSceneNow("SampleScene");
+        loaded = testing_support::setUpHeadless(*rt, {.project = true, .scene = "SampleScene"});
     }
     static void TearDownTestSuite() { rt.reset(); }
 

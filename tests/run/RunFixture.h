@@ -24,6 +24,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/OnScreenControls.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing {
 
@@ -68,9 +69,8 @@ protected:
         auto r = std::make_unique<ScriptedRandom>();
         rnd = r.get();
         rt.setRandom(std::move(r));
-        rt.reports().setQuiet(true);
-        rt.clock().setFixedFrameTime(0.1);
-        scene = &rt.replaceScene(rt.makeScene("SampleScene"));
+        testing_support::setUpHeadless(rt, {.frameTime = 0.1, .emptyScene = "SampleScene"});
+        scene = &rt.scene();
     }
 
     // A template whose root is built by `build` in the prototype scene.
@@ -160,9 +160,7 @@ protected:
         for (const std::string& m : rt.reports().messages()) ADD_FAILURE() << m;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.step(0);
-    }
+    void frames(int n) { testing_support::stepFrames(rt, n); }
 
     int liveSegments() const {
         int n = 0;
