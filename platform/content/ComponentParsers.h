@@ -1,11 +1,24 @@
 #pragma once
-// Each module registers how content describes its components:
+// How content describes the things of every layer, and where each kind of parser lives:
 //
-//   VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; return
-//   c; }
+// - A component's parser lives in the layer of its component, in the <Layer>Components.cpp of
+//   that layer's folder (platform/render/RenderComponents.cpp, platform/audio/AudioComponents.cpp,
+//   platform/physics/PhysicsComponents.cpp, ...), registered there with
 //
-// `r` reads the component's JSON object (finish() is called for it afterwards); `ctx` reaches
-// the content library and defers object references until the whole tree exists.
+//     VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; }
+//
+//   The scene layer sits below content and cannot register parsers, so its components (the
+//   animation controller) are parsed in platform/content/CoreComponents.cpp.
+// - A behaviour has no parser: its fields and operations are declared once with VR_BEHAVIOUR in
+//   the behaviour's own .cpp, and the loader checks content against that declaration.
+// - Generators live in content: those that make assets from an asset file's parameters
+//   (MeshData, TextureData, Synth; materials, curves and animation clips in the library), and
+//   those that make objects for an object's "generate" key (the characters), registered with
+//   VR_CONTENT_GENERATOR.
+//
+// Every parser reads with JsonReader. For a component, `r` reads its JSON object (finish() is
+// called for it afterwards); `ctx` reaches the content library and defers object references
+// until the whole tree exists.
 #include <functional>
 #include <map>
 #include <memory>
