@@ -229,6 +229,14 @@ std::string needText(const Json& v, const std::string& file, const std::string& 
     return v.get<std::string>();
 }
 
+// The field at `p` takes the asset that `v` names, looked up by `find`.
+template <class Ref, class Find>
+void setAsset(void* p, const Json& v, const std::string& file, const std::string& path,
+              const char* what, Find&& find) {
+    const std::string name = needText(v, file, path, what);
+    findAt(file, path, [&] { *static_cast<Ref*>(p) = find(name); });
+}
+
 void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
               const std::string& path) {
     const std::string& file = ctx.file;
@@ -274,9 +282,7 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
                     return;
                 }
             }
-            std::string names;
-            for (auto& n : f.enumNames) names += (names.empty() ? "" : ", ") + n;
-            throw ContentError(file, path, "expected one of: " + names);
+            throw ContentError(file, path, JsonReader::oneOf(f.enumNames));
         }
         case FieldType::Object:
             ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path);
@@ -285,26 +291,22 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
             ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path,
                          f.hasComponent, f.componentType);
             return;
-        case FieldType::Template: {
-            const std::string n = needText(v, file, path, "a template");
-            findAt(file, path, [&] { *static_cast<TemplateRef*>(p) = lib.findTemplate(n); });
+        case FieldType::Template:
+            setAsset<TemplateRef>(p, v, file, path, "a template",
+                                  [&](const std::string& n) { return lib.findTemplate(n); });
             return;
-        }
-        case FieldType::Material: {
-            const std::string n = needText(v, file, path, "a material");
-            findAt(file, path, [&] { *static_cast<MaterialRef*>(p) = lib.findMaterial(n); });
+        case FieldType::Material:
+            setAsset<MaterialRef>(p, v, file, path, "a material",
+                                  [&](const std::string& n) { return lib.findMaterial(n); });
             return;
-        }
-        case FieldType::Texture: {
-            const std::string n = needText(v, file, path, "a texture");
-            findAt(file, path, [&] { *static_cast<TextureRef*>(p) = lib.findTexture(n); });
+        case FieldType::Texture:
+            setAsset<TextureRef>(p, v, file, path, "a texture",
+                                 [&](const std::string& n) { return lib.findTexture(n); });
             return;
-        }
-        case FieldType::AudioClip: {
-            const std::string n = needText(v, file, path, "an audio clip");
-            findAt(file, path, [&] { *static_cast<AudioClipRef*>(p) = lib.findClip(n); });
+        case FieldType::AudioClip:
+            setAsset<AudioClipRef>(p, v, file, path, "an audio clip",
+                                   [&](const std::string& n) { return lib.findClip(n); });
             return;
-        }
         case FieldType::Curve:
             if (v.is_string()) {
                 const std::string n = v.get<std::string>();
