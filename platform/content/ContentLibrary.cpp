@@ -189,7 +189,7 @@ ResponseCurve parseCurve(const Json& v, const std::string& file, const std::stri
     if (!keys.is_array()) r.fail("keys", "wrong type: expected a list of keys");
     std::vector<CurveKey> out;
     for (size_t i = 0; i < keys.size(); ++i) {
-        JsonReader k(keys[i], file, r.pathOf("keys") + "/" + std::to_string(i));
+        JsonReader k(keys[i], file, r.pathOf("keys", i));
         CurveKey key;
         key.time = k.real("time", 0);
         key.value = k.real("value", 0);
@@ -375,32 +375,21 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
     if (r.has("scale")) o.setLocalScale(r.vec3OrNumber("scale", o.localScale()));
     if (!r.boolean("active", true)) o.setActive(false);
-    const Json& comps = r.raw("components");
-    if (!comps.is_null()) {
-        if (!comps.is_array()) r.fail("components", "wrong type: expected a list");
-        for (size_t i = 0; i < comps.size(); ++i) {
-            const std::string cpath = r.pathOf("components") + "/" + std::to_string(i);
-            JsonReader cr(comps[i], ctx.file, cpath);
-            const std::string type = cr.requiredText("type");
-            const ComponentParser* parser = ComponentParsers::global().find(type);
-            if (!parser) cr.fail("type", "unknown component \"" + type + "\"");
-            o.attach((*parser)(cr, ctx));
-            cr.finish();
-        }
+    const Json& comps = r.list("components");
+    for (size_t i = 0; i < comps.size(); ++i) {
+        JsonReader cr(comps[i], ctx.file, r.pathOf("components", i));
+        const std::string type = cr.requiredText("type");
+        const ComponentParser* parser = ComponentParsers::global().find(type);
+        if (!parser) cr.fail("type", "unknown component \"" + type + "\"");
+        o.attach((*parser)(cr, ctx));
+        cr.finish();
     }
-    const Json& behs = r.raw("behaviours");
-    if (!behs.is_null()) {
-        if (!behs.is_array()) r.fail("behaviours", "wrong type: expected a list");
-        for (size_t i = 0; i < behs.size(); ++i)
-            o.attach(
-                parseBehaviour(behs[i], ctx, r.pathOf("behaviours") + "/" + std::to_string(i)));
-    }
-    const Json& kids = r.raw("children");
-    if (!kids.is_null()) {
-        if (!kids.is_array()) r.fail("children", "wrong type: expected a list");
-        for (size_t i = 0; i < kids.size(); ++i)
-            buildObject(kids[i], scene, &o, ctx, r.pathOf("children") + "/" + std::to_string(i));
-    }
+    const Json& behs = r.list("behaviours");
+    for (size_t i = 0; i < behs.size(); ++i)
+        o.attach(parseBehaviour(behs[i], ctx, r.pathOf("behaviours", i)));
+    const Json& kids = r.list("children");
+    for (size_t i = 0; i < kids.size(); ++i)
+        buildObject(kids[i], scene, &o, ctx, r.pathOf("children", i));
     const Json& gen = r.raw("generate");
     if (!gen.is_null()) {
         JsonReader gr(gen, ctx.file, r.pathOf("generate"));
@@ -410,7 +399,7 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const Json made = (*g)(gr, ctx);
         gr.finish();
         for (size_t i = 0; i < made.size(); ++i)
-            buildObject(made[i], scene, &o, ctx, gr.path() + "/made/" + std::to_string(i));
+            buildObject(made[i], scene, &o, ctx, gr.pathOf("made", i));
     }
     r.finish();
     return o;
@@ -494,8 +483,7 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
     if (!objects.is_array()) r.fail("objects", "wrong type: expected a list of objects");
     std::vector<ObjectRef> roots;
     for (size_t i = 0; i < objects.size(); ++i)
-        roots.push_back(
-            buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
+        roots.push_back(buildObject(objects[i], scene, nullptr, ctx, r.pathOf("objects", i)).ref());
     r.finish();
     resolveRefs(ctx, scene, nullptr);
     return roots;

@@ -78,6 +78,14 @@ JsonReader JsonReader::member(const std::string& key) {
     return JsonReader(raw(key), fileName, pathOf(key));
 }
 
+const Json& JsonReader::list(const std::string& key) {
+    static const Json empty = Json::array();
+    const Json& v = raw(key);
+    if (v.is_null()) return empty;
+    if (!v.is_array()) fail(key, "wrong type: expected a list");
+    return v;
+}
+
 std::string JsonReader::text(const std::string& key, const std::string& dflt) {
     const Json& v = raw(key);
     if (v.is_null()) return dflt;

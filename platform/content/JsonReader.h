@@ -40,6 +40,10 @@ public:
     const std::string& file() const { return fileName; }
     const std::string& path() const { return basePath; }
     std::string pathOf(const std::string& key) const { return jsonPathJoin(basePath, key); }
+    // The path of element `i` of the list at `key`.
+    std::string pathOf(const std::string& key, size_t i) const {
+        return jsonPathJoin(pathOf(key), std::to_string(i));
+    }
     [[noreturn]] void fail(const std::string& key, const std::string& problem) const;
 
     // Whether the key holds a value (not null); asking makes the key known to finish() too.
@@ -48,6 +52,9 @@ public:
     const Json& raw(const std::string& key);
     // A reader of the object at `key` (marked as used); "expected an object" when it is none.
     JsonReader member(const std::string& key);
+    // The list at `key` (marked as used), empty when missing; "wrong type: expected a list" when
+    // it is something else.
+    const Json& list(const std::string& key);
 
     std::string text(const std::string& key, const std::string& dflt = "");
     std::string requiredText(const std::string& key);

@@ -257,7 +257,7 @@ void addCompound(Builder& b, JsonReader& r) {
     if (parts.is_null()) r.fail("parts", "missing field: a compound needs a list of parts");
     if (!parts.is_array() || parts.empty()) r.fail("parts", "expected a non-empty list of parts");
     for (size_t i = 0; i < parts.size(); ++i) {
-        JsonReader part(parts[i], r.file(), jsonPathJoin(r.pathOf("parts"), std::to_string(i)));
+        JsonReader part(parts[i], r.file(), r.pathOf("parts", i));
         // Read before the part's own keys so that finish() knows them.
         const Vec3 position = part.vec3("position", Vec3(0));
         const Vec3 rotation = part.vec3("rotation", Vec3(0));
@@ -279,7 +279,7 @@ std::pair<int, int> planeSegments(JsonReader& r) {
         r.fail("segments", "wrong type: expected an integer or a list of 2 integers");
     int n[2];
     for (size_t i = 0; i < 2; ++i) {
-        const std::string path = jsonPathJoin(r.pathOf("segments"), std::to_string(i));
+        const std::string path = r.pathOf("segments", i);
         n[i] = JsonReader::toInt(s[i], r.file(), path);
         JsonReader::checkRange(n[i], kSegments, r.file(), path);
     }

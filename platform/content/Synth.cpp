@@ -40,19 +40,10 @@ std::string show(double v) {
     return s.str();
 }
 
-// The path of element `i` of the list at `key`.
-std::string elementPath(const JsonReader& r, const std::string& key, size_t i) {
-    return jsonPathJoin(r.pathOf(key), std::to_string(i));
-}
-
-// The list at `key`; "missing field" when `required` and absent, an empty list when absent.
-const json& listAt(JsonReader& r, const std::string& key, bool required) {
-    static const json kEmpty = json::array();
-    const json& list = r.raw(key);
-    if (list.is_null() && required) r.fail(key, "missing field");
-    if (list.is_null()) return kEmpty;
-    if (!list.is_array()) r.fail(key, "wrong type: expected a list");
-    return list;
+// The list at `key`, which must be there.
+const json& requiredList(JsonReader& r, const std::string& key) {
+    if (!r.has(key)) r.fail(key, "missing field");
+    return r.list(key);
 }
 
 // Deterministic on every platform (std distributions are not), which keeps content reproducible.
@@ -236,8 +227,8 @@ std::vector<float> renderTone(JsonReader& doc) {
             doc.fail("sweep", "wrong type: expected a list of 2 numbers [startHz, endHz]");
         double* ends[] = {&v.startHz, &v.endHz};
         for (size_t i = 0; i < 2; ++i)
-            *ends[i] = JsonReader::toNumber(sweep[i], kFrequency, doc.file(),
-                                            elementPath(doc, "sweep", i));
+            *ends[i] =
+                JsonReader::toNumber(sweep[i], kFrequency, doc.file(), doc.pathOf("sweep", i));
     }
     v.exponential = doc.choice("curve", {"exponential", "linear"}, 0) == 0;
     const double duration = doc.requiredNumber("duration", kDuration);
@@ -291,10 +282,10 @@ std::optional<int> noteNumber(std::string_view name) {
 }
 
 std::vector<Step> readSteps(JsonReader& track, bool drums) {
-    const json& notes = listAt(track, "notes", true);
+    const json& notes = requiredList(track, "notes");
     std::vector<Step> steps;
     for (size_t i = 0; i < notes.size(); ++i) {
-        const std::string at = elementPath(track, "notes", i);
+        const std::string at = track.pathOf("notes", i);
         const json& item = notes[i];
         const json* name = &item;
         std::string nameAt = at;
@@ -350,9 +341,9 @@ std::vector<float> renderSequence(JsonReader& doc) {
         std::vector<Step> steps;
     };
     std::vector<Track> tracks;
-    const json& trackList = listAt(doc, "tracks", false);
+    const json& trackList = doc.list("tracks");
     for (size_t i = 0; i < trackList.size(); ++i) {
-        JsonReader t(trackList[i], doc.file(), elementPath(doc, "tracks", i));
+        JsonReader t(trackList[i], doc.file(), doc.pathOf("tracks", i));
         Track track;
         track.voice.wave = readWave(t);
         track.voice.volume = t.number("volume", 0.5, kLevel);
@@ -422,12 +413,12 @@ std::vector<float> renderSequence(JsonReader& doc) {
 
 std::vector<float> renderLayers(JsonReader& doc) {
     const double volume = doc.number("volume", 1, kLevel);
-    const json& list = listAt(doc, "layers", true);
+    const json& list = requiredList(doc, "layers");
     if (list.empty()) doc.fail("layers", "has no layers");
     doc.finish("a layers clip");
     std::vector<float> out;
     for (size_t i = 0; i < list.size(); ++i) {
-        JsonReader layer(list[i], doc.file(), elementPath(doc, "layers", i));
+        JsonReader layer(list[i], doc.file(), doc.pathOf("layers", i));
         // Read here, so the layer's own document knows the key as well.
         const double offset = layer.number("offset", 0, kTime);
         std::vector<float> part = renderDocument(layer);

@@ -44,7 +44,7 @@ std::vector<Color> colorList(JsonReader& r, const std::string& key, std::vector<
     }
     std::vector<Color> out;
     for (size_t i = 0; i < j.size(); ++i) {
-        out.push_back(parseColor(j[i], r.file(), jsonPathJoin(r.pathOf(key), std::to_string(i))));
+        out.push_back(parseColor(j[i], r.file(), r.pathOf(key, i)));
     }
     return out;
 }
