@@ -7,6 +7,7 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "tests/support/Headless.h"
 
 namespace vr {
 namespace {
@@ -26,15 +27,14 @@ VR_BEHAVIOUR(BenchTicker, s) {
 
 void BM_FrameWith1000Behaviours(benchmark::State& state) {
     Runtime rt;
-    rt.reports().setQuiet(true);
-    rt.clock().setFixedFrameTime(1.0 / 60);
-    Scene& scene = rt.replaceScene(rt.makeScene("bench"));
+    testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60, .emptyScene = "bench"});
+    Scene& scene = rt.scene();
     for (int i = 0; i < 1000; ++i) {
         SceneObject& o = scene.create("o" + std::to_string(i));
         o.add<BenchTicker>();
         scene.start(o);
     }
-    rt.step(0);
+    testing_support::stepFrames(rt, 1);
     for (auto _ : state) rt.step(0);
     state.counters["behaviours"] = 1000;
 }
@@ -65,10 +65,10 @@ Template makeSegment(Scene& prototypes) {
 
 void BM_CloneAndDestroy30ObjectTemplate(benchmark::State& state) {
     Runtime rt;
-    rt.reports().setQuiet(true);
     Scene prototypes(rt.sceneServices(), "prototypes", false);
     const Template segment = makeSegment(prototypes);
-    Scene& scene = rt.replaceScene(rt.makeScene("bench"));
+    testing_support::setUpHeadless(rt, {.emptyScene = "bench"});
+    Scene& scene = rt.scene();
     // Some company, as in a running scene.
     for (int i = 0; i < 200; ++i) scene.start(scene.create("other"));
     for (auto _ : state) {

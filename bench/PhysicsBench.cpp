@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Headless.h"
 
 namespace vr {
 namespace {
@@ -60,8 +61,8 @@ struct RunLikeScene {
     std::vector<PhysicsBody*> shots;
 
     RunLikeScene() {
-        rt.reports().setQuiet(true);
-        scene = &rt.replaceScene(rt.makeScene("bench"));
+        testing_support::setUpHeadless(rt, {.emptyScene = "bench"});
+        scene = &rt.scene();
         int placed = 0;
         for (int s = 0; s < kSegments; ++s) {
             const int items = (kTriggers - placed) / (kSegments - s);

@@ -7,24 +7,20 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/content/ContentLibrary.h"
-#include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Headless.h"
 
 namespace {
 
 void RunSceneFrames(benchmark::State& state) {
     vr::Runtime rt;
-    rt.reports().setQuiet(true);
-    rt.content().loadProject(rt.settings);
-    rt.applySettings();
-    rt.input().loadDefinitions((rt.content().root() / "input.json").string());
-    rt.clock().setFixedFrameTime(1.0 / 60.0);
-    if (!rt.loadSceneNow("SampleScene")) {
+    if (!vr::testing_support::setUpHeadless(
+            rt,
+            {.frameTime = 1.0 / 60.0, .project = true, .input = true, .scene = "SampleScene"})) {
         state.SkipWithError("SampleScene cannot be loaded");
         return;
     }
-    for (int i = 0; i < 60; ++i) rt.step(0);  // settle: first ticks done
+    vr::testing_support::stepFrames(rt, 60);  // settle: first ticks done
     std::vector<double> micros;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,15 +1,30 @@
 #pragma once
-// Each module registers how content describes its components:
+// How content describes the things of every layer, and where each kind of parser lives:
 //
-//   VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; return c; }
+// - A component's parser lives in the layer of its component, in the <Layer>Components.cpp of
+//   that layer's folder (platform/render/RenderComponents.cpp, platform/audio/AudioComponents.cpp,
+//   platform/physics/PhysicsComponents.cpp, ...), registered there with
 //
-// `r` reads the component's JSON object (finish() is called for it afterwards); `ctx` reaches
-// the content library and defers object references until the whole tree exists.
+//     VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; }
+//
+//   The scene layer sits below content and cannot register parsers, so its components (the
+//   animation controller) are parsed in platform/content/CoreComponents.cpp.
+// - A behaviour has no parser: its fields and operations are declared once with VR_BEHAVIOUR in
+//   the behaviour's own .cpp, and the loader checks content against that declaration.
+// - Generators live in content: those that make assets from an asset file's parameters
+//   (MeshData, TextureData, Synth; materials, curves and animation clips in the library), and
+//   those that make objects for an object's "generate" key (the characters), registered with
+//   VR_CONTENT_GENERATOR.
+//
+// Every parser reads with JsonReader. For a component, `r` reads its JSON object (finish() is
+// called for it afterwards); `ctx` reaches the content library and defers object references
+// until the whole tree exists.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/content/AssetShelf.h"  // findAt
 #include "platform/content/JsonReader.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
@@ -21,7 +36,8 @@ class SceneObject;
 
 class ContentContext {
 public:
-    ContentContext(ContentLibrary& library, std::string file) : library(library), file(std::move(file)) {}
+    ContentContext(ContentLibrary& library, std::string file)
+        : library(library), file(std::move(file)) {}
     ContentLibrary& library;
     std::string file;
 
@@ -44,13 +60,7 @@ public:
 template <class F>
 void readAssetName(JsonReader& r, const char* key, F&& find) {
     const std::string name = r.text(key);
-    if (name.empty()) return;
-    try {
-        find(name);
-    } catch (const ContentError& e) {
-        if (!e.file.empty()) throw;
-        r.fail(key, e.problem);
-    }
+    if (!name.empty()) findAt(r.file(), r.pathOf(key), [&] { find(name); });
 }
 
 using ComponentParser = std::function<std::unique_ptr<Component>(JsonReader&, ContentContext&)>;
@@ -88,16 +98,16 @@ struct ContentGeneratorRegistration {
     }
 };
 
-#define VR_COMPONENT_PARSER(Type, reader, ctx)                                                  \
-    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
-                                                           ::vr::ContentContext& ctx);         \
-    static ::vr::ComponentParserRegistration vrParseReg_##Type(#Type, &vrParse_##Type);       \
-    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,           \
+#define VR_COMPONENT_PARSER(Type, reader, ctx)                                          \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,    \
+                                                           ::vr::ContentContext& ctx);  \
+    static ::vr::ComponentParserRegistration vrParseReg_##Type(#Type, &vrParse_##Type); \
+    static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,    \
                                                            ::vr::ContentContext& ctx)
 
-#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                                \
-    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx);  \
-    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);      \
+#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                               \
+    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx); \
+    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);     \
     static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx)
 
 }  // namespace vr

@@ -1,17 +1,17 @@
 #include "platform/content/ContentLibrary.h"
 
+#include <algorithm>
 #include <fstream>
-#include <set>
-#include <sstream>
 
-#include "platform/content/ProjectSettings.h"
+#include "platform/content/AssetShelf.h"
 #include "platform/content/AudioClip.h"
-#include "platform/content/Synth.h"
 #include "platform/content/ComponentParsers.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonReader.h"
 #include "platform/content/Material.h"
 #include "platform/content/MeshData.h"
+#include "platform/content/ProjectSettings.h"
+#include "platform/content/Synth.h"
 #include "platform/content/TextureData.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
@@ -33,25 +33,46 @@ Json readJsonFile(const fs::path& path) {
     }
 }
 
-struct AssetEntry {
-    Json params;
-    std::string file;
-    std::string path;
-};
+MaterialRef parseMaterial(ContentLibrary& library, const std::string& name,
+                          const AssetDefinition& d) {
+    JsonReader r(d.params, d.file, d.path);
+    auto m = std::make_shared<Material>();
+    m->name = name;
+    m->shader = Material::Shader(r.choice("shader", {"lit", "unlit", "sky", "transparent"}, 0));
+    m->color = r.color("color", m->color);
+    m->emission = r.color("emission", m->emission);
+    m->curved = r.boolean("curved", m->shader != Material::Shader::Sky);
+    const Json& tex = r.raw("textures");
+    if (!tex.is_null()) {
+        if (!tex.is_object()) r.fail("textures", "wrong type: expected an object by property name");
+        for (auto t = tex.begin(); t != tex.end(); ++t) {
+            JsonReader tr(*t, d.file, jsonPathJoin(r.pathOf("textures"), t.key()));
+            TextureSlot slot;
+            const std::string texName = tr.requiredText("texture");
+            findAt(d.file, tr.pathOf("texture"),
+                   [&] { slot.texture = library.findTexture(texName); });
+            slot.offset = tr.vec2("offset", slot.offset);
+            slot.scale = tr.vec2("scale", slot.scale);
+            tr.finish();
+            m->textures[t.key()] = slot;
+        }
+    }
+    r.finish();
+    return m;
+}
 
 }  // namespace
 
 struct ContentLibrary::Impl {
     bool indexed = false;
-    std::map<std::string, AssetEntry> meshes, textures, materials, clips, curves, animations;
-    std::map<std::string, std::shared_ptr<const MeshData>> meshCache;
-    std::map<std::string, TextureRef> textureCache;
-    std::map<std::string, MaterialRef> materialCache;
-    std::map<std::string, AudioClipRef> clipCache;
-    std::map<std::string, ResponseCurve> curveCache;
-    std::map<std::string, std::shared_ptr<const AnimationClip>> animationCache;
-    std::map<std::string, std::unique_ptr<Template>> templates;
-    std::set<std::string> building;
+    AssetShelf<std::shared_ptr<const MeshData>> meshes{"mesh"};
+    AssetShelf<TextureRef> textures{"texture"};
+    AssetShelf<MaterialRef> materials{"material"};
+    AssetShelf<AudioClipRef> clips{"audio clip"};
+    AssetShelf<ResponseCurve> curves{"response curve"};
+    AssetShelf<std::shared_ptr<const AnimationClip>> animations{"animation clip"};
+    // Templates are defined by files of their own, templates/NAME.json, not in asset files.
+    AssetShelf<std::unique_ptr<Template>> templates{"template"};
 };
 
 ContentLibrary::ContentLibrary(const SceneServices& services, fs::path root)
@@ -66,15 +87,13 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
     const Json doc = readJsonFile(file);
     JsonReader r(doc, file.string(), "");
     s.launchScene = r.text("launchScene", s.launchScene);
-    s.physicsStep = r.real("physicsStep", s.physicsStep);
-    if (!(s.physicsStep > 0.0005f && s.physicsStep <= 0.25f))
-        r.fail("physicsStep", "must be between 0.0005 and 0.25 seconds");
+    s.physicsStep = r.real("physicsStep", s.physicsStep,
+                           {.lo = 0.0005, .hi = 0.25, .loOpen = true, .unit = " s"});
     s.gravity = r.vec3("gravity", s.gravity);
-    s.maxFrameTime = r.real("maxFrameTime", s.maxFrameTime);
-    if (!(s.maxFrameTime > 0)) r.fail("maxFrameTime", "must be above 0 seconds");
-    s.loadingScreenSeconds = r.real("loadingScreenSeconds", s.loadingScreenSeconds);
-    if (!(s.loadingScreenSeconds >= 0 && s.loadingScreenSeconds <= 10))
-        r.fail("loadingScreenSeconds", "must be between 0 and 10 seconds");
+    s.maxFrameTime =
+        r.real("maxFrameTime", s.maxFrameTime, {.lo = 0, .loOpen = true, .unit = " s"});
+    s.loadingScreenSeconds =
+        r.real("loadingScreenSeconds", s.loadingScreenSeconds, {.lo = 0, .hi = 10, .unit = " s"});
     s.adUnitId = r.text("adUnitId", s.adUnitId);
     const Json& urls = r.raw("urls");
     if (!urls.is_null()) {
@@ -102,108 +121,58 @@ void ContentLibrary::indexAssets() {
     for (auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    static const std::vector<std::string> kSections = {"meshes", "textures", "materials",
-                                                       "clips", "curves", "animations"};
+    const std::map<std::string, AssetDefinitions*> sections = {
+        {"meshes", &impl->meshes},       {"textures", &impl->textures},
+        {"materials", &impl->materials}, {"clips", &impl->clips},
+        {"curves", &impl->curves},       {"animations", &impl->animations}};
     for (const auto& f : files) {
         const Json doc = readJsonFile(f);
         if (!doc.is_object()) throw ContentError(f.string(), "", "expected an object of sections");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            std::map<std::string, AssetEntry>* section = nullptr;
-            if (it.key() == "meshes") section = &impl->meshes;
-            else if (it.key() == "textures") section = &impl->textures;
-            else if (it.key() == "materials") section = &impl->materials;
-            else if (it.key() == "clips") section = &impl->clips;
-            else if (it.key() == "curves") section = &impl->curves;
-            else if (it.key() == "animations") section = &impl->animations;
-            else
+            const auto section = sections.find(it.key());
+            if (section == sections.end())
                 throw ContentError(f.string(), "/" + it.key(),
                                    "unknown section (expected meshes, textures, materials, clips, "
                                    "curves or animations)");
-            if (!it->is_object()) throw ContentError(f.string(), "/" + it.key(), "expected an object");
-            for (auto a = it->begin(); a != it->end(); ++a) {
-                const std::string path = jsonPathJoin("/" + it.key(), a.key());
-                if (section->count(a.key()))
-                    throw ContentError(f.string(), path, "defined twice");
-                (*section)[a.key()] = AssetEntry{*a, f.string(), path};
-            }
+            if (!it->is_object())
+                throw ContentError(f.string(), "/" + it.key(), "expected an object");
+            for (auto a = it->begin(); a != it->end(); ++a)
+                section->second->define(
+                    a.key(),
+                    AssetDefinition{*a, f.string(), jsonPathJoin("/" + it.key(), a.key())});
         }
     }
 }
 
 std::shared_ptr<const MeshData> ContentLibrary::findMesh(const std::string& name) {
     indexAssets();
-    if (auto it = impl->meshCache.find(name); it != impl->meshCache.end()) return it->second;
-    std::shared_ptr<const MeshData> mesh;
-    if (auto it = impl->meshes.find(name); it != impl->meshes.end()) {
-        mesh = makeMesh(name, it->second.params, it->second.file, it->second.path);
-    } else {
-        mesh = builtinMesh(name);
-        if (!mesh) throw ContentError("", "", "missing asset: no mesh named \"" + name + "\"");
-    }
-    impl->meshCache[name] = mesh;
-    return mesh;
+    return impl->meshes.get(name, [&](std::shared_ptr<const MeshData>& mesh) {
+        // A kind's name alone is the built-in mesh of that kind, unless content defines it.
+        const AssetDefinition* d = impl->meshes.definition(name);
+        mesh = d ? makeMesh(name, d->params, d->file, d->path) : builtinMesh(name);
+        if (!mesh) impl->meshes.missing(name);
+    });
 }
 
 TextureRef ContentLibrary::findTexture(const std::string& name) {
     indexAssets();
-    if (auto it = impl->textureCache.find(name); it != impl->textureCache.end()) return it->second;
-    auto it = impl->textures.find(name);
-    if (it == impl->textures.end())
-        throw ContentError("", "", "missing asset: no texture named \"" + name + "\"");
-    TextureRef t = makeTexture(name, it->second.params, it->second.file, it->second.path);
-    impl->textureCache[name] = t;
-    return t;
+    return impl->textures.find(name, [&](const AssetDefinition& d) {
+        return makeTexture(name, d.params, d.file, d.path);
+    });
 }
 
 MaterialRef ContentLibrary::findMaterial(const std::string& name) {
     indexAssets();
-    if (auto it = impl->materialCache.find(name); it != impl->materialCache.end()) return it->second;
-    auto it = impl->materials.find(name);
-    if (it == impl->materials.end())
-        throw ContentError("", "", "missing asset: no material named \"" + name + "\"");
-    const AssetEntry& e = it->second;
-    JsonReader r(e.params, e.file, e.path);
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    m->shader = Material::Shader(r.choice("shader", {"lit", "unlit", "sky", "transparent"}, 0));
-    m->color = r.color("color", m->color);
-    m->emission = r.color("emission", m->emission);
-    m->curved = r.boolean("curved", m->shader != Material::Shader::Sky);
-    const Json& tex = r.raw("textures");
-    if (!tex.is_null()) {
-        if (!tex.is_object()) r.fail("textures", "wrong type: expected an object by property name");
-        for (auto t = tex.begin(); t != tex.end(); ++t) {
-            JsonReader tr(*t, e.file, jsonPathJoin(r.pathOf("textures"), t.key()));
-            TextureSlot slot;
-            const std::string texName = tr.requiredText("texture");
-            try {
-                slot.texture = findTexture(texName);
-            } catch (const ContentError& ce) {
-                if (!ce.file.empty()) throw;
-                tr.fail("texture", ce.problem);
-            }
-            slot.offset = tr.vec2("offset", slot.offset);
-            slot.scale = tr.vec2("scale", slot.scale);
-            tr.finish();
-            m->textures[t.key()] = slot;
-        }
-    }
-    r.finish();
-    impl->materialCache[name] = m;
-    return m;
+    return impl->materials.find(
+        name, [&](const AssetDefinition& d) { return parseMaterial(*this, name, d); });
 }
 
 AudioClipRef ContentLibrary::findClip(const std::string& name) {
     indexAssets();
-    if (auto it = impl->clipCache.find(name); it != impl->clipCache.end()) return it->second;
-    auto it = impl->clips.find(name);
-    if (it == impl->clips.end())
-        throw ContentError("", "", "missing asset: no audio clip named \"" + name + "\"");
-    AudioClipRef c = synthesizeClip(name, it->second.params, it->second.file, it->second.path);
-    impl->clipCache[name] = c;
-    return c;
+    return impl->clips.find(name, [&](const AssetDefinition& d) {
+        return synthesizeClip(name, d.params, d.file, d.path);
+    });
 }
-
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
     // [[time, value], ...] for a smooth curve, or {"keys": [{time, value, in, out}, ...]}.
@@ -220,7 +189,7 @@ ResponseCurve parseCurve(const Json& v, const std::string& file, const std::stri
     if (!keys.is_array()) r.fail("keys", "wrong type: expected a list of keys");
     std::vector<CurveKey> out;
     for (size_t i = 0; i < keys.size(); ++i) {
-        JsonReader k(keys[i], file, r.pathOf("keys") + "/" + std::to_string(i));
+        JsonReader k(keys[i], file, r.pathOf("keys", i));
         CurveKey key;
         key.time = k.real("time", 0);
         key.value = k.real("value", 0);
@@ -235,40 +204,23 @@ ResponseCurve parseCurve(const Json& v, const std::string& file, const std::stri
 
 const ResponseCurve& ContentLibrary::findCurve(const std::string& name) {
     indexAssets();
-    if (auto it = impl->curveCache.find(name); it != impl->curveCache.end()) return it->second;
-    auto it = impl->curves.find(name);
-    if (it == impl->curves.end())
-        throw ContentError("", "", "missing asset: no response curve named \"" + name + "\"");
-    return impl->curveCache[name] = parseCurve(it->second.params, it->second.file, it->second.path);
+    return impl->curves.find(
+        name, [&](const AssetDefinition& d) { return parseCurve(d.params, d.file, d.path); });
 }
 
 std::shared_ptr<const AnimationClip> ContentLibrary::findAnimation(const std::string& name) {
     indexAssets();
-    if (auto it = impl->animationCache.find(name); it != impl->animationCache.end()) return it->second;
-    auto it = impl->animations.find(name);
-    if (it == impl->animations.end())
-        throw ContentError("", "", "missing asset: no animation clip named \"" + name + "\"");
-    auto clip = parseAnimationClip(name, it->second.params, it->second.file, it->second.path);
-    impl->animationCache[name] = clip;
-    return clip;
+    return impl->animations.find(name, [&](const AssetDefinition& d) {
+        return parseAnimationClip(name, d.params, d.file, d.path);
+    });
 }
 
 // ----- objects -----
 
 namespace {
 
-void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
-              const Json& v, const std::string& path);
-
-template <class F>
-void assetOrFail(const std::string& file, const std::string& path, F&& find) {
-    try {
-        find();
-    } catch (const ContentError& e) {
-        if (!e.file.empty()) throw;
-        throw ContentError(file, path, e.problem);
-    }
-}
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
+              const std::string& path);
 
 std::string needText(const Json& v, const std::string& file, const std::string& path,
                      const char* what) {
@@ -277,24 +229,45 @@ std::string needText(const Json& v, const std::string& file, const std::string& 
     return v.get<std::string>();
 }
 
-void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p,
-              const Json& v, const std::string& path) {
+// The field at `p` takes the asset that `v` names, looked up by `find`.
+template <class Ref, class Find>
+void setAsset(void* p, const Json& v, const std::string& file, const std::string& path,
+              const char* what, Find&& find) {
+    const std::string name = needText(v, file, path, what);
+    findAt(file, path, [&] { *static_cast<Ref*>(p) = find(name); });
+}
+
+void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void* p, const Json& v,
+              const std::string& path) {
     const std::string& file = ctx.file;
     switch (f.type) {
-        case FieldType::Int: *static_cast<int*>(p) = JsonReader::toInt(v, file, path); return;
-        case FieldType::Real: *static_cast<float*>(p) = JsonReader::toReal(v, file, path); return;
+        case FieldType::Int:
+            *static_cast<int*>(p) = JsonReader::toInt(v, file, path);
+            return;
+        case FieldType::Real:
+            *static_cast<float*>(p) = JsonReader::toReal(v, file, path);
+            return;
         case FieldType::Bool:
-            if (!v.is_boolean()) throw ContentError(file, path, "wrong type: expected true or false");
+            if (!v.is_boolean())
+                throw ContentError(file, path, "wrong type: expected true or false");
             *static_cast<bool*>(p) = v.get<bool>();
             return;
         case FieldType::Text:
             if (!v.is_string()) throw ContentError(file, path, "wrong type: expected text");
             *static_cast<std::string*>(p) = v.get<std::string>();
             return;
-        case FieldType::Vec2: *static_cast<Vec2*>(p) = Vec2(JsonReader::toVec(v, 2, file, path)); return;
-        case FieldType::Vec3: *static_cast<Vec3*>(p) = Vec3(JsonReader::toVec(v, 3, file, path)); return;
-        case FieldType::Vec4: *static_cast<Vec4*>(p) = JsonReader::toVec(v, 4, file, path); return;
-        case FieldType::Color: *static_cast<Color*>(p) = JsonReader::toColor(v, file, path); return;
+        case FieldType::Vec2:
+            *static_cast<Vec2*>(p) = Vec2(JsonReader::toVec(v, 2, file, path));
+            return;
+        case FieldType::Vec3:
+            *static_cast<Vec3*>(p) = Vec3(JsonReader::toVec(v, 3, file, path));
+            return;
+        case FieldType::Vec4:
+            *static_cast<Vec4*>(p) = JsonReader::toVec(v, 4, file, path);
+            return;
+        case FieldType::Color:
+            *static_cast<Color*>(p) = JsonReader::toColor(v, file, path);
+            return;
         case FieldType::Enum: {
             if (v.is_string()) {
                 for (size_t i = 0; i < f.enumNames.size(); ++i)
@@ -309,9 +282,7 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
                     return;
                 }
             }
-            std::string names;
-            for (auto& n : f.enumNames) names += (names.empty() ? "" : ", ") + n;
-            throw ContentError(file, path, "expected one of: " + names);
+            throw ContentError(file, path, JsonReader::oneOf(f.enumNames));
         }
         case FieldType::Object:
             ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path);
@@ -320,30 +291,26 @@ void setField(ContentLibrary& lib, ContentContext& ctx, const FieldDecl& f, void
             ctx.deferRef(static_cast<ObjectRef*>(p), needText(v, file, path, "an object"), path,
                          f.hasComponent, f.componentType);
             return;
-        case FieldType::Template: {
-            const std::string n = needText(v, file, path, "a template");
-            assetOrFail(file, path, [&] { *static_cast<TemplateRef*>(p) = lib.findTemplate(n); });
+        case FieldType::Template:
+            setAsset<TemplateRef>(p, v, file, path, "a template",
+                                  [&](const std::string& n) { return lib.findTemplate(n); });
             return;
-        }
-        case FieldType::Material: {
-            const std::string n = needText(v, file, path, "a material");
-            assetOrFail(file, path, [&] { *static_cast<MaterialRef*>(p) = lib.findMaterial(n); });
+        case FieldType::Material:
+            setAsset<MaterialRef>(p, v, file, path, "a material",
+                                  [&](const std::string& n) { return lib.findMaterial(n); });
             return;
-        }
-        case FieldType::Texture: {
-            const std::string n = needText(v, file, path, "a texture");
-            assetOrFail(file, path, [&] { *static_cast<TextureRef*>(p) = lib.findTexture(n); });
+        case FieldType::Texture:
+            setAsset<TextureRef>(p, v, file, path, "a texture",
+                                 [&](const std::string& n) { return lib.findTexture(n); });
             return;
-        }
-        case FieldType::AudioClip: {
-            const std::string n = needText(v, file, path, "an audio clip");
-            assetOrFail(file, path, [&] { *static_cast<AudioClipRef*>(p) = lib.findClip(n); });
+        case FieldType::AudioClip:
+            setAsset<AudioClipRef>(p, v, file, path, "an audio clip",
+                                   [&](const std::string& n) { return lib.findClip(n); });
             return;
-        }
         case FieldType::Curve:
             if (v.is_string()) {
                 const std::string n = v.get<std::string>();
-                assetOrFail(file, path, [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
+                findAt(file, path, [&] { *static_cast<ResponseCurve*>(p) = lib.findCurve(n); });
             } else {
                 *static_cast<ResponseCurve*>(p) = parseCurve(v, file, path);
             }
@@ -368,12 +335,15 @@ std::unique_ptr<Behaviour> ContentLibrary::parseBehaviour(const Json& desc, Cont
             const FieldDecl* f = type->field(it.key());
             if (!f) throw ContentError(ctx.file, fpath, "unknown field of " + typeName);
             if (f->internal)
-                throw ContentError(ctx.file, fpath, "field of " + typeName + " cannot be set by content");
+                throw ContentError(ctx.file, fpath,
+                                   "field of " + typeName + " cannot be set by content");
             if (f->list) {
-                if (!it->is_array()) throw ContentError(ctx.file, fpath, "wrong type: expected a list");
+                if (!it->is_array())
+                    throw ContentError(ctx.file, fpath, "wrong type: expected a list");
                 f->resize(*b, it->size());
                 for (size_t i = 0; i < it->size(); ++i)
-                    setField(*this, ctx, *f, f->element(*b, i), (*it)[i], fpath + "/" + std::to_string(i));
+                    setField(*this, ctx, *f, f->element(*b, i), (*it)[i],
+                             fpath + "/" + std::to_string(i));
             } else {
                 setField(*this, ctx, *f, f->address(*b), *it, fpath);
             }
@@ -390,7 +360,7 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     const std::string tmplName = r.text("template");
     if (!tmplName.empty()) {
         TemplateRef t = nullptr;
-        assetOrFail(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
+        findAt(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
         SceneObject* proto = t->root.get();
         if (!proto) r.fail("template", "template \"" + tmplName + "\" contains itself");
         objPtr = &scene.copyTree(*proto, parent);
@@ -403,37 +373,23 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     o.setTag(r.text("tag", o.tag()));
     o.setLocalPosition(r.vec3("position", o.localPosition()));
     if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
-    if (r.has("scale")) {
-        const Json& s = r.raw("scale");
-        o.setLocalScale(s.is_number() ? Vec3(JsonReader::toReal(s, ctx.file, r.pathOf("scale")))
-                                      : Vec3(JsonReader::toVec(s, 3, ctx.file, r.pathOf("scale"))));
-    }
+    if (r.has("scale")) o.setLocalScale(r.vec3OrNumber("scale", o.localScale()));
     if (!r.boolean("active", true)) o.setActive(false);
-    const Json& comps = r.raw("components");
-    if (!comps.is_null()) {
-        if (!comps.is_array()) r.fail("components", "wrong type: expected a list");
-        for (size_t i = 0; i < comps.size(); ++i) {
-            const std::string cpath = r.pathOf("components") + "/" + std::to_string(i);
-            JsonReader cr(comps[i], ctx.file, cpath);
-            const std::string type = cr.requiredText("type");
-            const ComponentParser* parser = ComponentParsers::global().find(type);
-            if (!parser) cr.fail("type", "unknown component \"" + type + "\"");
-            o.attach((*parser)(cr, ctx));
-            cr.finish();
-        }
+    const Json& comps = r.list("components");
+    for (size_t i = 0; i < comps.size(); ++i) {
+        JsonReader cr(comps[i], ctx.file, r.pathOf("components", i));
+        const std::string type = cr.requiredText("type");
+        const ComponentParser* parser = ComponentParsers::global().find(type);
+        if (!parser) cr.fail("type", "unknown component \"" + type + "\"");
+        o.attach((*parser)(cr, ctx));
+        cr.finish();
     }
-    const Json& behs = r.raw("behaviours");
-    if (!behs.is_null()) {
-        if (!behs.is_array()) r.fail("behaviours", "wrong type: expected a list");
-        for (size_t i = 0; i < behs.size(); ++i)
-            o.attach(parseBehaviour(behs[i], ctx, r.pathOf("behaviours") + "/" + std::to_string(i)));
-    }
-    const Json& kids = r.raw("children");
-    if (!kids.is_null()) {
-        if (!kids.is_array()) r.fail("children", "wrong type: expected a list");
-        for (size_t i = 0; i < kids.size(); ++i)
-            buildObject(kids[i], scene, &o, ctx, r.pathOf("children") + "/" + std::to_string(i));
-    }
+    const Json& behs = r.list("behaviours");
+    for (size_t i = 0; i < behs.size(); ++i)
+        o.attach(parseBehaviour(behs[i], ctx, r.pathOf("behaviours", i)));
+    const Json& kids = r.list("children");
+    for (size_t i = 0; i < kids.size(); ++i)
+        buildObject(kids[i], scene, &o, ctx, r.pathOf("children", i));
     const Json& gen = r.raw("generate");
     if (!gen.is_null()) {
         JsonReader gr(gen, ctx.file, r.pathOf("generate"));
@@ -443,7 +399,7 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const Json made = (*g)(gr, ctx);
         gr.finish();
         for (size_t i = 0; i < made.size(); ++i)
-            buildObject(made[i], scene, &o, ctx, gr.path() + "/made/" + std::to_string(i));
+            buildObject(made[i], scene, &o, ctx, gr.pathOf("made", i));
     }
     r.finish();
     return o;
@@ -459,7 +415,8 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
             target = scene.findByPath(d.path);
         }
         if (!target)
-            throw ContentError(ctx.file, d.jsonPath, "bad reference: no object at \"" + d.path + "\"");
+            throw ContentError(ctx.file, d.jsonPath,
+                               "bad reference: no object at \"" + d.path + "\"");
         if (d.check && !d.check(*target))
             throw ContentError(ctx.file, d.jsonPath,
                                "bad reference: \"" + d.path + "\" has no " + d.need);
@@ -469,27 +426,24 @@ void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject*
 }
 
 TemplateRef ContentLibrary::findTemplate(const std::string& name) {
-    if (auto it = impl->templates.find(name); it != impl->templates.end()) return it->second.get();
-    const fs::path file = rootDir / "templates" / (name + ".json");
-    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-        !fs::exists(file))
-        throw ContentError("", "", "missing asset: no template named \"" + name + "\"");
-    auto t = std::make_unique<Template>();
-    t->name = name;
-    Template* ref = t.get();
-    impl->templates[name] = std::move(t);
-    try {
-        const Json doc = readJsonFile(file);
-        ContentContext ctx(*this, file.string());
-        SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
-        root.setTemplateName(name);
-        resolveRefs(ctx, *prototypeScene, &root);
-        ref->root = root.ref();
-    } catch (...) {
-        impl->templates.erase(name);
-        throw;
-    }
-    return ref;
+    return impl->templates
+        .get(name,
+             [&](std::unique_ptr<Template>& slot) {
+                 const fs::path file = rootDir / "templates" / (name + ".json");
+                 if (name.empty() || name.find('/') != std::string::npos ||
+                     name.find("..") != std::string::npos || !fs::exists(file))
+                     impl->templates.missing(name);
+                 // Shelved with no root yet: placing the template inside itself finds it so.
+                 slot = std::make_unique<Template>();
+                 slot->name = name;
+                 const Json doc = readJsonFile(file);
+                 ContentContext ctx(*this, file.string());
+                 SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
+                 root.setTemplateName(name);
+                 resolveRefs(ctx, *prototypeScene, &root);
+                 slot->root = root.ref();
+             })
+        .get();
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {
@@ -520,8 +474,8 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
         graphics.ambient = gr.color("ambient", graphics.ambient);
         const std::string sky = gr.text("skyMaterial");
         if (!sky.empty())
-            assetOrFail(file.string(), "/graphics/skyMaterial",
-                        [&] { graphics.skyMaterial = findMaterial(sky); });
+            findAt(file.string(), "/graphics/skyMaterial",
+                   [&] { graphics.skyMaterial = findMaterial(sky); });
         gr.finish();
     }
     const Json& objects = r.raw("objects");
@@ -529,7 +483,7 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
     if (!objects.is_array()) r.fail("objects", "wrong type: expected a list of objects");
     std::vector<ObjectRef> roots;
     for (size_t i = 0; i < objects.size(); ++i)
-        roots.push_back(buildObject(objects[i], scene, nullptr, ctx, "/objects/" + std::to_string(i)).ref());
+        roots.push_back(buildObject(objects[i], scene, nullptr, ctx, r.pathOf("objects", i)).ref());
     r.finish();
     resolveRefs(ctx, scene, nullptr);
     return roots;
@@ -537,7 +491,8 @@ std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std
 
 void ContentContext::deferRef(ObjectRef* slot, std::string path, std::string jsonPath,
                               std::function<bool(const SceneObject&)> check, std::string need) {
-    deferred.push_back({slot, std::move(path), std::move(jsonPath), std::move(check), std::move(need)});
+    deferred.push_back(
+        {slot, std::move(path), std::move(jsonPath), std::move(check), std::move(need)});
 }
 
 ComponentParsers& ComponentParsers::global() {

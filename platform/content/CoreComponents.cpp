@@ -1,5 +1,5 @@
-// How content describes the scene layer's own components (the animation controller). Each
-// layer parses its own components in a <Layer>Components.cpp of its folder.
+// How content describes the scene layer's own components (the animation controller), which the
+// scene layer cannot parse itself (see ComponentParsers.h for where parsers live).
 #include "platform/content/ComponentParsers.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/scene/AnimationController.h"
@@ -11,7 +11,8 @@ namespace {
 std::vector<AnimationTransition> readTransitions(const Json& list, const std::string& file,
                                                  const std::string& path) {
     std::vector<AnimationTransition> out;
-    if (!list.is_array()) throw ContentError(file, path, "wrong type: expected a list of transitions");
+    if (!list.is_array())
+        throw ContentError(file, path, "wrong type: expected a list of transitions");
     for (size_t i = 0; i < list.size(); ++i) {
         JsonReader t(list[i], file, path + "/" + std::to_string(i));
         AnimationTransition tr;
@@ -41,35 +42,29 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
     JsonReader r(v, file, path);
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
-    clip->length = r.real("length", 1.0f);
-    if (!(clip->length > 0)) r.fail("length", "must be above 0");
+    clip->length = r.real("length", 1.0f, {.lo = 0, .loOpen = true, .unit = " s"});
     clip->loop = r.boolean("loop", true);
-    const Json& tracks = r.raw("tracks");
-    if (!tracks.is_null()) {
-        if (!tracks.is_array()) r.fail("tracks", "wrong type: expected a list");
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            JsonReader t(tracks[i], file, r.pathOf("tracks") + "/" + std::to_string(i));
-            AnimationTrack track;
-            track.target = t.text("target");
-            track.property = AnimationTrack::Property(t.choice("property", {"position", "rotation", "scale"}, 0));
-            const Json& keys = t.raw("keys");
-            if (!keys.is_array()) t.fail("keys", "wrong type: expected a list of [time, x, y, z]");
-            for (size_t k = 0; k < keys.size(); ++k) {
-                const Vec4 key = JsonReader::toVec(keys[k], 4, file, t.pathOf("keys") + "/" + std::to_string(k));
-                track.keys.push_back({key.x, Vec3(key.y, key.z, key.w)});
-            }
-            t.finish();
-            clip->tracks.push_back(std::move(track));
+    const Json& tracks = r.list("tracks");
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        JsonReader t(tracks[i], file, r.pathOf("tracks", i));
+        AnimationTrack track;
+        track.target = t.text("target");
+        track.property =
+            AnimationTrack::Property(t.choice("property", {"position", "rotation", "scale"}, 0));
+        const Json& keys = t.raw("keys");
+        if (!keys.is_array()) t.fail("keys", "wrong type: expected a list of [time, x, y, z]");
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const Vec4 key = JsonReader::toVec(keys[k], 4, file, t.pathOf("keys", k));
+            track.keys.push_back({key.x, Vec3(key.y, key.z, key.w)});
         }
+        t.finish();
+        clip->tracks.push_back(std::move(track));
     }
-    const Json& events = r.raw("events");
-    if (!events.is_null()) {
-        if (!events.is_array()) r.fail("events", "wrong type: expected a list");
-        for (size_t i = 0; i < events.size(); ++i) {
-            JsonReader e(events[i], file, r.pathOf("events") + "/" + std::to_string(i));
-            clip->events.push_back({e.real("time", 0), e.requiredText("operation")});
-            e.finish();
-        }
+    const Json& events = r.list("events");
+    for (size_t i = 0; i < events.size(); ++i) {
+        JsonReader e(events[i], file, r.pathOf("events", i));
+        clip->events.push_back({e.real("time", 0), e.requiredText("operation")});
+        e.finish();
     }
     r.finish();
     return clip;
@@ -78,21 +73,18 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
 VR_COMPONENT_PARSER(AnimationController, r, ctx) {
     auto c = std::make_unique<AnimationController>();
     const Json& states = r.raw("states");
-    if (!states.is_array() || states.empty()) r.fail("states", "expected a non-empty list of states");
+    if (!states.is_array() || states.empty())
+        r.fail("states", "expected a non-empty list of states");
     for (size_t i = 0; i < states.size(); ++i) {
-        JsonReader s(states[i], ctx.file, r.pathOf("states") + "/" + std::to_string(i));
+        JsonReader s(states[i], ctx.file, r.pathOf("states", i));
         AnimationState st;
         st.name = s.requiredText("name");
         st.tag = s.text("tag");
         st.speed = s.real("speed", 1.0f);
         const Json& clip = s.raw("clip");
         if (clip.is_string()) {
-            try {
-                st.clip = ctx.library.findAnimation(clip.get<std::string>());
-            } catch (const ContentError& e) {
-                if (!e.file.empty()) throw;
-                s.fail("clip", e.problem);
-            }
+            findAt(ctx.file, s.pathOf("clip"),
+                   [&] { st.clip = ctx.library.findAnimation(clip.get<std::string>()); });
         } else if (!clip.is_null()) {
             st.clip = parseAnimationClip(st.name, clip, ctx.file, s.pathOf("clip"));
         }
@@ -122,13 +114,12 @@ VR_COMPONENT_PARSER(AnimationController, r, ctx) {
     for (size_t i = 0; i < c->states.size(); ++i)
         for (size_t t = 0; t < c->states[i].transitions.size(); ++t)
             if (!exists(c->states[i].transitions[t].to))
-                throw ContentError(ctx.file,
-                                   r.pathOf("states") + "/" + std::to_string(i) + "/transitions/" +
-                                       std::to_string(t) + "/to",
-                                   "bad reference: no state named \"" + c->states[i].transitions[t].to + "\"");
+                throw ContentError(
+                    ctx.file, r.pathOf("states", i) + "/transitions/" + std::to_string(t) + "/to",
+                    "bad reference: no state named \"" + c->states[i].transitions[t].to + "\"");
     for (size_t t = 0; t < c->fromAny.size(); ++t)
         if (!exists(c->fromAny[t].to))
-            throw ContentError(ctx.file, r.pathOf("fromAny") + "/" + std::to_string(t) + "/to",
+            throw ContentError(ctx.file, r.pathOf("fromAny", t) + "/to",
                                "bad reference: no state named \"" + c->fromAny[t].to + "\"");
     return c;
 }

@@ -1,18 +1,55 @@
 #include "platform/content/JsonReader.h"
 
 #include <cmath>
-#include <limits>
+#include <sstream>
 
 namespace vr {
+
+namespace {
+
+// Enough digits for any 32-bit integer and for the decimals content writes.
+std::string numberText(double v) {
+    std::ostringstream s;
+    s.precision(15);
+    s << v;
+    return s.str();
+}
+
+template <class Names>
+std::string listed(const Names& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+}  // namespace
 
 std::string jsonPathJoin(const std::string& base, const std::string& key) {
     std::string k;
     for (char c : key) {
-        if (c == '~') k += "~0";
-        else if (c == '/') k += "~1";
-        else k += c;
+        if (c == '~')
+            k += "~0";
+        else if (c == '/')
+            k += "~1";
+        else
+            k += c;
     }
     return base + "/" + k;
+}
+
+bool Range::holds(double v) const {
+    return (loOpen ? v > lo : v >= lo) && (hiOpen ? v < hi : v <= hi);
+}
+
+std::string Range::describe() const {
+    const bool hasLo = std::isfinite(lo), hasHi = std::isfinite(hi);
+    if (hasLo && hasHi && !loOpen && !hiOpen)
+        return "from " + numberText(lo) + " to " + numberText(hi) + unit;
+    const std::string low = (loOpen ? "above " : "at least ") + numberText(lo);
+    const std::string high = (hiOpen ? "below " : "at most ") + numberText(hi);
+    if (!hasHi) return low + unit;
+    if (!hasLo) return high + unit;
+    return low + " and " + high + unit;
 }
 
 JsonReader::JsonReader(const Json& object, std::string file, std::string path)
@@ -24,13 +61,29 @@ void JsonReader::fail(const std::string& key, const std::string& problem) const 
     throw ContentError(fileName, key.empty() ? basePath : pathOf(key), problem);
 }
 
-bool JsonReader::has(const std::string& key) const { return obj.contains(key); }
+bool JsonReader::has(const std::string& key) const {
+    used.insert(key);
+    const auto it = obj.find(key);
+    return it != obj.end() && !it->is_null();
+}
 
 const Json& JsonReader::raw(const std::string& key) {
     static const Json null;
     used.insert(key);
     auto it = obj.find(key);
     return it == obj.end() ? null : *it;
+}
+
+JsonReader JsonReader::member(const std::string& key) {
+    return JsonReader(raw(key), fileName, pathOf(key));
+}
+
+const Json& JsonReader::list(const std::string& key) {
+    static const Json empty = Json::array();
+    const Json& v = raw(key);
+    if (v.is_null()) return empty;
+    if (!v.is_array()) fail(key, "wrong type: expected a list");
+    return v;
 }
 
 std::string JsonReader::text(const std::string& key, const std::string& dflt) {
@@ -51,6 +104,24 @@ float JsonReader::toReal(const Json& v, const std::string& file, const std::stri
     if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max()))
         throw ContentError(file, path, "number out of range");
     return float(d);
+}
+
+double JsonReader::toNumber(const Json& v, const Range& range, const std::string& file,
+                            const std::string& path) {
+    if (!v.is_number()) throw ContentError(file, path, "wrong type: expected a number");
+    const double d = v.get<double>();
+    checkRange(d, range, file, path);
+    return d;
+}
+
+void JsonReader::checkRange(double v, const Range& range, const std::string& file,
+                            const std::string& path) {
+    if (!range.holds(v))
+        throw ContentError(file, path, "must be " + range.describe() + ", got " + numberText(v));
+}
+
+std::string JsonReader::oneOf(const std::vector<std::string>& names) {
+    return "expected one of: " + listed(names);
 }
 
 int JsonReader::toInt(const Json& v, const std::string& file, const std::string& path) {
@@ -78,12 +149,11 @@ Vec4 JsonReader::toVec(const Json& v, int n, const std::string& file, const std:
 Color JsonReader::toColor(const Json& v, const std::string& file, const std::string& path) {
     if (v.is_string()) {
         const std::string s = v.get<std::string>();
-        auto hex = [&](size_t at) {
-            return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f;
-        };
+        auto hex = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
         const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                         s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!ok) throw ContentError(file, path, "bad colour: expected \"#rrggbb\" or \"#rrggbbaa\"");
+        if (!ok)
+            throw ContentError(file, path, "bad colour: expected \"#rrggbb\" or \"#rrggbbaa\"");
         return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     }
     if (v.is_array() && v.size() == 3) {
@@ -92,7 +162,8 @@ Color JsonReader::toColor(const Json& v, const std::string& file, const std::str
         return c;
     }
     if (v.is_array() && v.size() == 4) return toVec(v, 4, file, path);
-    throw ContentError(file, path, "wrong type: expected a colour ([r,g,b], [r,g,b,a] or \"#rrggbb\")");
+    throw ContentError(file, path,
+                       "wrong type: expected a colour ([r,g,b], [r,g,b,a] or \"#rrggbb\")");
 }
 
 float JsonReader::real(const std::string& key, float dflt) {
@@ -100,9 +171,31 @@ float JsonReader::real(const std::string& key, float dflt) {
     return v.is_null() ? dflt : toReal(v, fileName, pathOf(key));
 }
 
+float JsonReader::real(const std::string& key, float dflt, const Range& range) {
+    return float(number(key, dflt, range));
+}
+
+double JsonReader::number(const std::string& key, double dflt, const Range& range) {
+    const Json& v = raw(key);
+    return v.is_null() ? dflt : toNumber(v, range, fileName, pathOf(key));
+}
+
+double JsonReader::requiredNumber(const std::string& key, const Range& range) {
+    if (raw(key).is_null()) fail(key, "missing field");
+    return number(key, 0, range);
+}
+
 int JsonReader::integer(const std::string& key, int dflt) {
     const Json& v = raw(key);
     return v.is_null() ? dflt : toInt(v, fileName, pathOf(key));
+}
+
+int JsonReader::integer(const std::string& key, int dflt, const Range& range) {
+    const Json& v = raw(key);
+    if (v.is_null()) return dflt;
+    const int i = toInt(v, fileName, pathOf(key));
+    checkRange(i, range, fileName, pathOf(key));
+    return i;
 }
 
 bool JsonReader::boolean(const std::string& key, bool dflt) {
@@ -122,6 +215,14 @@ Vec3 JsonReader::vec3(const std::string& key, Vec3 dflt) {
     return v.is_null() ? dflt : Vec3(toVec(v, 3, fileName, pathOf(key)));
 }
 
+Vec3 JsonReader::vec3OrNumber(const std::string& key, Vec3 dflt) {
+    const Json& v = raw(key);
+    if (v.is_number()) return Vec3(toReal(v, fileName, pathOf(key)));
+    if (v.is_array() && v.size() == 3) return vec3(key, dflt);
+    if (!v.is_null()) fail(key, "wrong type: expected a list of 3 numbers or one number");
+    return dflt;
+}
+
 Vec4 JsonReader::vec4(const std::string& key, Vec4 dflt) {
     const Json& v = raw(key);
     return v.is_null() ? dflt : toVec(v, 4, fileName, pathOf(key));
@@ -138,14 +239,17 @@ int JsonReader::choice(const std::string& key, const std::vector<std::string>& n
     if (v.is_string())
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i] == v.get<std::string>()) return int(i);
-    std::string list;
-    for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-    fail(key, "expected one of: " + list);
+    fail(key, oneOf(names));
 }
 
-void JsonReader::finish() const {
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        if (!used.count(it.key())) fail(it.key(), "unknown field");
+void JsonReader::finish(const std::string& what) const {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (used.count(it.key())) continue;
+        std::string problem = "unknown field";
+        if (!what.empty()) problem += " of " + what;
+        if (!used.empty()) problem += "; known fields: " + listed(used);
+        fail(it.key(), problem);
+    }
 }
 
 }  // namespace vr

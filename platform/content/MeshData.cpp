@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <set>
 
 #include "platform/content/ContentError.h"
 #include "platform/content/JsonReader.h"
@@ -17,8 +17,9 @@ namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kPi = kTwoPi / 2;
 constexpr size_t kMaxVertices = 65536;  // every index fits uint16_t
-const char* const kKinds =
-    "box, plane, quad, sphere, cylinder, cone, capsule, torus, rock, compound";
+const std::vector<std::string> kKinds{"box",  "plane",   "quad",  "sphere", "cylinder",
+                                      "cone", "capsule", "torus", "rock",   "compound"};
+constexpr Range kSegments{.lo = 1, .hi = 64};
 
 // Geometry under construction; indices stay 32-bit until the size check at the end.
 struct Builder {
@@ -243,20 +244,20 @@ void addRock(Builder& b, uint64_t seed, int subdivisions, float jitter) {
     }
 }
 
-Vec3 positiveVec3(ParamReader& r, const std::string& key) {
-    const Vec3 v = r.vec3(key, Vec3(1), true);
+Vec3 positiveVec3(JsonReader& r, const std::string& key) {
+    const Vec3 v = r.vec3OrNumber(key, Vec3(1));
     if (!(v.x > 0 && v.y > 0 && v.z > 0)) r.fail(key, "every component must be positive");
     return v;
 }
 
-Builder build(ParamReader& r);
+Builder build(JsonReader& r);
 
-void addCompound(Builder& b, ParamReader& r) {
-    const nlohmann::json* parts = r.value("parts");
-    if (!parts) r.fail("parts", "missing; a compound needs a list of parts");
-    if (!parts->is_array() || parts->empty()) r.fail("parts", "expected a non-empty list of parts");
-    for (size_t i = 0; i < parts->size(); ++i) {
-        ParamReader part((*parts)[i], r.fileName(), r.path("parts") + "/" + std::to_string(i));
+void addCompound(Builder& b, JsonReader& r) {
+    const Json& parts = r.raw("parts");
+    if (parts.is_null()) r.fail("parts", "missing field: a compound needs a list of parts");
+    if (!parts.is_array() || parts.empty()) r.fail("parts", "expected a non-empty list of parts");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        JsonReader part(parts[i], r.file(), r.pathOf("parts", i));
         // Read before the part's own keys so that finish() knows them.
         const Vec3 position = part.vec3("position", Vec3(0));
         const Vec3 rotation = part.vec3("rotation", Vec3(0));
@@ -267,92 +268,72 @@ void addCompound(Builder& b, ParamReader& r) {
     }
 }
 
-Builder build(ParamReader& r) {
-    const std::string kind = r.kind();
+// `segments` of a plane: n for n by n, or [nx, nz].
+std::pair<int, int> planeSegments(JsonReader& r) {
+    const Json& s = r.raw("segments");
+    if (!s.is_array()) {
+        const int n = r.integer("segments", 1, kSegments);
+        return {n, n};
+    }
+    if (s.size() != 2)
+        r.fail("segments", "wrong type: expected an integer or a list of 2 integers");
+    int n[2];
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string path = r.pathOf("segments", i);
+        n[i] = JsonReader::toInt(s[i], r.file(), path);
+        JsonReader::checkRange(n[i], kSegments, r.file(), path);
+    }
+    return {n[0], n[1]};
+}
+
+Builder build(JsonReader& r) {
+    const std::string kind = r.requiredText("kind");
     Builder b;
     if (kind == "box") {
         addBox(b);
     } else if (kind == "plane") {
-        int nx = 1, nz = 1;
-        if (const nlohmann::json* s = r.value("segments")) {
-            const auto count = [&](const nlohmann::json& j) {
-                if (!j.is_number_integer() || j.get<int64_t>() < 1 || j.get<int64_t>() > 64) {
-                    r.fail("segments",
-                           "expected a whole number from 1 to 64 or two of them [x, z]");
-                }
-                return j.get<int>();
-            };
-            if (s->is_array() && s->size() == 2) {
-                nx = count((*s)[0]);
-                nz = count((*s)[1]);
-            } else {
-                nx = nz = count(*s);
-            }
-        }
+        const auto [nx, nz] = planeSegments(r);
         addPlane(b, nx, nz);
     } else if (kind == "quad") {
         addQuad(b);
     } else if (kind == "sphere") {
-        const int segments = r.integer("segments", 12, 3, 64);
-        addSphere(b, segments, r.integer("rings", 8, 2, 64));
+        const int segments = r.integer("segments", 12, {3, 64});
+        addSphere(b, segments, r.integer("rings", 8, {2, 64}));
     } else if (kind == "cylinder") {
-        const int segments = r.integer("segments", 12, 3, 128);
-        const float taper = r.number("taper", 1.0f, 0.0f, 1.0f);
+        const int segments = r.integer("segments", 12, {3, 128});
+        const float taper = r.real("taper", 1.0f, {0, 1});
         addLathe(b, {{0.5f * taper, 0.5f}, {0.5f, -0.5f}}, segments);
     } else if (kind == "cone") {
-        addLathe(b, {{0.0f, 0.5f}, {0.5f, -0.5f}}, r.integer("segments", 12, 3, 128));
+        addLathe(b, {{0.0f, 0.5f}, {0.5f, -0.5f}}, r.integer("segments", 12, {3, 128}));
     } else if (kind == "capsule") {
-        const float radius = r.number("radius", 0.25f, 0.05f, 0.5f);
-        const int segments = r.integer("segments", 12, 3, 64);
-        addCapsule(b, radius, segments, r.integer("rings", 4, 1, 32));
+        const float radius = r.real("radius", 0.25f, {0.05, 0.5});
+        const int segments = r.integer("segments", 12, {3, 64});
+        addCapsule(b, radius, segments, r.integer("rings", 4, {1, 32}));
     } else if (kind == "torus") {
-        const float tube = r.number("tube", 0.15f, 0.01f, 0.25f);
-        const int segments = r.integer("segments", 16, 3, 64);
-        addTorus(b, tube, segments, r.integer("sides", 8, 3, 64));
+        const float tube = r.real("tube", 0.15f, {0.01, 0.25});
+        const int segments = r.integer("segments", 16, {3, 64});
+        addTorus(b, tube, segments, r.integer("sides", 8, {3, 64}));
     } else if (kind == "rock") {
-        const int seed = r.integer("seed", 1, 0, 0x7fffffff);
-        const int subdivisions = r.integer("subdivisions", 1, 0, 4);
-        addRock(b, uint64_t(seed), subdivisions, r.number("jitter", 0.2f, 0.0f, 0.6f));
+        const int seed = r.integer("seed", 1, {0, 0x7fffffff});
+        const int subdivisions = r.integer("subdivisions", 1, {0, 4});
+        addRock(b, uint64_t(seed), subdivisions, r.real("jitter", 0.2f, {0, 0.6}));
     } else if (kind == "compound") {
         addCompound(b, r);
     } else {
-        r.fail("kind", "unknown mesh kind \"" + kind + "\"; one of " + kKinds);
+        r.fail("kind", "unknown mesh kind \"" + kind + "\"; " + JsonReader::oneOf(kKinds));
     }
     const Vec3 size = positiveVec3(r, "size");
     const Vec3 offset = r.vec3("offset", Vec3(0));
-    r.finish(kind + " mesh");
+    r.finish("a " + kind + " mesh");
     b.place(offset, Quat(1, 0, 0, 0), size);
     return b;
-}
-
-std::string typeName(const nlohmann::json& j) {
-    switch (j.type()) {
-        case nlohmann::json::value_t::null:
-            return "null";
-        case nlohmann::json::value_t::boolean:
-            return "true/false";
-        case nlohmann::json::value_t::string:
-            return "a string";
-        case nlohmann::json::value_t::array:
-            return "a list";
-        case nlohmann::json::value_t::object:
-            return "an object";
-        default:
-            return "a number";
-    }
-}
-
-std::string numberText(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
 }
 
 }  // namespace
 
 MeshDataRef makeMesh(const std::string& name, const nlohmann::json& params, const std::string& file,
                      const std::string& basePath) {
-    ParamReader reader(params, file, basePath);
+    JsonReader reader(params, file, basePath);
     Builder b = build(reader);
     if (b.positions.size() > kMaxVertices) {
         throw ContentError(file, basePath,
@@ -387,94 +368,6 @@ MeshDataRef builtinMesh(const std::string& kind) {
     MeshDataRef& mesh = built[kind];
     if (!mesh) mesh = makeMesh(kind, nlohmann::json{{"kind", kind}});
     return mesh;
-}
-
-ParamReader::ParamReader(const nlohmann::json& params, std::string file, std::string basePath)
-    : params(params), file(std::move(file)), basePath(std::move(basePath)) {
-    if (!params.is_object()) {
-        throw ContentError(this->file, this->basePath,
-                           "expected an object, got " + typeName(params));
-    }
-}
-
-std::string ParamReader::kind() {
-    asked.insert("kind");
-    const auto it = params.find("kind");
-    if (it == params.end()) fail("kind", "missing; one of " + std::string(kKinds));
-    if (!it->is_string()) fail("kind", "expected a string, got " + typeName(*it));
-    return it->get<std::string>();
-}
-
-bool ParamReader::has(const std::string& key) const {
-    return params.contains(key);
-}
-
-float ParamReader::number(const std::string& key, float fallback, float lo, float hi) {
-    const nlohmann::json* j = value(key);
-    if (!j) return fallback;
-    if (!j->is_number()) fail(key, "expected a number, got " + typeName(*j));
-    const double v = j->get<double>();
-    if (!(v >= lo && v <= hi)) {
-        fail(key,
-             "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
-    }
-    return float(v);
-}
-
-int ParamReader::integer(const std::string& key, int fallback, int lo, int hi) {
-    const nlohmann::json* j = value(key);
-    if (!j) return fallback;
-    const bool whole = j->is_number_integer() ||
-                       (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>());
-    if (!whole) fail(key, "expected a whole number, got " + typeName(*j));
-    const double v = j->get<double>();
-    if (!(v >= lo && v <= hi)) {
-        fail(key,
-             "must be from " + numberText(lo) + " to " + numberText(hi) + ", got " + numberText(v));
-    }
-    return int(v);
-}
-
-Vec3 ParamReader::vec3(const std::string& key, Vec3 fallback, bool allowScalar) {
-    const nlohmann::json* j = value(key);
-    if (!j) return fallback;
-    if (allowScalar && j->is_number()) return Vec3(j->get<float>());
-    if (!j->is_array() || j->size() != 3 || !(*j)[0].is_number() || !(*j)[1].is_number() ||
-        !(*j)[2].is_number()) {
-        fail(key, std::string("expected [x, y, z] (three numbers)") +
-                      (allowScalar ? " or one number" : "") + ", got " + typeName(*j));
-    }
-    return {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>()};
-}
-
-std::string ParamReader::string(const std::string& key, const std::string& fallback) {
-    const nlohmann::json* j = value(key);
-    if (!j) return fallback;
-    if (!j->is_string()) fail(key, "expected a string, got " + typeName(*j));
-    return j->get<std::string>();
-}
-
-const nlohmann::json* ParamReader::value(const std::string& key) {
-    asked.insert(key);
-    const auto it = params.find(key);
-    return it == params.end() ? nullptr : &*it;
-}
-
-void ParamReader::finish(const std::string& what) const {
-    for (const auto& item : params.items()) {
-        if (asked.contains(item.key())) continue;
-        std::string known;
-        for (const std::string& k : asked) known += (known.empty() ? "" : ", ") + k;
-        fail(item.key(), "unknown key for a " + what + "; known keys: " + known);
-    }
-}
-
-std::string ParamReader::path(const std::string& key) const {
-    return jsonPathJoin(basePath, key);
-}
-
-void ParamReader::fail(const std::string& key, const std::string& problem) const {
-    throw ContentError(file, path(key), problem);
 }
 
 float hashUnit(uint64_t seed, uint64_t index) {

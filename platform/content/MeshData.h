@@ -41,7 +41,6 @@
 // Sizes and scales must be positive, so no transform turns a mesh inside out.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -62,46 +61,13 @@ using MeshDataRef = std::shared_ptr<const MeshData>;
 
 // Builds the mesh `params` describes. Throws vr::ContentError naming `file` and the JSON path
 // (basePath + "/key") for an unknown kind, an unknown or wrongly typed key, a value out of range,
-// or a mesh with more vertices than 16-bit indices can reach.
+// or a mesh with more vertices than 16-bit indices can reach (JsonReader's words).
 MeshDataRef makeMesh(const std::string& name, const nlohmann::json& params,
                      const std::string& file = "", const std::string& basePath = "");
 
 // The kind with its default parameters, named after the kind and built once; null for "compound"
 // or a name that is not a kind, so the caller can report it with its own file and path.
 MeshDataRef builtinMesh(const std::string& kind);
-
-// Reads one generator parameter object. Every read names its key and its default, and finish()
-// rejects keys no read asked for, so a misspelt key is an error instead of a silent default.
-// Shared by the mesh and texture generators.
-class ParamReader {
-public:
-    // Throws ContentError at basePath unless params is an object.
-    ParamReader(const nlohmann::json& params, std::string file, std::string basePath);
-
-    // The required "kind" string.
-    std::string kind();
-    bool has(const std::string& key) const;
-    float number(const std::string& key, float fallback, float lo, float hi);
-    int integer(const std::string& key, int fallback, int lo, int hi);
-    // [x, y, z]; with allowScalar one number n also stands for [n, n, n].
-    Vec3 vec3(const std::string& key, Vec3 fallback, bool allowScalar = false);
-    std::string string(const std::string& key, const std::string& fallback);
-    // The raw value, or null when absent; the caller checks its shape.
-    const nlohmann::json* value(const std::string& key);
-    // Throws if the object holds a key no read asked for; `what` names the thing being built.
-    void finish(const std::string& what) const;
-
-    [[noreturn]] void fail(const std::string& key, const std::string& problem) const;
-    // basePath + "/" + key, the key escaped as a JSON pointer step.
-    std::string path(const std::string& key) const;
-    const std::string& fileName() const { return file; }
-
-private:
-    const nlohmann::json& params;
-    std::string file;
-    std::string basePath;
-    std::set<std::string> asked;
-};
 
 // A float in [0, 1) that depends only on (seed, index): the same on every platform and standard
 // library, so generated content never differs between builds.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -23,22 +24,15 @@ constexpr double kMaxSeconds = 60;
 constexpr double kMinAttack = 0.001;
 constexpr double kMinRelease = 0.004;
 
-// A bound on a number read from a document, with the words used when it is broken.
-struct Range {
-    double lo;
-    double hi;
-    bool loOpen;
-    const char* unit;
-};
-
-constexpr Range kDuration{0, kMaxSeconds, true, " s"};
-constexpr Range kTime{0, kMaxSeconds, false, " s"};
-constexpr Range kFrequency{20, 20000, false, " Hz"};
-constexpr Range kLevel{0, 1, false, ""};
-constexpr Range kVibratoRate{0, 50, true, " Hz"};
-constexpr Range kSemitones{0, 12, false, " semitones"};
-constexpr Range kBpm{20, 400, false, " bpm"};
-constexpr Range kBeats{0, 64, true, " beats"};
+constexpr Range kDuration{.lo = 0, .hi = kMaxSeconds, .loOpen = true, .unit = " s"};
+constexpr Range kTime{.lo = 0, .hi = kMaxSeconds, .unit = " s"};
+constexpr Range kFrequency{.lo = 20, .hi = 20000, .unit = " Hz"};
+constexpr Range kLevel{.lo = 0, .hi = 1};
+constexpr Range kVibratoRate{.lo = 0, .hi = 50, .loOpen = true, .unit = " Hz"};
+constexpr Range kSemitones{.lo = 0, .hi = 12, .unit = " semitones"};
+constexpr Range kBpm{.lo = 20, .hi = 400, .unit = " bpm"};
+constexpr Range kBeats{.lo = 0, .hi = 64, .loOpen = true, .unit = " beats"};
+constexpr Range kSeed{.lo = 0, .hi = std::numeric_limits<int>::max()};
 
 std::string show(double v) {
     std::ostringstream s;
@@ -46,82 +40,11 @@ std::string show(double v) {
     return s.str();
 }
 
-// One object or value of the document and where it sits, so every complaint names its place.
-class Reader {
-public:
-    Reader(const json& value, const std::string& file, std::string path)
-        : value(value), file(file), path(std::move(path)) {}
-
-    const json& value;
-    const std::string& file;
-    std::string path;
-
-    [[noreturn]] void fail(const std::string& problem) const {
-        throw ContentError(file, path, problem);
-    }
-
-    Reader member(std::string_view key) const {
-        return Reader(value.at(std::string(key)), file, jsonPathJoin(path, std::string(key)));
-    }
-    Reader element(size_t i) const {
-        return Reader(value.at(i), file, path + "/" + std::to_string(i));
-    }
-    bool has(std::string_view key) const { return value.contains(std::string(key)); }
-
-    void expectObject() const {
-        if (!value.is_object()) fail("must be an object");
-    }
-    void expectArray() const {
-        if (!value.is_array()) fail("must be an array");
-    }
-
-    void allowOnly(std::initializer_list<std::string_view> keys, bool withOffset = false) const {
-        for (const auto& item : value.items()) {
-            const std::string& key = item.key();
-            bool known = std::find(keys.begin(), keys.end(), key) != keys.end() ||
-                         (withOffset && key == "offset");
-            if (!known) member(key).fail("unknown key \"" + key + "\"");
-        }
-    }
-
-    double asNumber(const Range& r) const {
-        if (!value.is_number()) fail("must be a number");
-        double v = value.get<double>();
-        bool low = r.loOpen ? v <= r.lo : v < r.lo;
-        if (low || v > r.hi) {
-            std::string bound = r.loOpen ? "> " + show(r.lo) + " and <= " + show(r.hi)
-                                         : "in " + show(r.lo) + ".." + show(r.hi);
-            fail("must be " + bound + r.unit + " (got " + show(v) + ")");
-        }
-        return v;
-    }
-    double number(std::string_view key, double fallback, const Range& r) const {
-        return has(key) ? member(key).asNumber(r) : fallback;
-    }
-    double required(std::string_view key, const Range& r) const {
-        if (!has(key)) fail("missing key \"" + std::string(key) + "\"");
-        return member(key).asNumber(r);
-    }
-
-    std::string asString() const {
-        if (!value.is_string()) fail("must be a string");
-        return value.get<std::string>();
-    }
-    // The index of the chosen word in `options`.
-    int choice(std::string_view key, std::initializer_list<std::string_view> options) const {
-        if (!has(key)) return 0;
-        Reader m = member(key);
-        std::string word = m.asString();
-        int i = 0;
-        std::string list;
-        for (std::string_view o : options) {
-            if (word == o) return i;
-            list += (i ? ", " : "") + std::string(o);
-            ++i;
-        }
-        m.fail("unknown " + std::string(key) + " \"" + word + "\" (expected " + list + ")");
-    }
-};
+// The list at `key`, which must be there.
+const json& requiredList(JsonReader& r, const std::string& key) {
+    if (!r.has(key)) r.fail(key, "missing field");
+    return r.list(key);
+}
 
 // Deterministic on every platform (std distributions are not), which keeps content reproducible.
 class NoiseSource {
@@ -259,80 +182,74 @@ size_t framesFor(double seconds) {
     return std::max<size_t>(1, size_t(std::lround(seconds * kRate)));
 }
 
-Envelope readEnvelope(const Reader& doc, Envelope e) {
+Envelope readEnvelope(JsonReader& doc, Envelope e) {
     if (!doc.has("envelope")) return e;
-    Reader r = doc.member("envelope");
-    r.expectObject();
-    r.allowOnly({"attack", "decay", "sustain", "release"});
+    JsonReader r = doc.member("envelope");
     e.attack = r.number("attack", e.attack, kTime);
     e.decay = r.number("decay", e.decay, kTime);
     e.sustain = r.number("sustain", e.sustain, kLevel);
     e.release = r.number("release", e.release, kTime);
+    r.finish();
     return e;
 }
 
-Wave readWave(const Reader& doc) {
-    return Wave(doc.choice("wave", {"sine", "square", "triangle", "saw"}));
+Wave readWave(JsonReader& doc) {
+    return Wave(doc.choice("wave", {"sine", "square", "triangle", "saw"}, 0));
 }
 
-void readVibrato(const Reader& doc, Voice& v) {
+void readVibrato(JsonReader& doc, Voice& v) {
     if (!doc.has("vibrato")) return;
-    Reader r = doc.member("vibrato");
-    r.expectObject();
-    r.allowOnly({"rate", "depth"});
+    JsonReader r = doc.member("vibrato");
     v.vibratoRate = r.number("rate", 5, kVibratoRate);
     v.vibratoDepth = r.number("depth", 0.3, kSemitones);
+    r.finish();
 }
 
-uint64_t readSeed(const Reader& doc) {
-    if (!doc.has("seed")) return 1;
-    Reader r = doc.member("seed");
-    bool whole = r.value.is_number_unsigned() ||
-                 (r.value.is_number_integer() && r.value.get<int64_t>() >= 0);
-    if (!whole) r.fail("must be a whole number >= 0");
-    return r.value.get<uint64_t>();
+uint64_t readSeed(JsonReader& doc) {
+    return uint64_t(doc.integer("seed", 1, kSeed));
 }
 
-std::optional<double> readCutoff(const Reader& doc) {
+std::optional<double> readCutoff(JsonReader& doc) {
     if (!doc.has("cutoff")) return std::nullopt;
-    return doc.member("cutoff").asNumber(kFrequency);
+    return doc.number("cutoff", 0, kFrequency);
 }
 
-std::vector<float> renderDocument(const Reader& doc, bool inLayer);
+std::vector<float> renderDocument(JsonReader& doc);
 
-std::vector<float> renderTone(const Reader& doc, bool inLayer) {
-    doc.allowOnly({"kind", "wave", "frequency", "sweep", "curve", "duration", "volume", "envelope",
-                   "vibrato"},
-                  inLayer);
+std::vector<float> renderTone(JsonReader& doc) {
     Voice v;
     v.wave = readWave(doc);
     v.startHz = v.endHz = doc.number("frequency", 440, kFrequency);
     if (doc.has("sweep")) {
-        Reader sweep = doc.member("sweep");
-        if (doc.has("frequency")) sweep.fail("give either frequency or sweep, not both");
-        if (!sweep.value.is_array() || sweep.value.size() != 2)
-            sweep.fail("must be [startHz, endHz]");
-        v.startHz = sweep.element(0).asNumber(kFrequency);
-        v.endHz = sweep.element(1).asNumber(kFrequency);
+        if (doc.has("frequency")) doc.fail("sweep", "give either frequency or sweep, not both");
+        const json& sweep = doc.raw("sweep");
+        if (!sweep.is_array() || sweep.size() != 2)
+            doc.fail("sweep", "wrong type: expected a list of 2 numbers [startHz, endHz]");
+        double* ends[] = {&v.startHz, &v.endHz};
+        for (size_t i = 0; i < 2; ++i)
+            *ends[i] =
+                JsonReader::toNumber(sweep[i], kFrequency, doc.file(), doc.pathOf("sweep", i));
     }
-    v.exponential = doc.choice("curve", {"exponential", "linear"}) == 0;
-    double duration = doc.required("duration", kDuration);
+    v.exponential = doc.choice("curve", {"exponential", "linear"}, 0) == 0;
+    const double duration = doc.requiredNumber("duration", kDuration);
     v.volume = doc.number("volume", 0.8, kLevel);
     v.envelope = readEnvelope(doc, Envelope{});
     readVibrato(doc, v);
+    doc.finish("a tone clip");
 
     std::vector<float> out(framesFor(duration));
     addVoice(out, 0, out.size(), v);
     return out;
 }
 
-std::vector<float> renderNoise(const Reader& doc, bool inLayer) {
-    doc.allowOnly({"kind", "cutoff", "duration", "volume", "envelope", "seed"}, inLayer);
-    std::optional<double> cutoff = readCutoff(doc);
-    double duration = doc.required("duration", kDuration);
-    double volume = doc.number("volume", 0.8, kLevel);
-    Envelope envelope = readEnvelope(doc, Envelope{.attack = 0.002});
-    std::vector<float> out = noiseStream(framesFor(duration), readSeed(doc), cutoff);
+std::vector<float> renderNoise(JsonReader& doc) {
+    const std::optional<double> cutoff = readCutoff(doc);
+    const double duration = doc.requiredNumber("duration", kDuration);
+    const double volume = doc.number("volume", 0.8, kLevel);
+    const Envelope envelope = readEnvelope(doc, Envelope{.attack = 0.002});
+    const uint64_t seed = readSeed(doc);
+    doc.finish("a noise clip");
+    std::vector<float> out = noiseStream(framesFor(duration), seed, cutoff);
     EnvelopeShape shape(envelope, out.size());
     for (size_t i = 0; i < out.size(); ++i) out[i] *= float(volume * shape.at(double(i) / kRate));
     return out;
@@ -364,41 +281,45 @@ std::optional<int> noteNumber(std::string_view name) {
     return n + 12 * (name[at] - '0' + 1);
 }
 
-std::vector<Step> readSteps(const Reader& track, bool drums) {
-    if (!track.has("notes")) track.fail("missing key \"notes\"");
-    Reader notes = track.member("notes");
-    notes.expectArray();
+std::vector<Step> readSteps(JsonReader& track, bool drums) {
+    const json& notes = requiredList(track, "notes");
     std::vector<Step> steps;
-    for (size_t i = 0; i < notes.value.size(); ++i) {
-        Reader item = notes.element(i);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const std::string at = track.pathOf("notes", i);
+        const json& item = notes[i];
+        const json* name = &item;
+        std::string nameAt = at;
         Step step;
-        std::optional<Reader> nameAt;
-        if (item.value.is_string()) {
-            nameAt.emplace(item);
-        } else if (item.value.is_array() && item.value.size() == 2) {
-            nameAt.emplace(item.element(0));
-            step.beats = item.element(1).asNumber(kBeats);
-        } else {
-            item.fail(drums ? "must be \"x\", \"-\" or [hit, beats]"
-                            : "must be a note name or [note, beats]");
+        if (item.is_array() && item.size() == 2) {
+            name = &item[0];
+            nameAt = jsonPathJoin(at, "0");
+            step.beats = JsonReader::toNumber(item[1], kBeats, track.file(), jsonPathJoin(at, "1"));
+        } else if (!item.is_string()) {
+            throw ContentError(track.file(), at,
+                               drums ? "wrong type: expected \"x\", \"-\" or [hit, beats]"
+                                     : "wrong type: expected a note name or [note, beats]");
         }
-        std::string name = nameAt->asString();
-        if (name == "-") {
+        const auto bad = [&](const std::string& problem) {
+            throw ContentError(track.file(), nameAt, problem);
+        };
+        if (!name->is_string()) bad("wrong type: expected text");
+        const std::string text = name->get<std::string>();
+        if (text == "-") {
             step.sounds = false;
         } else if (drums) {
-            if (name != "x") nameAt->fail("bad hit \"" + name + "\" (expected x for a hit or -)");
+            if (text != "x") bad("bad hit \"" + text + "\" (expected x for a hit or -)");
             step.sounds = true;
         } else {
-            std::optional<int> n = noteNumber(name);
+            std::optional<int> n = noteNumber(text);
             if (!n)
-                nameAt->fail("bad note name \"" + name +
-                             "\" (expected A-G, optional # or b, and an octave, e.g. C4 or A#3; "
-                             "or - for a rest)");
+                bad("bad note name \"" + text +
+                    "\" (expected A-G, optional # or b, and an octave, e.g. C4 or A#3; or - for a "
+                    "rest)");
             step.sounds = true;
             step.hz = 440 * std::exp2((*n - 69) / 12.0);
-            if (step.hz < kFrequency.lo || step.hz > kFrequency.hi)
-                nameAt->fail("note " + name + " is " + show(step.hz) +
-                             " Hz; notes must be in 20..20000 Hz");
+            if (!kFrequency.holds(step.hz))
+                bad("note " + text + " is " + show(step.hz) + " Hz; notes must be " +
+                    kFrequency.describe());
         }
         steps.push_back(step);
     }
@@ -411,48 +332,54 @@ double totalBeats(const std::vector<Step>& steps) {
     return sum;
 }
 
-std::vector<float> renderSequence(const Reader& doc, bool inLayer) {
-    doc.allowOnly({"kind", "bpm", "volume", "tracks", "drums"}, inLayer);
-    double bpm = doc.required("bpm", kBpm);
-    double volume = doc.number("volume", 0.8, kLevel);
+std::vector<float> renderSequence(JsonReader& doc) {
+    const double bpm = doc.requiredNumber("bpm", kBpm);
+    const double volume = doc.number("volume", 0.8, kLevel);
 
     struct Track {
         Voice voice;
         std::vector<Step> steps;
     };
     std::vector<Track> tracks;
-    if (doc.has("tracks")) {
-        Reader list = doc.member("tracks");
-        list.expectArray();
-        for (size_t i = 0; i < list.value.size(); ++i) {
-            Reader t = list.element(i);
-            t.expectObject();
-            t.allowOnly({"wave", "volume", "envelope", "vibrato", "notes"});
-            Track track;
-            track.voice.wave = readWave(t);
-            track.voice.volume = t.number("volume", 0.5, kLevel);
-            track.voice.envelope = readEnvelope(t, Envelope{});
-            readVibrato(t, track.voice);
-            track.steps = readSteps(t, false);
-            tracks.push_back(std::move(track));
-        }
+    const json& trackList = doc.list("tracks");
+    for (size_t i = 0; i < trackList.size(); ++i) {
+        JsonReader t(trackList[i], doc.file(), doc.pathOf("tracks", i));
+        Track track;
+        track.voice.wave = readWave(t);
+        track.voice.volume = t.number("volume", 0.5, kLevel);
+        track.voice.envelope = readEnvelope(t, Envelope{});
+        readVibrato(t, track.voice);
+        track.steps = readSteps(t, false);
+        t.finish("a track");
+        tracks.push_back(std::move(track));
     }
 
-    std::optional<Reader> drums;
-    std::vector<Step> hits;
+    struct Drums {
+        double volume = 0.5;
+        Envelope envelope{0.001, 0.12, 0, 0.02};
+        uint64_t seed = 1;
+        std::optional<double> cutoff;
+        std::vector<Step> hits;
+    };
+    std::optional<Drums> drums;
     if (doc.has("drums")) {
-        drums.emplace(doc.member("drums"));
-        drums->expectObject();
-        drums->allowOnly({"volume", "cutoff", "envelope", "seed", "notes"});
-        hits = readSteps(*drums, true);
+        JsonReader d = doc.member("drums");
+        drums.emplace();
+        drums->hits = readSteps(d, true);
+        drums->volume = d.number("volume", drums->volume, kLevel);
+        drums->envelope = readEnvelope(d, drums->envelope);
+        drums->seed = readSeed(d);
+        drums->cutoff = readCutoff(d);
+        d.finish("the drums");
     }
+    doc.finish("a sequence clip");
 
-    double beats = totalBeats(hits);
+    double beats = drums ? totalBeats(drums->hits) : 0;
     for (const Track& t : tracks) beats = std::max(beats, totalBeats(t.steps));
-    if (beats <= 0) doc.fail("has no notes");
+    if (beats <= 0) doc.fail("", "has no notes");
     double secondsPerBeat = 60 / bpm;
     if (beats * secondsPerBeat > kMaxSeconds)
-        doc.fail("loop is " + show(beats * secondsPerBeat) + " s long; at most 60 s");
+        doc.fail("", "loop is " + show(beats * secondsPerBeat) + " s long; at most 60 s");
 
     std::vector<float> out(framesFor(beats * secondsPerBeat));
     auto frameAt = [&](double beat) {
@@ -469,56 +396,50 @@ std::vector<float> renderSequence(const Reader& doc, bool inLayer) {
         }
     }
     if (drums) {
-        double drumVolume = drums->number("volume", 0.5, kLevel);
-        Envelope envelope = readEnvelope(*drums, Envelope{0.001, 0.12, 0, 0.02});
-        std::vector<float> noise = noiseStream(out.size(), readSeed(*drums), readCutoff(*drums));
+        std::vector<float> noise = noiseStream(out.size(), drums->seed, drums->cutoff);
         double beat = 0;
-        for (const Step& s : hits) {
+        for (const Step& s : drums->hits) {
             size_t first = frameAt(beat), last = frameAt(beat + s.beats);
             beat += s.beats;
             if (!s.sounds) continue;
-            EnvelopeShape shape(envelope, last - first);
+            EnvelopeShape shape(drums->envelope, last - first);
             for (size_t i = first; i < last; ++i)
-                out[i] += float(drumVolume * shape.at(double(i - first) / kRate) * noise[i]);
+                out[i] += float(drums->volume * shape.at(double(i - first) / kRate) * noise[i]);
         }
     }
     for (float& s : out) s *= float(volume);
     return out;
 }
 
-std::vector<float> renderLayers(const Reader& doc, bool inLayer) {
-    doc.allowOnly({"kind", "layers", "volume"}, inLayer);
-    double volume = doc.number("volume", 1, kLevel);
-    if (!doc.has("layers")) doc.fail("missing key \"layers\"");
-    Reader list = doc.member("layers");
-    list.expectArray();
-    if (list.value.empty()) list.fail("has no layers");
+std::vector<float> renderLayers(JsonReader& doc) {
+    const double volume = doc.number("volume", 1, kLevel);
+    const json& list = requiredList(doc, "layers");
+    if (list.empty()) doc.fail("layers", "has no layers");
+    doc.finish("a layers clip");
     std::vector<float> out;
-    for (size_t i = 0; i < list.value.size(); ++i) {
-        Reader layer = list.element(i);
-        layer.expectObject();
-        double offset = layer.number("offset", 0, kTime);
-        std::vector<float> part = renderDocument(layer, true);
+    for (size_t i = 0; i < list.size(); ++i) {
+        JsonReader layer(list[i], doc.file(), doc.pathOf("layers", i));
+        // Read here, so the layer's own document knows the key as well.
+        const double offset = layer.number("offset", 0, kTime);
+        std::vector<float> part = renderDocument(layer);
         size_t first = size_t(std::lround(offset * kRate));
         if (double(first + part.size()) > kMaxSeconds * kRate + 1)
-            layer.fail("ends at " + show(offset + double(part.size()) / kRate) +
-                       " s; clips are at most 60 s");
+            layer.fail("", "ends at " + show(offset + double(part.size()) / kRate) +
+                               " s; clips are at most 60 s");
         out.resize(std::max(out.size(), first + part.size()), 0.0f);
         for (size_t j = 0; j < part.size(); ++j) out[first + j] += float(volume) * part[j];
     }
     return out;
 }
 
-std::vector<float> renderDocument(const Reader& doc, bool inLayer) {
-    if (!doc.value.is_object()) doc.fail("must be an object with a \"kind\"");
-    if (!doc.has("kind")) doc.fail("missing key \"kind\"");
-    Reader kindAt = doc.member("kind");
-    std::string kind = kindAt.asString();
-    if (kind == "tone") return renderTone(doc, inLayer);
-    if (kind == "noise") return renderNoise(doc, inLayer);
-    if (kind == "sequence") return renderSequence(doc, inLayer);
-    if (kind == "layers") return renderLayers(doc, inLayer);
-    kindAt.fail("unknown kind \"" + kind + "\" (expected tone, noise, sequence or layers)");
+std::vector<float> renderDocument(JsonReader& doc) {
+    const std::string kind = doc.requiredText("kind");
+    if (kind == "tone") return renderTone(doc);
+    if (kind == "noise") return renderNoise(doc);
+    if (kind == "sequence") return renderSequence(doc);
+    if (kind == "layers") return renderLayers(doc);
+    doc.fail("kind", "unknown sound kind \"" + kind + "\"; " +
+                         JsonReader::oneOf({"tone", "noise", "sequence", "layers"}));
 }
 
 // Linear up to the knee, then bends smoothly towards full scale; never reaches past it.
@@ -534,7 +455,8 @@ float softClip(float x) {
 
 AudioClipRef synthesizeClip(const std::string& name, const nlohmann::json& params,
                             const std::string& file, const std::string& basePath) {
-    std::vector<float> mono = renderDocument(Reader(params, file, basePath), false);
+    JsonReader doc(params, file, basePath);
+    std::vector<float> mono = renderDocument(doc);
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->samples.resize(mono.size() * AudioClip::kChannels);

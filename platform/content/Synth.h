@@ -21,7 +21,7 @@
 //   duration  required
 //   volume                                                             default 0.8
 //   envelope                                                            default {0.002, 0, 1, 0.05}
-//   seed      whole number                                              default 1
+//   seed      whole number 0..2147483647                                default 1
 //
 // "sequence": a music loop whose length is the longest track's summed beats at the tempo.
 //   bpm       20..400, required

@@ -59,7 +59,8 @@ Vec2 paletteTileCenterUv(int col, int row, int columns, int rows);
 // The texel at GL texture coordinates uv (v = 0 at the bottom row), nearest texel, repeating.
 Color sampleTexture(const TextureData& texture, Vec2 uv);
 
-// A colour as content writes it (see above); throws ContentError at jsonPath if it is not one.
+// A colour as content writes it (see above), read as JsonReader::toColor reads one, with listed
+// components from 0 to 1; throws ContentError at jsonPath (or the component's path) otherwise.
 Color parseColor(const nlohmann::json& value, const std::string& file, const std::string& jsonPath);
 
 }  // namespace vr

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/core/SlotPool.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -122,36 +123,26 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
-        for (Record& r : records)
+        for (Record& r : records.all())
             if (r.bt) world.removeCollisionObject(r.bt.get());
-        for (size_t i = 0; i < bodies.size(); ++i) detachBody(int(i));
+        for (uint32_t i = 0; i < bodies.size(); ++i) detachBody(int(i));
     }
 
     // --- records ---------------------------------------------------------------------------
 
     int newRecord(Collider& c) {
-        int index;
-        if (!freeRecords.empty()) {
-            index = freeRecords.back();
-            freeRecords.pop_back();
-        } else {
-            index = int(records.size());
-            records.emplace_back();
-        }
-        Record& r = records[size_t(index)];
+        const int index = int(records.acquire());
+        Record& r = records[uint32_t(index)];
         r.collider = &c;
         r.object = &c.object();
         r.ref = c.object().ref();
         r.serial = nextSerial++;
-        ++liveRecords;
         return index;
     }
 
     void freeRecord(int index) {
-        Record& r = records[size_t(index)];
-        r = Record{};
-        freeRecords.push_back(index);
-        --liveRecords;
+        records[uint32_t(index)] = Record{};
+        records.release(uint32_t(index));
     }
 
     TriggerSide sideOf(const Record& r) const {
@@ -166,13 +157,13 @@ struct PhysicsWorld::Impl {
         for (auto& c : o.components())
             if (auto* m = dynamic_cast<CharacterMover*>(c.get());
                 m && m != except && m->physicsHandle.joined())
-                return records[size_t(m->physicsHandle.index)].mover;
+                return records[uint32_t(m->physicsHandle.index)].mover;
         return -1;
     }
 
     // Puts a record's collider into the world in the way its object asks for now.
     void place(int index) {
-        Record& r = records[size_t(index)];
+        Record& r = records[uint32_t(index)];
         SceneObject& o = *r.object;
         const Vec3 scale = o.lossyScale();
         const ScaledShape dims = scaledShape(*r.collider, scale);
@@ -190,18 +181,18 @@ struct PhysicsWorld::Impl {
         }
         if (r.mover >= 0) {
             r.ride = Ride::Rider;
-            movers[size_t(r.mover)].riders.push_back(index);
+            movers[uint32_t(r.mover)].riders.push_back(index);
             placeRider(r, o.position(), o.rotation());
             return;
         }
         if (r.body >= 0 && !r.trigger()) {
             r.ride = Ride::BodyPart;
-            bodies[size_t(r.body)].parts.push_back(index);
+            bodies[uint32_t(r.body)].parts.push_back(index);
             return;  // the caller rebuilds the body's shape
         }
         if (r.body >= 0) {
             r.ride = Ride::Rider;
-            bodies[size_t(r.body)].riders.push_back(index);
+            bodies[uint32_t(r.body)].riders.push_back(index);
             placeRider(r, o.position(), o.rotation());
             return;
         }
@@ -219,7 +210,7 @@ struct PhysicsWorld::Impl {
     void placeRider(Record& r, Vec3 pos, const Quat& rot) {
         const int flags = btCollisionObject::CF_KINEMATIC_OBJECT |
                           (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
-        addOwnObject(r, int(&r - records.data()), pos + rot * r.offset, rot, flags,
+        addOwnObject(r, int(&r - records.all().data()), pos + rot * r.offset, rot, flags,
                      r.trigger() ? kQueryGroup : kKinematicGroup,
                      r.trigger() ? kNoPairs : kDynamicGroup);
     }
@@ -239,18 +230,19 @@ struct PhysicsWorld::Impl {
 
     // Takes a record's collider out of the world (it stays registered).
     void unplace(int index) {
-        Record& r = records[size_t(index)];
+        Record& r = records[uint32_t(index)];
         if (r.bt) {
             world.removeCollisionObject(r.bt.get());
             r.bt.reset();
         }
         if (r.mover >= 0 && r.ride == Ride::Rider)
-            std::erase(movers[size_t(r.mover)].riders, index);
-        if (r.body >= 0 && r.ride == Ride::Rider) std::erase(bodies[size_t(r.body)].riders, index);
+            std::erase(movers[uint32_t(r.mover)].riders, index);
+        if (r.body >= 0 && r.ride == Ride::Rider)
+            std::erase(bodies[uint32_t(r.body)].riders, index);
         if (r.body >= 0 && r.ride == Ride::BodyPart) {
             // The body's shape refers to this part's: out of the world until it is rebuilt.
             detachBody(r.body);
-            std::erase(bodies[size_t(r.body)].parts, index);
+            std::erase(bodies[uint32_t(r.body)].parts, index);
         }
         if (r.ride != Ride::Mover) {
             r.ride = Ride::Detached;
@@ -268,24 +260,24 @@ struct PhysicsWorld::Impl {
             if (!col || dynamic_cast<CharacterMover*>(col) || !col->physicsHandle.joined())
                 continue;
             const int index = col->physicsHandle.index;
-            if (records[size_t(index)].body >= 0)
-                bodiesTouched.push_back(records[size_t(index)].body);
+            if (records[uint32_t(index)].body >= 0)
+                bodiesTouched.push_back(records[uint32_t(index)].body);
             unplace(index);
             place(index);
-            if (records[size_t(index)].body >= 0)
-                bodiesTouched.push_back(records[size_t(index)].body);
+            if (records[uint32_t(index)].body >= 0)
+                bodiesTouched.push_back(records[uint32_t(index)].body);
         }
         std::sort(bodiesTouched.begin(), bodiesTouched.end());
         bodiesTouched.erase(std::unique(bodiesTouched.begin(), bodiesTouched.end()),
                             bodiesTouched.end());
         for (int b : bodiesTouched)
-            if (bodies[size_t(b)].body) buildBody(b);
+            if (bodies[uint32_t(b)].body) buildBody(b);
     }
 
     // --- bodies ----------------------------------------------------------------------------
 
     void detachBody(int index) {
-        BodyRecord& b = bodies[size_t(index)];
+        BodyRecord& b = bodies[uint32_t(index)];
         if (!b.inWorld) return;
         world.removeRigidBody(b.rb.get());
         b.inWorld = false;
@@ -293,7 +285,7 @@ struct PhysicsWorld::Impl {
 
     // (Re)builds a body's rigid body from its settings and solid parts, where its object is.
     void buildBody(int index) {
-        BodyRecord& b = bodies[size_t(index)];
+        BodyRecord& b = bodies[uint32_t(index)];
         const btVector3 velocity = b.rb ? b.rb->getLinearVelocity() : toBt(b.body->storedVelocity);
         detachBody(index);
         b.mass = b.body->mass;
@@ -303,7 +295,7 @@ struct PhysicsWorld::Impl {
 
         b.compound = std::make_unique<btCompoundShape>(false, int(b.parts.size()));
         for (int p : b.parts) {
-            const Record& r = records[size_t(p)];
+            const Record& r = records[uint32_t(p)];
             b.compound->addChildShape(btTransform(btQuaternion::getIdentity(), toBt(r.offset)),
                                       r.shape.get());
         }
@@ -347,7 +339,7 @@ struct PhysicsWorld::Impl {
 
     // Before a step: bodies take what code did to them and their objects since the last one.
     void prepareBodies() {
-        for (size_t i = 0; i < bodies.size(); ++i) {
+        for (uint32_t i = 0; i < bodies.size(); ++i) {
             BodyRecord& b = bodies[i];
             if (!b.body || !b.inWorld) continue;
             if (b.scale != b.object->lossyScale()) {
@@ -363,7 +355,7 @@ struct PhysicsWorld::Impl {
                 if (!b.kinematic) b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
                 b.placedPos = pos;
                 b.placedRot = rot;
-                for (int r : b.riders) moveRider(records[size_t(r)], pos, rot);
+                for (int r : b.riders) moveRider(records[uint32_t(r)], pos, rot);
             }
             const Vec3 force = b.body->force;
             b.body->force = Vec3(0);
@@ -373,19 +365,19 @@ struct PhysicsWorld::Impl {
 
     // Code may have put a mover's object somewhere new without moving it.
     void prepareMovers() {
-        for (const MoverRecord& m : movers) {
+        for (const MoverRecord& m : movers.all()) {
             if (!m.mover) continue;
             const SceneObject& o = m.mover->object();
             const Vec3 pos = o.position();
             const Quat rot = o.rotation();
-            moveRider(records[size_t(m.record)], pos, rot);
-            for (int r : m.riders) moveRider(records[size_t(r)], pos, rot);
+            moveRider(records[uint32_t(m.record)], pos, rot);
+            for (int r : m.riders) moveRider(records[uint32_t(r)], pos, rot);
         }
     }
 
     // After a step: dynamic bodies put their objects where the step took them.
     void writeBackBodies() {
-        for (BodyRecord& b : bodies) {
+        for (BodyRecord& b : bodies.all()) {
             if (!b.body || !b.inWorld || b.kinematic) continue;
             const btTransform& t = b.rb->getWorldTransform();
             b.object->setPosition(fromBt(t.getOrigin()));
@@ -393,7 +385,7 @@ struct PhysicsWorld::Impl {
             b.placedPos = b.object->position();
             b.placedRot = b.object->rotation();
             world.updateSingleAabb(b.rb.get());
-            for (int r : b.riders) moveRider(records[size_t(r)], b.placedPos, b.placedRot);
+            for (int r : b.riders) moveRider(records[uint32_t(r)], b.placedPos, b.placedRot);
         }
     }
 
@@ -406,7 +398,7 @@ struct PhysicsWorld::Impl {
     // --- static colliders ------------------------------------------------------------------
 
     void syncStatics() {
-        for (size_t i = 0; i < records.size(); ++i) {
+        for (uint32_t i = 0; i < records.size(); ++i) {
             Record& r = records[i];
             if (!r.collider || r.ride != Ride::Static) continue;
             const Mat4 at = r.object->worldMatrix();
@@ -431,24 +423,24 @@ struct PhysicsWorld::Impl {
         const btCollisionObject* o = w->getCollisionObject();
         if (o->getUserIndex() >= 0) return o->getUserIndex();
         const int b = o->getUserIndex2();
-        if (b < 0 || size_t(b) >= bodies.size()) return -1;
-        const auto& parts = bodies[size_t(b)].parts;
+        if (b < 0 || uint32_t(b) >= bodies.size()) return -1;
+        const auto& parts = bodies[uint32_t(b)].parts;
         return w->m_index >= 0 && size_t(w->m_index) < parts.size() ? parts[size_t(w->m_index)]
                                                                     : -1;
     }
     const SceneObject* objectOf(const btCollisionObject* o) const {
-        if (o->getUserIndex() >= 0) return records[size_t(o->getUserIndex())].object;
+        if (o->getUserIndex() >= 0) return records[uint32_t(o->getUserIndex())].object;
         const int b = o->getUserIndex2();
-        return b >= 0 ? bodies[size_t(b)].object : nullptr;
+        return b >= 0 ? bodies[uint32_t(b)].object : nullptr;
     }
     // Whether a candidate can block a mover of `self`: solid, and not of the mover's object.
     bool blocks(const btCollisionObject* o, const SceneObject* self) const {
         if (o->getUserIndex() >= 0) {
-            const Record& r = records[size_t(o->getUserIndex())];
+            const Record& r = records[uint32_t(o->getUserIndex())];
             return r.collider && !r.trigger() && r.object != self;
         }
         const int b = o->getUserIndex2();
-        return b >= 0 && !bodies[size_t(b)].parts.empty() && bodies[size_t(b)].object != self;
+        return b >= 0 && !bodies[uint32_t(b)].parts.empty() && bodies[uint32_t(b)].object != self;
     }
 
     struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
@@ -510,20 +502,20 @@ struct PhysicsWorld::Impl {
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (w.objectOf(o) == self) return false;
             if (o->getUserIndex() >= 0) {
-                const Record& r = w.records[size_t(o->getUserIndex())];
+                const Record& r = w.records[uint32_t(o->getUserIndex())];
                 return r.collider && r.ride != Ride::Detached && (sourceTrigger || r.trigger());
             }
             // A body's shape is made of its solid parts only.
             const int b = o->getUserIndex2();
-            return sourceTrigger && b >= 0 && !w.bodies[size_t(b)].parts.empty();
+            return sourceTrigger && b >= 0 && !w.bodies[uint32_t(b)].parts.empty();
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
             if (cp.getDistance() > 0) return 0;
             const int ra = w.recordOf(a), rb = w.recordOf(b);
             if (ra < 0 || rb < 0) return 0;
-            const Record& x = w.records[size_t(ra)];
-            const Record& y = w.records[size_t(rb)];
+            const Record& x = w.records[uint32_t(ra)];
+            const Record& y = w.records[uint32_t(rb)];
             if (!x.collider || !y.collider || x.object == y.object) return 0;
             if (!x.trigger() && !y.trigger()) return 0;
             found.emplace_back(w.sideOf(x), w.sideOf(y));
@@ -539,14 +531,14 @@ struct PhysicsWorld::Impl {
     // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
     void triggerPass(const std::set<uint64_t>* sources) {
         std::vector<TriggerTracker::Pair> found;
-        for (const Record& r : records) {
+        for (const Record& r : records.all()) {
             if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
             if (sources && !sources->count(r.serial)) continue;
             TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
             world.contactTest(r.bt.get(), cb);
         }
         if (!sources) {
-            for (const BodyRecord& b : bodies) {
+            for (const BodyRecord& b : bodies.all()) {
                 if (!b.body || !b.inWorld || b.parts.empty()) continue;
                 TriggerCallback cb(*this, b.rb.get(), false, found);
                 world.contactTest(b.rb.get(), cb);
@@ -559,10 +551,10 @@ struct PhysicsWorld::Impl {
     void moverPass() {
         std::set<uint64_t> sources;
         for (int m : movedMovers) {
-            const MoverRecord& mr = movers[size_t(m)];
+            const MoverRecord& mr = movers[uint32_t(m)];
             if (!mr.mover) continue;
-            sources.insert(records[size_t(mr.record)].serial);
-            for (int r : mr.riders) sources.insert(records[size_t(r)].serial);
+            sources.insert(records[uint32_t(mr.record)].serial);
+            for (int r : mr.riders) sources.insert(records[uint32_t(r)].serial);
         }
         movedMovers.clear();
         if (!sources.empty()) triggerPass(&sources);
@@ -575,13 +567,10 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world;
     btEmptyShape emptyShape;
 
-    std::vector<Record> records;
-    std::vector<int> freeRecords;
-    size_t liveRecords = 0;
-    std::vector<BodyRecord> bodies;
-    std::vector<int> freeBodies;
-    std::vector<MoverRecord> movers;
-    std::vector<int> freeMovers;
+    // A freed slot is reset to its default (null owner) before it goes back to its pool.
+    SlotPool<Record> records;
+    SlotPool<BodyRecord> bodies;
+    SlotPool<MoverRecord> movers;
     std::vector<int> movedMovers;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
@@ -612,33 +601,26 @@ void PhysicsWorld::addCollider(Collider& c) {
     const int index = impl->newRecord(c);
     c.physicsHandle.index = index;
     impl->place(index);
-    const int body = impl->records[size_t(index)].body;
-    if (impl->records[size_t(index)].ride == Impl::Ride::BodyPart) impl->buildBody(body);
+    const int body = impl->records[uint32_t(index)].body;
+    if (impl->records[uint32_t(index)].ride == Impl::Ride::BodyPart) impl->buildBody(body);
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
     if (!c.physicsHandle.joined()) return;
     const int index = c.physicsHandle.index;
-    Impl::Record& r = impl->records[size_t(index)];
+    Impl::Record& r = impl->records[uint32_t(index)];
     impl->tracker.removed(r.serial, r.object->isDestroyed());
     const int body = r.ride == Impl::Ride::BodyPart ? r.body : -1;
     impl->unplace(index);
-    if (body >= 0 && !impl->bodies[size_t(body)].object->isDestroyed()) impl->buildBody(body);
+    if (body >= 0 && !impl->bodies[uint32_t(body)].object->isDestroyed()) impl->buildBody(body);
     impl->freeRecord(index);
     c.physicsHandle.index = -1;
 }
 
 void PhysicsWorld::addBody(PhysicsBody& body) {
     if (body.physicsHandle.joined()) return;
-    int index;
-    if (!impl->freeBodies.empty()) {
-        index = impl->freeBodies.back();
-        impl->freeBodies.pop_back();
-    } else {
-        index = int(impl->bodies.size());
-        impl->bodies.emplace_back();
-    }
-    Impl::BodyRecord& b = impl->bodies[size_t(index)];
+    const int index = int(impl->bodies.acquire());
+    Impl::BodyRecord& b = impl->bodies[uint32_t(index)];
     b.body = &body;
     b.object = &body.object();
     body.physicsHandle.index = index;
@@ -649,7 +631,7 @@ void PhysicsWorld::addBody(PhysicsBody& body) {
 void PhysicsWorld::removeBody(PhysicsBody& body) {
     if (!body.physicsHandle.joined()) return;
     const int index = body.physicsHandle.index;
-    Impl::BodyRecord& b = impl->bodies[size_t(index)];
+    Impl::BodyRecord& b = impl->bodies[uint32_t(index)];
     SceneObject& o = *b.object;
     const std::vector<int> riding = [&] {
         std::vector<int> all = b.parts;
@@ -659,7 +641,7 @@ void PhysicsWorld::removeBody(PhysicsBody& body) {
     for (int r : riding) impl->unplace(r);
     impl->detachBody(index);
     b = Impl::BodyRecord{};
-    impl->freeBodies.push_back(index);
+    impl->bodies.release(uint32_t(index));
     body.physicsHandle.index = -1;
     // A destroyed object's colliders leave right after; others stay, now static.
     if (!o.isDestroyed())
@@ -668,20 +650,13 @@ void PhysicsWorld::removeBody(PhysicsBody& body) {
 
 void PhysicsWorld::addMover(CharacterMover& mover) {
     if (mover.physicsHandle.joined()) return;
-    int m;
-    if (!impl->freeMovers.empty()) {
-        m = impl->freeMovers.back();
-        impl->freeMovers.pop_back();
-    } else {
-        m = int(impl->movers.size());
-        impl->movers.emplace_back();
-    }
+    const int m = int(impl->movers.acquire());
     const int index = impl->newRecord(mover);
-    Impl::Record& r = impl->records[size_t(index)];
+    Impl::Record& r = impl->records[uint32_t(index)];
     r.ride = Impl::Ride::Mover;
     r.mover = m;
-    impl->movers[size_t(m)].mover = &mover;
-    impl->movers[size_t(m)].record = index;
+    impl->movers[uint32_t(m)].mover = &mover;
+    impl->movers[uint32_t(m)].record = index;
     mover.physicsHandle.index = index;
     impl->place(index);
     impl->rebind(mover.object());
@@ -691,34 +666,34 @@ void PhysicsWorld::addMover(CharacterMover& mover) {
 void PhysicsWorld::removeMover(CharacterMover& mover) {
     if (!mover.physicsHandle.joined()) return;
     const int index = mover.physicsHandle.index;
-    Impl::Record& r = impl->records[size_t(index)];
+    Impl::Record& r = impl->records[uint32_t(index)];
     const int m = r.mover;
     SceneObject& o = *r.object;
     const bool destroyed = o.isDestroyed();
     impl->tracker.removed(r.serial, destroyed);
-    const std::vector<int> riding = impl->movers[size_t(m)].riders;
+    const std::vector<int> riding = impl->movers[uint32_t(m)].riders;
     for (int rr : riding) impl->unplace(rr);
     impl->unplace(index);
     impl->freeRecord(index);
-    impl->movers[size_t(m)] = Impl::MoverRecord{};
-    impl->freeMovers.push_back(m);
+    impl->movers[uint32_t(m)] = Impl::MoverRecord{};
+    impl->movers.release(uint32_t(m));
     mover.physicsHandle.index = -1;
     if (!destroyed) {
         for (int rr : riding) impl->place(rr);
         for (int rr : riding)
-            if (impl->records[size_t(rr)].ride == Impl::Ride::BodyPart)
-                impl->buildBody(impl->records[size_t(rr)].body);
+            if (impl->records[uint32_t(rr)].ride == Impl::Ride::BodyPart)
+                impl->buildBody(impl->records[uint32_t(rr)].body);
     }
 }
 
 Vec3 PhysicsWorld::bodyVelocity(const PhysicsBody& body) const {
     if (!body.physicsHandle.joined()) return body.storedVelocity;
-    return fromBt(impl->bodies[size_t(body.physicsHandle.index)].rb->getLinearVelocity());
+    return fromBt(impl->bodies[uint32_t(body.physicsHandle.index)].rb->getLinearVelocity());
 }
 
 void PhysicsWorld::setBodyVelocity(PhysicsBody& body, Vec3 v) {
     if (!body.physicsHandle.joined()) return;
-    btRigidBody& rb = *impl->bodies[size_t(body.physicsHandle.index)].rb;
+    btRigidBody& rb = *impl->bodies[uint32_t(body.physicsHandle.index)].rb;
     rb.setLinearVelocity(toBt(v));
     rb.activate(true);
 }
@@ -731,7 +706,7 @@ Vec3 PhysicsWorld::moverCenter(const CharacterMover& mover) const {
 MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to) {
     MoverSweep out;
     if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
-    const Impl::Record& r = impl->records[size_t(mover.physicsHandle.index)];
+    const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
     Impl::SweepCallback cb(*impl, r.object);
     const btQuaternion upright = btQuaternion::getIdentity();
     impl->world.convexSweepTest(r.shape.get(), btTransform(upright, toBt(from)),
@@ -749,8 +724,8 @@ MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3
 void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float reach,
                                  std::vector<MoverContact>& out) {
     if (!mover.physicsHandle.joined()) return;
-    const Impl::Record& r = impl->records[size_t(mover.physicsHandle.index)];
-    Impl::MoverRecord& m = impl->movers[size_t(r.mover)];
+    const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
+    Impl::MoverRecord& m = impl->movers[uint32_t(r.mover)];
     const auto* capsule = static_cast<const btCapsuleShape*>(r.shape.get());
     const float radius = capsule->getRadius() + reach;
     const float cylinder = 2 * capsule->getHalfHeight();
@@ -769,7 +744,7 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
 void PhysicsWorld::moverMoved(CharacterMover& mover) {
     if (!mover.physicsHandle.joined()) return;
     const int index = mover.physicsHandle.index;
-    Impl::Record& r = impl->records[size_t(index)];
+    Impl::Record& r = impl->records[uint32_t(index)];
     SceneObject& o = *r.object;
     const Vec3 scale = o.lossyScale();
     const ScaledShape dims = scaledShape(mover, scale);
@@ -781,10 +756,10 @@ void PhysicsWorld::moverMoved(CharacterMover& mover) {
     }
     const Vec3 pos = o.position();
     const Quat rot = o.rotation();
-    impl->moveRider(impl->records[size_t(index)], pos, rot);
-    const int m = impl->records[size_t(index)].mover;
-    for (int rr : impl->movers[size_t(m)].riders)
-        impl->moveRider(impl->records[size_t(rr)], pos, rot);
+    impl->moveRider(impl->records[uint32_t(index)], pos, rot);
+    const int m = impl->records[uint32_t(index)].mover;
+    for (int rr : impl->movers[uint32_t(m)].riders)
+        impl->moveRider(impl->records[uint32_t(rr)], pos, rot);
     if (std::find(impl->movedMovers.begin(), impl->movedMovers.end(), m) == impl->movedMovers.end())
         impl->movedMovers.push_back(m);
 }
@@ -795,12 +770,12 @@ void PhysicsWorld::syncStaticColliders() {
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
     if (!a.physicsHandle.joined() || !b.physicsHandle.joined()) return false;
-    return impl->tracker.touching(impl->records[size_t(a.physicsHandle.index)].serial,
-                                  impl->records[size_t(b.physicsHandle.index)].serial);
+    return impl->tracker.touching(impl->records[uint32_t(a.physicsHandle.index)].serial,
+                                  impl->records[uint32_t(b.physicsHandle.index)].serial);
 }
 
 size_t PhysicsWorld::colliderCount() const {
-    return impl->liveRecords;
+    return impl->records.inUse();
 }
 
 }  // namespace vr

@@ -4,9 +4,8 @@
 #include <malloc.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/content/ContentLibrary.h"
-#include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Headless.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's own count; malloc's statistics do not see its allocator.
@@ -27,14 +26,11 @@ size_t heapInUse() {
 
 TEST(SceneReload, FiveHundredReloadsKeepMemoryFlatAndOldReferencesGone) {
     Runtime rt;
-    rt.reports().setQuiet(true);
-    rt.content().loadProject(rt.settings);
-    rt.applySettings();
-    rt.input().loadDefinitions((rt.content().root() / "input.json").string());
-    rt.clock().setFixedFrameTime(1.0 / 60.0);
+    ASSERT_TRUE(testing_support::setUpHeadless(
+        rt, {.frameTime = 1.0 / 60.0, .project = true, .input = true}));
     auto reload = [&] {
         ASSERT_TRUE(rt.loadSceneNow("SampleScene"));
-        for (int f = 0; f < 3; ++f) rt.step(0);
+        testing_support::stepFrames(rt, 3);
     };
     reload();
     const ObjectRef firstPlayer = rt.scene().findWithTag("Player");

@@ -1,4 +1,5 @@
 // Scenes and templates from JSON, checked against the behaviours' declarations.
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -8,12 +9,15 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/Material.h"
+#include "platform/content/MeshData.h"
+#include "platform/content/TextureData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/content/TextureData.h"
+#include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "tests/content/TempContent.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 namespace {
@@ -84,8 +88,7 @@ const char* kTemplate = R"({"name": "Ball", "tag": "Ball",
 
 class ContentLoad : public ::testing::Test {
 protected:
-    ContentLoad() { rt.reports().setQuiet(true); }
-    void use(const TempContent& c) { rt.content().setRoot(c.root); }
+    ContentLoad() { setUpHeadless(rt, {}); }
     Runtime rt;
 };
 
@@ -103,8 +106,8 @@ TEST_F(ContentLoad, EveryFieldKindIsReadAndReferencesResolveBeforeCreation) {
           "counts": [4, 5], "targets": ["Lamp", "Holder/P"], "kinds": ["Big", "Small"],
           "tints": [[0, 1, 0]], "spawns": ["Ball"]}}]}]},
       {"template": "Ball", "name": "PlacedBall", "position": [0, 0, 9]}]})"}});
-    use(c);
-    ASSERT_TRUE(rt.loadSceneNow("Main")) << rt.reports().messages().back();
+    ASSERT_TRUE(setUpHeadless(rt, {.content = c.root, .scene = "Main"}))
+        << rt.reports().messages().back();
     Scene& s = rt.scene();
     EXPECT_EQ(s.name(), "Main");
     const ContentProbe& p = s.findByPath("Holder/P")->get<ContentProbe>();
@@ -277,12 +280,84 @@ TEST_F(ContentLoad, BadDocumentsNameTheFileThePathAndTheProblem) {
     }
 }
 
+// `load` must throw a ContentError naming the file (by its name alone), the path and the problem.
+void expectRefused(const std::function<void()>& load, const std::string& fileName,
+                   const std::string& path, const std::string& problem) {
+    try {
+        load();
+        ADD_FAILURE() << "accepted";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::filesystem::path(e.file).filename(), fileName);
+        EXPECT_EQ(e.jsonPath, path);
+        EXPECT_EQ(e.problem, problem);
+    }
+}
+
+TEST_F(ContentLoad, EachAssetIsMadeOnceAndAnUnknownNameSaysWhatIsMissing) {
+    TempContent c({{"assets/main.json", kAssets},
+                   {"assets/more.json", R"({"meshes": {"Slab": {"kind": "box", "size": [4, 1, 2]}},
+                     "curves": {"Ramp": [[0, 0], [1, 3]]},
+                     "animations": {"Spin": {"length": 2}}})"}});
+    ContentLibrary library(rt.sceneServices(), c.root);
+    EXPECT_EQ(library.findMesh("Slab"), library.findMesh("Slab"));
+    EXPECT_EQ(library.findMesh("Slab")->boundsMax, Vec3(2, 0.5f, 1));
+    EXPECT_EQ(library.findMesh("box"), library.findMesh("box"));  // built in, defined nowhere
+    EXPECT_EQ(library.findTexture("Plain"), library.findTexture("Plain"));
+    EXPECT_EQ(library.findMaterial("Red"), library.findMaterial("Red"));
+    EXPECT_EQ(library.findClip("Beep"), library.findClip("Beep"));
+    EXPECT_EQ(&library.findCurve("Ramp"), &library.findCurve("Ramp"));
+    EXPECT_FLOAT_EQ(library.findCurve("Ramp").evaluate(1), 3);
+    EXPECT_EQ(library.findAnimation("Spin"), library.findAnimation("Spin"));
+    EXPECT_FLOAT_EQ(library.findAnimation("Spin")->length, 2);
+
+    const std::pair<std::function<void()>, const char*> unknown[] = {
+        {[&] { library.findMesh("Nope"); }, "missing asset: no mesh named \"Nope\""},
+        {[&] { library.findTexture("Nope"); }, "missing asset: no texture named \"Nope\""},
+        {[&] { library.findMaterial("Nope"); }, "missing asset: no material named \"Nope\""},
+        {[&] { library.findClip("Nope"); }, "missing asset: no audio clip named \"Nope\""},
+        {[&] { library.findCurve("Nope"); }, "missing asset: no response curve named \"Nope\""},
+        {[&] { library.findAnimation("Nope"); }, "missing asset: no animation clip named \"Nope\""},
+        {[&] { library.findTemplate("Nope"); }, "missing asset: no template named \"Nope\""},
+        {[&] { library.findTemplate("../assets/main"); },
+         "missing asset: no template named \"../assets/main\""},
+    };
+    for (const auto& [find, problem] : unknown) {
+        SCOPED_TRACE(problem);
+        // No file: the reader of the name reports it where the name stands.
+        expectRefused(find, "", "", problem);
+    }
+}
+
+TEST_F(ContentLoad, AnAssetDefinedTwiceIsRefusedAtItsSecondDefinition) {
+    TempContent c({{"assets/a.json", R"({"materials": {"Red": {"color": [1, 0, 0]}}})"},
+                   {"assets/b.json", R"({"materials": {"Red": {"color": [0, 1, 0]}}})"}});
+    ContentLibrary library(rt.sceneServices(), c.root);
+    expectRefused([&] { library.findMaterial("Red"); }, "b.json", "/materials/Red",
+                  "defined twice");
+}
+
+TEST_F(ContentLoad, ATemplateMayNameItselfButNotContainItself) {
+    TempContent c(
+        {{"templates/Spawner.json",
+          R"({"name": "Spawner", "behaviours": [{"type": "ContentProbe", "fields": {"spawn": "Spawner"}}]})"},
+         {"templates/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})"}});
+    ContentLibrary library(rt.sceneServices(), c.root);
+    const TemplateRef spawner = library.findTemplate("Spawner");
+    EXPECT_EQ(spawner->root->get<ContentProbe>().spawn, spawner);
+    EXPECT_EQ(library.findTemplate("Spawner"), spawner);
+    // Twice: a template that failed is not kept half made.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        expectRefused([&] { library.findTemplate("Loop"); }, "Loop.json", "/children/0/template",
+                      "template \"Loop\" contains itself");
+    }
+}
+
 TEST_F(ContentLoad, ASceneThatCannotBeLoadedIsReportedAndTheRunningSceneStays) {
     TempContent c({{"project.json", kProject},
                    {"scenes/Main.json", R"({"objects": [{"name": "Here"}]})"},
                    {"scenes/Broken.json", probeWith(R"({"count": "x"})")}});
-    use(c);
-    ASSERT_TRUE(rt.loadSceneNow("Main"));
+    ASSERT_TRUE(setUpHeadless(rt, {.content = c.root, .scene = "Main"}));
     EXPECT_FALSE(rt.loadSceneNow("Broken"));
     EXPECT_FALSE(rt.loadSceneNow("Missing"));
     EXPECT_EQ(rt.scene().name(), "Main");
@@ -298,7 +373,7 @@ TEST_F(ContentLoad, ProjectSettingsAreCheckedToo) {
         const char* problem;  // "" when it loads
     } cases[] = {
         {R"({"launchScene": "X", "physicsStep": 0.01, "loadingScreenSeconds": 0})", ""},
-        {R"({"physicsStep": 0})", "/physicsStep"},
+        {R"({"physicsStep": 0})", "/physicsStep: must be above 0.0005 and at most 0.25 s, got 0"},
         {R"({"launchScene": 3})", "/launchScene: wrong type"},
         {R"({"launch": "X"})", "/launch: unknown field"},
         {R"({"urls": {"store": "http://example.com"}})", "only https://"},

@@ -16,14 +16,15 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/JsonReader.h"
+#include "platform/content/Material.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
-#include "platform/content/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing {
 namespace {
@@ -76,10 +77,7 @@ class SampleSceneContent : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         rt = std::make_unique<Runtime>();
-        rt->reports().setQuiet(true);
-        rt->content().loadProject(rt->settings);
-        rt->applySettings();
-        loaded = rt->loadSceneNow("SampleScene");
+        loaded = testing_support::setUpHeadless(*rt, {.project = true, .scene = "SampleScene"});
     }
     static void TearDownTestSuite() { rt.reset(); }
 
@@ -91,7 +89,9 @@ protected:
         ASSERT_NE(run, nullptr);
     }
 
-    const SceneObject& templateRoot(const std::string& name) { return *rt->content().findTemplate(name)->root.get(); }
+    const SceneObject& templateRoot(const std::string& name) {
+        return *rt->content().findTemplate(name)->root.get();
+    }
     std::vector<const SceneObject*> listed(const std::string& field) {
         std::vector<const SceneObject*> roots;
         for (size_t i = 0; i < fieldOf(*run, field).size(*run); ++i)
@@ -108,7 +108,8 @@ std::unique_ptr<Runtime> SampleSceneContent::rt;
 bool SampleSceneContent::loaded = false;
 
 TEST_F(SampleSceneContent, LoadsWithoutContentFailures) {
-    for (const std::string& m : rt->reports().messages()) EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
+    for (const std::string& m : rt->reports().messages())
+        EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
     for (const std::string& name : templateNames()) {
         try {
             rt->content().findTemplate(name);
@@ -127,12 +128,18 @@ TEST_F(SampleSceneContent, EveryAssetBuilds) {
             for (auto it = section->begin(); it != section->end(); ++it) {
                 const std::string& n = it.key();
                 try {
-                    if (section.key() == "meshes") lib.findMesh(n);
-                    else if (section.key() == "textures") lib.findTexture(n);
-                    else if (section.key() == "materials") lib.findMaterial(n);
-                    else if (section.key() == "clips") lib.findClip(n);
-                    else if (section.key() == "curves") lib.findCurve(n);
-                    else if (section.key() == "animations") lib.findAnimation(n);
+                    if (section.key() == "meshes")
+                        lib.findMesh(n);
+                    else if (section.key() == "textures")
+                        lib.findTexture(n);
+                    else if (section.key() == "materials")
+                        lib.findMaterial(n);
+                    else if (section.key() == "clips")
+                        lib.findClip(n);
+                    else if (section.key() == "curves")
+                        lib.findCurve(n);
+                    else if (section.key() == "animations")
+                        lib.findAnimation(n);
                 } catch (const ContentError& e) {
                     ADD_FAILURE() << e.what();
                 }
@@ -160,15 +167,16 @@ TEST_F(SampleSceneContent, NinetyNineRunnersInOrder) {
         ASSERT_NE(a, nullptr) << name;
         std::set<std::string> tags;
         for (const AnimationState& s : a->states) tags.insert(s.tag);
-        for (const char* tag : {"RUN", "JUMP", "ATTACK", "HURT", "DEATH"}) EXPECT_TRUE(tags.count(tag)) << name << " " << tag;
+        for (const char* tag : {"RUN", "JUMP", "ATTACK", "HURT", "DEATH"})
+            EXPECT_TRUE(tags.count(tag)) << name << " " << tag;
         int chosenParts = 0;
         std::string look;
         walk(c, [&](const SceneObject& o) {
             chosenParts += o.tag() == "TheChosenPlayer";
             if (const MeshRenderer* m = o.find<MeshRenderer>()) {
                 const Color k = m->currentMaterial().color;
-                look += o.name() + ":" + std::to_string(int(k.x * 64)) + "," + std::to_string(int(k.y * 64)) + "," +
-                        std::to_string(int(k.z * 64)) + ";";
+                look += o.name() + ":" + std::to_string(int(k.x * 64)) + "," +
+                        std::to_string(int(k.y * 64)) + "," + std::to_string(int(k.z * 64)) + ";";
             }
         });
         EXPECT_GE(chosenParts, 1) << name;
@@ -187,8 +195,11 @@ struct FlagCase {
 // Drives runners' controllers the way the run does: a flag goes on, the tick that sees the state's
 // tag clears JUMP, ATTACK and HURT, and the clip's end brings the runner back to its run.
 TEST_F(SampleSceneContent, RunnerStatesFollowTheFlags) {
-    const FlagCase cases[] = {{"JUMP", "JUMP", true},    {"ATTACK", "ATTACK", true}, {"HURT", "HURT", true},
-                              {"DEATH", "DEATH", false}, {"PLAYERWON", "RUN", false}};
+    const FlagCase cases[] = {{"JUMP", "JUMP", true},
+                              {"ATTACK", "ATTACK", true},
+                              {"HURT", "HURT", true},
+                              {"DEATH", "DEATH", false},
+                              {"PLAYERWON", "RUN", false}};
     const SceneObject& runner = templateRoot("Runner");
     for (int index : {0, 41, 98}) {
         AnimationController& a = *runner.child(index).find<AnimationController>();
@@ -205,7 +216,8 @@ TEST_F(SampleSceneContent, RunnerStatesFollowTheFlags) {
             if (c.backToRun) a.setFlag(c.flag, false);
             for (int f = 0; f < 180; ++f) a.update(1 / 60.0f);
             EXPECT_EQ(a.currentStateName() == running, c.backToRun) << index << " " << c.flag;
-            EXPECT_EQ(a.currentTag() == "DEATH", std::string(c.flag) == "DEATH") << index << " " << c.flag;
+            EXPECT_EQ(a.currentTag() == "DEATH", std::string(c.flag) == "DEATH")
+                << index << " " << c.flag;
         }
         a = pristine;
     }
@@ -214,23 +226,28 @@ TEST_F(SampleSceneContent, RunnerStatesFollowTheFlags) {
 // What set-up, the tick and the outcome take from the scene without testing it.
 TEST_F(SampleSceneContent, RunRecordHasItsSceneValues) {
     const std::pair<const char*, size_t> lists[] = {
-        {"ListAudioClips", 4}, {"MusicAudioClips", 1}, {"textureLists", 1},   {"BigFire", 1},
-        {"Trees", 1},          {"Projectiles", 1},     {"Skybox", 1},         {"TreeMat", 1},
+        {"ListAudioClips", 4}, {"MusicAudioClips", 1},     {"textureLists", 1},  {"BigFire", 1},
+        {"Trees", 1},          {"Projectiles", 1},         {"Skybox", 1},        {"TreeMat", 1},
         {"DiffuseMat", 1},     {"PlayerCameraVectors", 1}, {"newPlatformer", 1}, {"Obstacles", 1},
-        {"GroundObjects", 1},  {"RandomObjects", 1},   {"Flowers", 1},        {"Environment", 1},
+        {"GroundObjects", 1},  {"RandomObjects", 1},       {"Flowers", 1},       {"Environment", 1},
         {"Clouds", 1}};
-    for (const auto& [field, minimum] : lists) EXPECT_GE(fieldOf(*run, field).size(*run), minimum) << field;
+    for (const auto& [field, minimum] : lists)
+        EXPECT_GE(fieldOf(*run, field).size(*run), minimum) << field;
     for (const char* field : {"Platform", "Bullet", "HurtObject", "RunPuffObject"})
         EXPECT_NE(valueOf<TemplateRef>(*run, field), nullptr) << field;
-    for (const char* field : {"YouWin", "YouLose", "HurtLight", "LookAtTarget", "BigAd", "SceneLoader", "DirectionalLight"})
+    for (const char* field : {"YouWin", "YouLose", "HurtLight", "LookAtTarget", "BigAd",
+                              "SceneLoader", "DirectionalLight"})
         EXPECT_TRUE(valueOf<ObjectRef>(*run, field).isValid()) << field;
     EXPECT_NE(valueOf<ObjectRef>(*run, "HurtLight")->find<Light>(), nullptr);
     EXPECT_TRUE(valueOf<ObjectRef>(*run, "onScreenStick").isValid());
     for (size_t i = 0; i < fieldOf(*run, "PlayerCameraVectors").size(*run); ++i)
-        EXPECT_LT(elementOf<Vec3>(*run, "PlayerCameraVectors", i).z, 0.0f) << "the camera rides behind the runner";
+        EXPECT_LT(elementOf<Vec3>(*run, "PlayerCameraVectors", i).z, 0.0f)
+            << "the camera rides behind the runner";
     // Each palette material shows one tile of its 5 x 5 atlas at a time.
     for (size_t i = 0; i < fieldOf(*run, "DiffuseMat").size(*run); ++i)
-        EXPECT_EQ(elementOf<MaterialRef>(*run, "DiffuseMat", i)->textureScale(Material::kMainTex), Vec2(0.2f)) << i;
+        EXPECT_EQ(elementOf<MaterialRef>(*run, "DiffuseMat", i)->textureScale(Material::kMainTex),
+                  Vec2(0.2f))
+            << i;
 
     const PhysicsBody* body = player->find<PhysicsBody>();
     ASSERT_NE(body, nullptr);
@@ -249,7 +266,8 @@ TEST_F(SampleSceneContent, TaggedObjectsExist) {
     EXPECT_NE(camera->find<Camera>(), nullptr);
     EXPECT_NE(camera->find<LensDistortion>(), nullptr);
     bool ridesWithPlayer = false;
-    for (const SceneObject* p = camera->parent(); p; p = p->parent()) ridesWithPlayer |= p == player;
+    for (const SceneObject* p = camera->parent(); p; p = p->parent())
+        ridesWithPlayer |= p == player;
     EXPECT_TRUE(ridesWithPlayer);
     const SceneObject* sounds = s.findWithTag("Sounds").get();
     ASSERT_NE(sounds, nullptr);
@@ -275,11 +293,13 @@ TEST_F(SampleSceneContent, DressingHasWhatItPicksFrom) {
                 if (type == "SinglePoint") minimum = 15;
                 if (type == "ChooseChild") minimum = chosenFruit + 1;
                 if (type == "ChooseFloor")
-                    minimum = std::max(valueOf<int>(*b, "FloorNumber"), valueOf<bool>(*b, "PlaneFloor") ? 3 : 0);
+                    minimum = std::max(valueOf<int>(*b, "FloorNumber"),
+                                       valueOf<bool>(*b, "PlaneFloor") ? 3 : 0);
                 if (minimum > 0) {
                     EXPECT_GE(o.childCount(), minimum) << name << "/" << o.name() << " " << type;
                     for (const SceneObject* child : o.children())
-                        EXPECT_FALSE(child->activeSelf()) << name << "/" << o.name() << "/" << child->name();
+                        EXPECT_FALSE(child->activeSelf())
+                            << name << "/" << o.name() << "/" << child->name();
                 }
                 if (type.rfind("Change", 0) == 0) {
                     const MeshRenderer* m = o.find<MeshRenderer>();
@@ -292,9 +312,9 @@ TEST_F(SampleSceneContent, DressingHasWhatItPicksFrom) {
             }
         });
     }
-    for (const char* type : {"Platformer", "ChooseChild", "ChooseClimate", "ChooseFloor", "SingleFood", "SinglePoint",
-                             "ChangeOneMat", "ChangeTwoMat", "ChangeThreeMat", "ChangeFourMat", "ChangeFiveMat",
-                             "ChangeRandomMat"})
+    for (const char* type : {"Platformer", "ChooseChild", "ChooseClimate", "ChooseFloor",
+                             "SingleFood", "SinglePoint", "ChangeOneMat", "ChangeTwoMat",
+                             "ChangeThreeMat", "ChangeFourMat", "ChangeFiveMat", "ChangeRandomMat"})
         EXPECT_TRUE(used.count(type)) << type << " dresses nothing";
 }
 
@@ -308,12 +328,13 @@ TEST_F(SampleSceneContent, ItemTemplatesFitTheirUse) {
             if (c->isTrigger || c->shape != ColliderShape::Box) continue;
             // Solid, 100 long so consecutive segments join, its top at the segment's height.
             floor |= c->size.z >= 100.0f && c->size.x >= 60.0f &&
-                    std::abs(o.localPosition().y + c->center.y + c->size.y * 0.5f) < 1e-4f;
+                     std::abs(o.localPosition().y + c->center.y + c->size.y * 0.5f) < 1e-4f;
         }
     });
     EXPECT_TRUE(floor);
 
-    for (const SceneObject* t : listed("Trees")) EXPECT_NE(t->find<MeshRenderer>(), nullptr) << t->name();
+    for (const SceneObject* t : listed("Trees"))
+        EXPECT_NE(t->find<MeshRenderer>(), nullptr) << t->name();
     for (const SceneObject* t : listed("Obstacles")) {
         EXPECT_EQ(t->tag(), "Obstacle") << t->name();
         EXPECT_TRUE(hasTrigger(*t)) << t->name();
@@ -324,7 +345,8 @@ TEST_F(SampleSceneContent, ItemTemplatesFitTheirUse) {
             walk(*t, [&](const SceneObject& o) {
                 if (hasTrigger(o)) pickups.insert(o.tag());
             });
-    for (const char* tag : {"Food", "FoodGreen", "Points", "PointsTwo"}) EXPECT_TRUE(pickups.count(tag)) << tag;
+    for (const char* tag : {"Food", "FoodGreen", "Points", "PointsTwo"})
+        EXPECT_TRUE(pickups.count(tag)) << tag;
 
     const SceneObject& bullet = *valueOf<TemplateRef>(*run, "Bullet")->root.get();
     const PhysicsBody* body = bullet.find<PhysicsBody>();

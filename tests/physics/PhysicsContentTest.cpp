@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "tests/content/TempContent.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 namespace {
@@ -20,12 +21,10 @@ std::string sceneWith(const std::string& components) {
 
 class PhysicsContent : public ::testing::Test {
 protected:
-    PhysicsContent() { rt.reports().setQuiet(true); }
     // Builds the scene "Main" from `components` on one object.
     SceneObject* load(const std::string& components) {
         content.write("scenes/Main.json", sceneWith(components));
-        rt.content().setRoot(content.root);
-        if (!rt.loadSceneNow("Main")) return nullptr;
+        if (!setUpHeadless(rt, {.content = content.root, .scene = "Main"})) return nullptr;
         return rt.scene().findByPath("O");
     }
     TempContent content{{{"project.json", R"({"launchScene": "Main"})"}}};

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 
@@ -47,9 +48,8 @@ protected:
     using Lines = std::vector<std::string>;
 
     PhysicsTest() {
-        rt.reports().setQuiet(true);
-        rt.clock().setFixedFrameTime(rt.physics().fixedStep());
-        scene = &rt.replaceScene(rt.makeScene("physics"));
+        setUpHeadless(rt, {.frameTime = rt.physics().fixedStep(), .emptyScene = "physics"});
+        scene = &rt.scene();
     }
 
     Collider& addShape(SceneObject& o, ColliderShape shape, Vec3 size, bool trigger) {
@@ -99,9 +99,7 @@ protected:
     }
     void start(SceneObject& o) { scene->start(o); }
     // Frames of one physics step each.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.step(0);
-    }
+    void frames(int n) { stepFrames(rt, n); }
     PhysicsWorld& world() { return rt.physics(); }
 
     Runtime rt;

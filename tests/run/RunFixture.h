@@ -10,20 +10,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/content/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/content/AudioClip.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/TextureData.h"
 #include "platform/input/Input.h"
-#include "platform/ui/OnScreenControls.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/content/TextureData.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/OnScreenControls.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing {
 
@@ -47,7 +48,8 @@ inline void addStates(AnimationController& a) {
         if (s.name != "RUN" && s.name != "DEATH") s.transitions.push_back({"RUN", {}, true});
         a.states.push_back(s);
     }
-    for (const char* flag : {"DEATH", "HURT", "ATTACK", "JUMP"}) a.fromAny.push_back({flag, {{flag, true}}, false});
+    for (const char* flag : {"DEATH", "HURT", "ATTACK", "JUMP"})
+        a.fromAny.push_back({flag, {{flag, true}}, false});
 }
 
 class RunFixture : public ::testing::Test {
@@ -67,9 +69,8 @@ protected:
         auto r = std::make_unique<ScriptedRandom>();
         rnd = r.get();
         rt.setRandom(std::move(r));
-        rt.reports().setQuiet(true);
-        rt.clock().setFixedFrameTime(0.1);
-        scene = &rt.replaceScene(rt.makeScene("SampleScene"));
+        testing_support::setUpHeadless(rt, {.frameTime = 0.1, .emptyScene = "SampleScene"});
+        scene = &rt.scene();
     }
 
     // A template whose root is built by `build` in the prototype scene.
@@ -86,7 +87,8 @@ protected:
         return templates.back().get();
     }
 
-    SceneObject& tagged(const std::string& name, const std::string& tag, SceneObject* parent = nullptr) {
+    SceneObject& tagged(const std::string& name, const std::string& tag,
+                        SceneObject* parent = nullptr) {
         SceneObject& o = scene->create(name, parent);
         o.setTag(tag);
         return o;
@@ -94,10 +96,13 @@ protected:
 
     // Everything the run's set-up needs. `segment` builds the Platform template's root.
     void buildScene(const std::function<void(SceneObject&)>& segment = {}) {
-        for (const char* t : {"LifeText", "PointsText", "LevelText"}) tagged(t, t).add<TextDisplay>();
+        for (const char* t : {"LifeText", "PointsText", "LevelText"})
+            tagged(t, t).add<TextDisplay>();
         SceneObject& sounds = tagged("Sounds", "Sounds");
-        for (int i = 0; i < 4; ++i) scene->create("Source" + std::to_string(i), &sounds).add<AudioSource>();
-        for (const char* n : {"YouWin", "YouLose", "HurtLight", "BigAd", "SceneLoader"}) scene->create(n);
+        for (int i = 0; i < 4; ++i)
+            scene->create("Source" + std::to_string(i), &sounds).add<AudioSource>();
+        for (const char* n : {"YouWin", "YouLose", "HurtLight", "BigAd", "SceneLoader"})
+            scene->create(n);
 
         player = &tagged("Player", "Player");
         player->add<CharacterMover>();
@@ -122,7 +127,8 @@ protected:
         run = &r;
         TemplateRef item = makeTemplate("Item");
         TemplateRef tree = makeTemplate("Tree", [](SceneObject& o) { o.add<MeshRenderer>(); });
-        r.Obstacles = r.GroundObjects = r.RandomObjects = r.Flowers = r.Environment = r.Clouds = {item};
+        r.Obstacles = r.GroundObjects = r.RandomObjects = r.Flowers = r.Environment =
+            r.Clouds = {item};
         r.Trees = {tree, tree};
         r.Projectiles = {item};
         r.newPlatformer = {item};
@@ -130,7 +136,8 @@ protected:
         r.Platform = makeTemplate("Platform", [&](SceneObject& o) {
             if (segment) segment(o);
         });
-        for (int i = 0; i < 4; ++i) r.ListAudioClips.push_back(makeClip("clip" + std::to_string(i), 0.5f));
+        for (int i = 0; i < 4; ++i)
+            r.ListAudioClips.push_back(makeClip("clip" + std::to_string(i), 0.5f));
         r.MusicAudioClips = {makeClip("music", 10)};
         r.textureLists = {std::make_shared<TextureData>(), std::make_shared<TextureData>()};
         r.Skybox = {std::make_shared<Material>()};
@@ -153,9 +160,7 @@ protected:
         for (const std::string& m : rt.reports().messages()) ADD_FAILURE() << m;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.step(0);
-    }
+    void frames(int n) { testing_support::stepFrames(rt, n); }
 
     int liveSegments() const {
         int n = 0;

@@ -2,24 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
-#include "platform/content/ContentLibrary.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing {
 namespace {
 
 TEST(SampleSceneRun, AMinuteOfRunningKeepsFourSegmentsAndNoFailures) {
     Runtime rt;
-    rt.reports().setQuiet(true);
-    rt.content().loadProject(rt.settings);
-    rt.applySettings();
-    rt.input().loadDefinitions((rt.content().root() / "input.json").string());
-    rt.clock().setFixedFrameTime(1.0 / 60.0);
-    static_cast<SeededRandom&>(rt.random()).reseed(7);
-    ASSERT_TRUE(rt.loadSceneNow("SampleScene"));
+    ASSERT_TRUE(testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60.0,
+                                                    .project = true,
+                                                    .input = true,
+                                                    .seed = 7,
+                                                    .scene = "SampleScene"}));
     ScriptedInput script = ScriptedInput::fromText(
         "60 key down left\n90 key up left\n"
         "200 key down space\n205 key up space\n"

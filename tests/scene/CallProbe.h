@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 
@@ -69,9 +70,8 @@ private:
 class SceneTest : public ::testing::Test {
 protected:
     SceneTest() {
-        rt.reports().setQuiet(true);
-        rt.clock().setFixedFrameTime(0.02);
-        scene = &rt.replaceScene(rt.makeScene("test"));
+        setUpHeadless(rt, {.frameTime = 0.02, .emptyScene = "test"});
+        scene = &rt.scene();
     }
 
     // An object carrying a probe (not started: call scene->start for "when created").
@@ -94,7 +94,7 @@ protected:
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
             log.push_back("frame " + std::to_string(rt.frameNumber() + 1));
-            rt.step(0);
+            stepFrames(rt, 1);
         }
     }
     // The log from the marker `from` (inclusive) up to the next frame marker.
