@@ -3,7 +3,8 @@
 //
 // - A component's parser lives in the layer of its component, in the <Layer>Components.cpp of
 //   that layer's folder (platform/render/RenderComponents.cpp, platform/audio/AudioComponents.cpp,
-//   platform/physics/PhysicsComponents.cpp, ...), registered there with
+//   platform/physics/PhysicsComponents.cpp, platform/ui/UiComponents.cpp,
+//   platform/loader/LoaderComponents.cpp), registered there with
 //
 //     VR_COMPONENT_PARSER(BoxCollider, r, ctx) { auto c = std::make_unique<Collider>(); ...; }
 //

@@ -1,6 +1,5 @@
 #include "platform/loader/SceneLoader.h"
 
-#include "platform/content/ComponentParsers.h"
 #include "platform/core/Reports.h"
 #include "platform/loader/SceneLoads.h"
 #include "platform/scene/Scene.h"
@@ -23,11 +22,6 @@ bool SceneLoader::loading() const {
 
 float SceneLoader::progress() const {
     return loads().loadProgress();
-}
-
-// Content: {"type": "SceneLoader"}; the loader has no settings of its own.
-VR_COMPONENT_PARSER(SceneLoader, r, ctx) {
-    return std::make_unique<SceneLoader>();
 }
 
 }  // namespace vr

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/content/ComponentParsers.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/ButtonCall.h"
@@ -147,36 +146,6 @@ void feedOnScreenControls(Scene& scene, const InputEvent& e, const Screen& scree
         default:
             break;
     }
-}
-
-// ---- content
-
-VR_COMPONENT_PARSER(OnScreenJoystick, r, ctx) {
-    auto c = std::make_unique<OnScreenJoystick>();
-    c->place = readAnchor(r, c->place);
-    c->radius = r.real("radius", c->radius);
-    if (!(c->radius > 0)) r.fail("radius", "must be above 0");
-    c->snapHorizontal = r.boolean("snapHorizontal", c->snapHorizontal);
-    c->snapVertical = r.boolean("snapVertical", c->snapVertical);
-    c->deadZone = r.real("deadZone", c->deadZone);
-    if (c->deadZone < 0 || c->deadZone >= 1)
-        r.fail("deadZone", "must be from 0 up to (not including) 1");
-    c->handleRange = r.real("handleRange", c->handleRange);
-    if (!(c->handleRange > 0)) r.fail("handleRange", "must be above 0");
-    return c;
-}
-
-VR_COMPONENT_PARSER(OnScreenButton, r, ctx) {
-    auto c = std::make_unique<OnScreenButton>();
-    c->place = readAnchor(r, c->place);
-    c->size = r.vec2("size", c->size);
-    if (!(c->size.x > 0 && c->size.y > 0)) r.fail("size", "must be above 0 both ways");
-    c->label = r.text("label");
-    c->operation = r.requiredText("operation");
-    if (c->operation.empty()) r.fail("operation", "names no operation");
-    const std::string target = r.text("target");
-    if (!target.empty()) ctx.deferRef(&c->target, target, r.pathOf("target"));
-    return c;
 }
 
 }  // namespace vr

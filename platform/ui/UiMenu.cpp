@@ -1,6 +1,5 @@
 #include "platform/ui/UiMenu.h"
 
-#include "platform/content/ComponentParsers.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/ButtonCall.h"
 #include "platform/ui/UiButton.h"
@@ -23,19 +22,6 @@ UiMenu* menuForCancel(const Scene& scene, const UiButton* focused) {
     UiMenu* last = nullptr;
     scene.forEachLive<UiMenu>([&](UiMenu& m) { last = &m; });
     return last;
-}
-
-// ---- content
-
-VR_COMPONENT_PARSER(UiMenu, r, ctx) {
-    auto c = std::make_unique<UiMenu>();
-    c->cancel = r.text("cancel");
-    const std::string target = r.text("target");
-    if (!target.empty()) {
-        if (c->cancel.empty()) r.fail("target", "a target needs a cancel operation to call");
-        ctx.deferRef(&c->target, target, r.pathOf("target"));
-    }
-    return c;
 }
 
 }  // namespace vr
