@@ -20,10 +20,6 @@ void ObjectTable::remove(const ObjectRef& ref) {
     slots.release(ref.index);
 }
 
-SceneObject* ObjectRef::get() const {
-    return table ? table->get(index, generation) : nullptr;
-}
-
 SceneObject& ObjectRef::operator*() const {
     SceneObject* o = get();
     if (!o) failContent(table ? "reference to a destroyed object" : "empty object reference");

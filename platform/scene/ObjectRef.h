@@ -22,7 +22,7 @@ struct ObjectRef {
     bool isValid() const { return get() != nullptr; }
     explicit operator bool() const { return isValid(); }
     // The object, or nullptr when the handle is empty or the object is gone.
-    SceneObject* get() const;
+    inline SceneObject* get() const;
     // The object; a content failure when the handle is empty or the object is gone.
     SceneObject& operator*() const;
     SceneObject* operator->() const { return &**this; }
@@ -59,5 +59,9 @@ private:
     SlotPool<Slot> slots;
     uint64_t lastObjectId = 0;
 };
+
+inline SceneObject* ObjectRef::get() const {
+    return table ? table->get(index, generation) : nullptr;
+}
 
 }  // namespace vr
