@@ -46,7 +46,8 @@ private:
     friend class Scene;
     SceneObject* owner = nullptr;
     bool live = false;
-    uint32_t listSlot = 0;  // where it sits in its live list while enabled
+    uint32_t listSlot = 0;      // where it sits in its live list while enabled
+    void* liveList = nullptr;  // that list, the scene's own business
 };
 
 // Gives a component its copy-clone and type name; `Derived::kTypeName` names it in content.

@@ -130,6 +130,7 @@ void Scene::enableObject(SceneObject& o) {
 
 void Scene::enableComponent(Component& c) {
     LiveList& list = liveLists[&c.listType()];
+    c.liveList = &list;  // the map's nodes stay where they are
     c.listSlot = uint32_t(list.members.size());
     list.members.push_back(&c);
     ++list.count;
@@ -138,9 +139,9 @@ void Scene::enableComponent(Component& c) {
 
 void Scene::disableComponent(Component& c) {
     c.onDisable();
-    auto it = liveLists.find(&c.listType());
-    if (it == liveLists.end()) return;
-    LiveList& list = it->second;
+    if (!c.liveList) return;
+    LiveList& list = *static_cast<LiveList*>(c.liveList);
+    c.liveList = nullptr;
     if (c.listSlot < list.members.size() && list.members[c.listSlot] == &c) {
         list.members[c.listSlot] = nullptr;
         --list.count;
