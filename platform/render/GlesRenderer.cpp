@@ -436,7 +436,7 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
 
 void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) {
     const Vec2 screen{float(width), float(height)};
-    const float scale = screenScale(screen.y);
+    const float scale = screenScale(screen);
     std::stable_sort(overlayItems.begin(), overlayItems.end(),
                      [](const OverlayItem& a, const OverlayItem& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;
@@ -504,7 +504,7 @@ void GlesRenderer::drawUi(const UiDrawList& ui) {
 
 void GlesRenderer::drawLoadingScreen(float progress, int width, int height) {
     const Vec2 screen{float(width), float(height)};
-    const float scale = screenScale(screen.y);
+    const float scale = screenScale(screen);
     overlay.rect({{0, 0}, screen}, {0.03f, 0.04f, 0.07f, 0.94f});
     const Vec2 barSize(screen.x * 0.5f, 14 * scale);
     const Vec2 barMin((screen.x - barSize.x) * 0.5f, screen.y * 0.6f);

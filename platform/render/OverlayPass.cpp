@@ -15,7 +15,7 @@ TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 sc
     const Vec2 pad(size * 0.35f, size * 0.15f);
     TextLayout t;
     t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen);
-    const float scale = screenScale(screen.y);
+    const float scale = screenScale(screen);
     t.pixelSize = size * scale;
     t.textTopLeft = t.panel.min + pad * scale;
     return t;

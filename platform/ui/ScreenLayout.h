@@ -1,8 +1,11 @@
 #pragma once
-// Where screen-space elements sit. Sizes and offsets are pixels at a 540-pixel-high reference
-// screen and scale with the drawable's height; positions are drawable pixels with (0,0) at the
-// top left, as pointer events are. One rectangle type and one anchor rule for every element: the
-// HUD's texts and images, the on-screen controls and the menus.
+// Where screen-space elements sit. Sizes and offsets are pixels of a reference screen whose
+// shorter side is 540 pixels, and scale with the drawable's shorter side, so a phone held upright
+// shows the HUD at the size it has held sideways instead of 16:9 times larger; positions are
+// drawable pixels with (0,0) at the top left, as pointer events are. One rectangle type and one
+// anchor rule for every element: the HUD's texts and images, the on-screen controls and the menus.
+#include <algorithm>
+
 #include "platform/core/Math.h"
 #include "platform/core/Screen.h"
 
@@ -29,16 +32,16 @@ struct ScreenAnchor {
 };
 
 // Drawable pixels per reference pixel.
-inline float screenScale(float drawableHeight) {
-    return drawableHeight / kReferenceScreenHeight;
+inline float screenScale(Vec2 drawable) {
+    return std::min(drawable.x, drawable.y) / kReferenceScreenHeight;
 }
 inline float screenScale(const Screen& screen) {
-    return screenScale(float(screen.height));
+    return screenScale(Vec2(float(screen.width), float(screen.height)));
 }
 
 // Where an element of `referenceSize` (reference pixels) sits on a drawable of `drawable` pixels.
 inline ScreenRect placeOnScreen(const ScreenAnchor& place, Vec2 referenceSize, Vec2 drawable) {
-    const float scale = screenScale(drawable.y);
+    const float scale = screenScale(drawable);
     const Vec2 size = referenceSize * scale;
     const Vec2 point = place.anchor * drawable;
     return {point + place.offset * scale - place.anchor * size, size};

@@ -116,6 +116,27 @@ TEST(PlaceOnScreen, AnchorsAtEdgesAndScalesOffsetsFromTheReferenceHeight) {
     }
 }
 
+TEST(PlaceOnScreen, ScalesWithTheShorterSideSoAnUprightScreenKeepsTheSideways) {
+    struct Case {
+        Vec2 screen;
+        float scale;
+    };
+    const Case cases[] = {{{960, 540}, 1},
+                          {{540, 960}, 1},
+                          {{1920, 1080}, 2},
+                          {{1080, 1920}, 2},
+                          {{800, 800}, 800 / 540.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+        EXPECT_FLOAT_EQ(screenScale(c.screen), c.scale);
+        // Top right, 10 reference pixels in from both edges.
+        const ScreenRect r = placeOnScreen({{1, 0}, {-10, 10}}, {100, 40}, c.screen);
+        EXPECT_FLOAT_EQ(r.min.x, c.screen.x - 110 * c.scale);
+        EXPECT_FLOAT_EQ(r.min.y, 10 * c.scale);
+        EXPECT_FLOAT_EQ(r.size.y, 40 * c.scale);
+    }
+}
+
 TEST(FontAtlas, LaysOutLinesAndScalesWithSize) {
     std::string error;
     auto font = FontAtlas::load(FontAtlas::kDefaultFont, 64, error);
