@@ -1,0 +1,24 @@
+#include "frontend/ChooseRandomPlayer.h"
+
+#include "platform/core/Reports.h"
+#include "platform/scene/Graphics.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/SettingsStore.h"
+
+namespace vr {
+
+VR_BEHAVIOUR(ChooseRandomPlayer, s) {
+    s.field("TheChosenPlayer", &ChooseRandomPlayer::TheChosenPlayer)
+        .field("Skybox", &ChooseRandomPlayer::Skybox);
+}
+
+void ChooseRandomPlayer::whenCreated() {
+    RandomStream& rnd = random();
+    scene().graphics().skyMaterial = at(Skybox, rnd.range(0, int(Skybox.size())), "Skybox");
+    TheChosenPlayer = rnd.range(0, kCharacterCount);
+    // Not flushed: the run's level change or restart writes it to storage.
+    service<SettingsStore>().setInt("CHOSENPLAYER", TheChosenPlayer);
+    object().child(TheChosenPlayer).setActive(true);
+}
+
+}  // namespace vr
