@@ -800,6 +800,64 @@ PROJECT = {
 }
 
 
+# ----- the title scene ------------------------------------------------------------------------
+
+def intro_scene():
+    """The title scene: one of the run's 99 characters on a small island under a random sky, the
+    camera drifting around it, and the three menu buttons down the right-hand corner, where they
+    fit a portrait screen as well as a landscape one."""
+    skies = ["SkyDay", "SkyDusk", "SkyMint", "SkyCandy"]
+    # The same generated characters in the same order as the run's player, so the stored index
+    # shows the same one there.
+    characters = obj("Characters", template="Runner", position=(0, 0.5, 0),
+                     behaviours=[beh("ChooseRandomPlayer", Skybox=skies),
+                                 beh("StageRunPuff", RunPuffObject="RunPuffObject")])
+    # Scaled so the camera's small offsets put it a few units from the character.
+    rig = obj("CameraRig", position=(0, 1.6, 0), scale=3, children=[
+        obj("MainCamera", tag="MainCamera", position=(0, 0.5, -1.25), components=[
+            {"type": "Camera", "fieldOfView": 60, "near": 0.3, "far": 600}],
+            behaviours=[beh("RotatingCamera", ThePlayer="Characters", ChangeRate=2)])])
+    island = obj("Island", components=[mr("IslandBody", "IslandRock")], children=[
+        obj("Top", position=(0, 0.5, 0), scale=[0.2, 1, 0.12], components=[mr("FloorFull", "Grass")]),
+        obj("Tree", template="TreeOak", position=(-3.5, 0.5, 2.5)),
+        obj("Crystal", template="StarCrystal", position=(3, 0.5, 2))])
+
+    def button(name, label, operation, order):
+        # Bottom-right corner, the first in focus order on top.
+        return obj(name, components=[{
+            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -22 - (2 - order) * 80],
+            "size": [260, 68], "label": label, "textSize": 30, "operation": operation,
+            "target": "Menu", "order": order}])
+
+    # The buttons' handlers belong on Menu.
+    menu = obj("Menu", children=[
+        button("StartButton", "START", "FirstLevel", 0),
+        button("RateButton", "RATE", "LeaveAReview", 1),
+        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2)])
+    title = obj("Title", components=[{
+        "type": "TextDisplay", "text": "Volley Run", "size": 46, "color": [1, 0.92, 0.5, 1],
+        "anchor": [0.5, 0], "offset": [0, 18], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}])
+    level = obj("LevelText", components=[{
+        "type": "TextDisplay", "text": "LEVEL: 1", "size": 26, "color": [1, 1, 1, 1],
+        "anchor": [0.5, 0], "offset": [0, 92], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
+        behaviours=[beh("ShowStoredLevel")])
+    return {"name": "IntroScene",
+            "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
+                         "skyMaterial": "SkyDay"},
+            "objects": [
+                obj("Sun", rotation=[50, -35, 0], components=[
+                    {"type": "Light", "kind": "directional", "color": [1, 0.96, 0.88], "intensity": 1.1}]),
+                island,
+                characters,
+                rig,
+                title,
+                level,
+                menu,
+                obj("BigAd"),
+                obj("SceneLoader", components=[{"type": "SceneLoader"}]),
+            ]}
+
+
 def main():
     write("project.json", PROJECT)
     write("assets/textures.json", {"textures": TEXTURES})
@@ -807,6 +865,7 @@ def main():
     write("assets/meshes.json", {"meshes": MESHES})
     write("assets/audio.json", {"clips": CLIPS})
     write("scenes/SampleScene.json", sample_scene())
+    write("scenes/IntroScene.json", intro_scene())
     for name, doc in templates().items():
         write("templates/%s.json" % name, doc)
     return 0
