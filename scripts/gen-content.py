@@ -809,24 +809,26 @@ def intro_scene():
     skies = ["SkyDay", "SkyDusk", "SkyMint", "SkyCandy"]
     # The same generated characters in the same order as the run's player, so the stored index
     # shows the same one there.
-    characters = obj("Characters", template="Runner", position=(0, 0.5, 0),
+    characters = obj("Characters", template="Runner", position=(0, 0.52, 0),
                      behaviours=[beh("ChooseRandomPlayer", Skybox=skies),
                                  beh("StageRunPuff", RunPuffObject="RunPuffObject")])
-    # Scaled so the camera's small offsets put it a few units from the character.
-    rig = obj("CameraRig", position=(0, 1.6, 0), scale=3, children=[
+    # The camera aims 1 unit above its target; aiming above the island rather than the character
+    # puts the character's knees mid-screen, so it stands clear of the buttons on a tall screen.
+    # Scaled so the camera's small offsets put it a few units from the character, and raised so
+    # the lowest of them stays above the island.
+    rig = obj("CameraRig", position=(0, 1.7, 0), scale=2.2, children=[
         obj("MainCamera", tag="MainCamera", position=(0, 0.5, -1.25), components=[
             {"type": "Camera", "fieldOfView": 60, "near": 0.3, "far": 600}],
-            behaviours=[beh("RotatingCamera", ThePlayer="Characters", ChangeRate=2)])])
+            behaviours=[beh("RotatingCamera", ThePlayer="Island", ChangeRate=2)])])
+    # The grass sits just above the rock's top face so the two never fight for the same depth.
     island = obj("Island", components=[mr("IslandBody", "IslandRock")], children=[
-        obj("Top", position=(0, 0.5, 0), scale=[0.2, 1, 0.12], components=[mr("FloorFull", "Grass")]),
-        obj("Tree", template="TreeOak", position=(-3.5, 0.5, 2.5)),
-        obj("Crystal", template="StarCrystal", position=(3, 0.5, 2))])
+        obj("Top", position=(0, 0.52, 0), scale=[0.2, 1, 0.12], components=[mr("FloorFull", "Grass")])])
 
     def button(name, label, operation, order):
         # Bottom-right corner, the first in focus order on top.
         return obj(name, components=[{
-            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -22 - (2 - order) * 80],
-            "size": [260, 68], "label": label, "textSize": 30, "operation": operation,
+            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -20 - (2 - order) * 66],
+            "size": [260, 56], "label": label, "textSize": 27, "operation": operation,
             "target": "Menu", "order": order}])
 
     # The buttons' handlers belong on Menu.
