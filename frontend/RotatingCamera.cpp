@@ -20,7 +20,7 @@ VR_BEHAVIOUR(RotatingCamera, s) {
 namespace {
 constexpr int kMaxResolutionWidth = 960;
 constexpr float kEaseRate = 2.5f;
-// The camera aims this far above the character's origin, at about its chest.
+// How far above ThePlayer's origin the camera aims, on the world vertical.
 constexpr float kAimHeight = 1;
 }  // namespace
 
