@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/HouseAds.h"
 #include "platform/content/ProjectSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RandomStream.h"
@@ -61,7 +62,7 @@ class Renderer;
 // Why the game is paused; it runs again when no reason is left.
 enum class PauseReason : unsigned { Away = 1, Menu = 2, Advert = 4 };
 
-class Runtime final : public SceneLoads {
+class Runtime final : public SceneLoads, public AdsHost {
 public:
     Runtime();
     ~Runtime() override;
@@ -90,12 +91,17 @@ public:
     void setRenderer(std::unique_ptr<Renderer> r);
     // What the renderer reads of this frame (step 10 of the frame order).
     RenderFrame renderFrame();
+    // The house-ads service, the one ads service of the game (AdsService in the service table).
+    HouseAds& ads() { return adsService; }
     ObjectTable& objects() { return objectTable; }
     // What a scene made by this runtime uses of it.
     SceneServices sceneServices();
 
     // Rebuilds the physics world from the project settings (after they were loaded).
     void applySettings();
+
+    void pauseForAdvert() override { pause(PauseReason::Advert); }
+    void resumeAfterAdvert() override { resume(PauseReason::Advert); }
 
     // The active scene. There is always one (an empty one before the first load).
     Scene& scene() { return *activeScene; }
@@ -159,6 +165,8 @@ private:
     std::unique_ptr<SettingsStore> storeService;
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<Renderer> rendererService;
+    // Before the scene, so that the scene's advert handles let go of it first.
+    HouseAds adsService{*this, traceService};
     std::unique_ptr<Scene> activeScene;
     std::string pendingScene;
     std::string failedScene;
