@@ -784,7 +784,7 @@ def sample_scene():
                 banner("YouWin", "LEVEL CLEARED!", [0.1, 0.55, 0.25, 0.88]),
                 banner("YouLose", "OUT OF THE RUN", [0.6, 0.1, 0.1, 0.88]),
                 controls,
-                obj("BigAd"),
+                obj("BigAd", behaviours=[beh("BigAd")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
             ]}
 

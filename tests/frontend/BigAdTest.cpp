@@ -139,5 +139,21 @@ TEST_F(AdHolderTest, EachCreationOfTheSceneAsksAfreshEvenIfTheLastAdvertWasNever
     EXPECT_EQ(shows, 1);
 }
 
+TEST(RunSceneAdvert, TheRunSceneCarriesItsHolderWhichAsksPastLevelOne) {
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        Runtime rt;
+        rt.store().setInt("CURRENTLEVEL", level);
+        ASSERT_TRUE(
+            setUpHeadless(rt, {.frameTime = 0.02, .project = true, .scene = "SampleScene"}));
+        BigAd* holder = nullptr;
+        rt.scene().forEachObject([&](SceneObject& o) {
+            if (o.name() == "BigAd") holder = &o.get<BigAd>();
+        });
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->Interstitial.get() != nullptr, level > 1);
+    }
+}
+
 }  // namespace
 }  // namespace vr::testing_support
