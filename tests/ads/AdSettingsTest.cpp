@@ -5,6 +5,8 @@
 #include "platform/app/Application.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/scene/Schema.h"
+#include "platform/ui/UiButton.h"
 #include "tests/app/AppHarness.h"
 #include "tests/content/TempContent.h"
 #include "tests/support/Headless.h"
@@ -100,6 +102,51 @@ TEST(AdvertPause, AShownCardStopsTheGameClockUntilClosed) {
     EXPECT_FALSE(rt.paused());
     stepFrames(rt, 1);
     EXPECT_GT(rt.clock().time(), before);
+}
+
+// Records the presses its frame ticks see, and the calls its button makes.
+class PressProbe : public BehaviourOf<PressProbe> {
+public:
+    static constexpr const char* kTypeName = "AdvertPressProbe";
+    static const BehaviourType* registeredType;
+    int escapes = 0;
+    int accepted = 0;
+    void frameTick() override { escapes += input().keyPressed(Key::Escape); }
+    void Accept() { ++accepted; }
+};
+VR_BEHAVIOUR(PressProbe, s) {
+    s.op("Accept", &PressProbe::Accept);
+}
+
+TEST(AdvertPause, ThePressesMeantForTheCardReachNeitherTheGameNorItsMenu) {
+    Runtime rt;
+    ASSERT_TRUE(setUpHeadless(rt, {.frameTime = 0.25, .emptyScene = "Empty"}));
+    SceneObject& o = rt.scene().create("Menu");
+    PressProbe& probe = o.add<PressProbe>();
+    o.add<UiButton>().operation = "Accept";
+    rt.scene().start(o);
+    auto ad = rt.ads().createInterstitial("unit");
+    ad->load(AdRequest{});
+    stepFrames(rt, 6);
+    ad->show();
+    auto push = [&](Key k) {
+        InputEvent e;
+        e.key = k;
+        rt.input().push(e);
+        e.kind = InputEvent::Kind::KeyUp;
+        stepFrames(rt, 1);
+        rt.input().push(e);
+        stepFrames(rt, 1);
+    };
+    push(Key::Return);  // too soon to close the card, and not the menu's either
+    stepFrames(rt, 4);
+    push(Key::Escape);  // closes the card
+    EXPECT_FALSE(rt.paused());
+    stepFrames(rt, 3);
+    EXPECT_EQ(probe.escapes, 0);
+    EXPECT_EQ(probe.accepted, 0);
+    push(Key::Return);  // the menu's again
+    EXPECT_EQ(probe.accepted, 1);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The house-ads service: loads that arrive on frame time, refused loads, and the card that
 // pauses the game until its close button is used.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/ads/HouseAds.h"
@@ -198,6 +201,33 @@ TEST_F(HouseAdsFixture, AHandleMayOutliveItsService) {
     ad->show();
     EXPECT_FALSE(ad->isLoaded());
     ad.reset();  // must not reach the freed service
+}
+
+TEST_F(HouseAdsFixture, TheFlightRecorderHearsEveryStepOfAnAdvert) {
+    const auto file =
+        std::filesystem::temp_directory_path() /
+        ("vr-ads-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ".jsonl");
+    ASSERT_TRUE(trace.open(file.string()));
+    ads.settings.autoCloseSeconds = 1;
+    auto ad = loaded();
+    ad->show();
+    frames(4);
+    ads.settings.failLoads = true;
+    auto refused = ads.createInterstitial("other");
+    refused->load(AdRequest{});
+    frame();
+    trace.close();
+    std::ifstream in(file);
+    std::vector<std::string> kinds;
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("\"ev\":\"");
+        if (at != std::string::npos)
+            kinds.push_back(line.substr(at + 6, line.find('"', at + 6) - at - 6));
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"ad_request", "ad_loaded", "ad_show", "ad_closed",
+                                               "ad_request", "ad_failed"}));
 }
 
 }  // namespace
