@@ -49,6 +49,30 @@ TEST(AdSettings, TheAdUnitIdentifierIsCheckedForItsForm) {
     }
 }
 
+TEST(AdSettings, BadAdvertSettingsNameTheirPath) {
+    Runtime rt;
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"adLoadSeconds": -1})", "/adLoadSeconds"},
+        {R"({"adLoadSeconds": "soon"})", "/adLoadSeconds"},
+        {R"({"adCards": {"title": "x"}})", "/adCards"},
+        {R"({"adCards": [{"title": "x"}, {"text": "no title"}]})", "/adCards/1/title"},
+        {R"({"adCards": [{"title": "x", "link": "https://x.example"}]})", "/adCards/0/link"},
+    };
+    for (const auto& [doc, path] : cases) {
+        SCOPED_TRACE(doc);
+        TempContent content;
+        content.write("project.json", doc);
+        ContentLibrary library(rt.sceneServices(), content.root);
+        ProjectSettings settings;
+        try {
+            library.loadProject(settings);
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.jsonPath, path) << e.what();
+        }
+    }
+}
+
 TEST(AdSettings, TheGameContentConfiguresTheHouseAds) {
     Runtime rt;
     ASSERT_TRUE(setUpHeadless(rt, {.project = true}));

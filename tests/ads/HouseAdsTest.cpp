@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/ads/HouseAds.h"
 #include "platform/core/Screen.h"
@@ -204,10 +205,8 @@ TEST_F(HouseAdsFixture, AHandleMayOutliveItsService) {
 }
 
 TEST_F(HouseAdsFixture, TheFlightRecorderHearsEveryStepOfAnAdvert) {
-    const auto file =
-        std::filesystem::temp_directory_path() /
-        ("vr-ads-trace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ".jsonl");
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("vr-ads-trace-" + std::to_string(::getpid()) + ".jsonl");
     ASSERT_TRUE(trace.open(file.string()));
     ads.settings.autoCloseSeconds = 1;
     auto ad = loaded();
