@@ -5,6 +5,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
+#include "platform/ui/ScreenLayout.h"
 
 namespace vr {
 
@@ -117,8 +118,8 @@ void HouseAds::update(const Input& input, const Screen& screen, float frameSecon
 }
 
 ScreenRect HouseAds::closeButton(const Screen& screen) {
-    // Sizes are in pixels of the 540-pixel-high reference screen.
-    const float k = float(screen.height) / 540.0f;
+    // Sizes are reference pixels, as the rest of the UI layer's.
+    const float k = screenScale(screen);
     const Vec2 size{220 * k, 64 * k};
     return ScreenRect{Vec2{(float(screen.width) - size.x) * 0.5f, float(screen.height) - 120 * k},
                       size};
@@ -126,7 +127,7 @@ ScreenRect HouseAds::closeButton(const Screen& screen) {
 
 void HouseAds::appendCard(const Screen& screen, UiDrawList& out) const {
     if (!card.shown) return;
-    const float k = float(screen.height) / 540.0f;
+    const float k = screenScale(screen);
     const float w = float(screen.width);
     const float h = float(screen.height);
     const AdCard shown = settings.cards.empty()
