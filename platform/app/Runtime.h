@@ -9,7 +9,8 @@
 //  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
 //     backend's events of the frame (polled by Application::frame before step()) become this
 //     frame's keys, buttons, axes and pointers; then the UI layer moves focus, follows pointers
-//     on the on-screen controls and menu buttons, and queues the calls by name they make.
+//     on the on-screen controls and menu buttons, and queues the calls by name they make (not
+//     while an advert card is up: its presses are the card's).
 //  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
 //     active behaviour's physics tick, one world step, then the trigger entered/left reports the
 //     step found, told to the behaviours of both objects.
@@ -23,7 +24,8 @@
 //  8. Effects advance: particles and trails, on the game clock.
 //  9. End of frame: objects destroyed "now" and those whose delay has run out go (with their
 //     children and pending scheduled calls); a finished load replaces the scene; the flight
-//     recorder writes its frame line.
+//     recorder writes its frame line; then the ads service finishes the loads due and moves its
+//     card, which a close press closes only after every behaviour's turn.
 // 10. Render and present (Application::frame; skipped headless). The renderer only reads.
 //
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
