@@ -784,7 +784,7 @@ def sample_scene():
                 banner("YouWin", "LEVEL CLEARED!", [0.1, 0.55, 0.25, 0.88]),
                 banner("YouLose", "OUT OF THE RUN", [0.6, 0.1, 0.1, 0.88]),
                 controls,
-                obj("BigAd"),
+                obj("BigAd", behaviours=[beh("BigAd")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
             ]}
 
@@ -796,7 +796,18 @@ PROJECT = {
     "maxFrameTime": 0.333,
     "urls": {"developerPage": "https://volleyrun.example/studio",
              "storePage": "https://volleyrun.example/games/volley-run"},
-    "adUnitId": "volleyrun-house-interstitial-01",
+    "adUnitId": "ca-app-pub-3940256099942544/1033173712",
+    "adLoadSeconds": 1.5,
+    "adCards": [
+        {"title": "Throw a volley",
+         "text": "Pull back on the stick, S or Down to throw; every throw spends power."},
+        {"title": "Ten per level",
+         "text": "Each level asks for ten destroyed obstacles per level number."},
+        {"title": "Keep your strength",
+         "text": "Food restores life; power pickups refill what throwing spends."},
+        {"title": "Steer and jump",
+         "text": "Left and right to steer, Space or the action button to jump."},
+    ],
 }
 
 

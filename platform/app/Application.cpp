@@ -83,6 +83,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
                            : "no behaviour class named \"" + name + "\"";
             },
             "CLASS"));
+    std::string ads = "on";
+    app.add_option("--ads", ads, "Full-screen adverts: on or off")
+        ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
     std::string size;
     app.add_option("--size", size, "Window size WxH");
@@ -108,6 +111,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
         return 2;
     }
     o.vsync = !noVsync;
+    o.ads = ads == "on";
     if (!size.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;
@@ -153,6 +157,10 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
         static_cast<SeededRandom&>(rt.random())
             .reseed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (o.frameTime > 0) rt.clock().setFixedFrameTime(o.frameTime);
+    // Nobody is there to close an advert card in a headless run.
+    constexpr float kHeadlessAdSeconds = 3;
+    rt.ads().settings.enabled = o.ads;
+    if (o.headless) rt.ads().settings.autoCloseSeconds = kHeadlessAdSeconds;
 
     std::filesystem::path dataDir =
         o.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(o.dataDir);

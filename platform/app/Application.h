@@ -20,6 +20,7 @@ struct AppOptions {
     std::vector<std::string> traceWatch;
     std::string input;
     std::string contentDir;
+    bool ads = true;  // --ads off: every advert load fails and the game goes on
     // Window backend.
     int width = 1280, height = 720;
     bool fullscreen = false;

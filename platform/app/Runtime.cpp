@@ -51,6 +51,7 @@ void Runtime::provideServices() {
     serviceTable.provide<PhysicsWorld>(physicsService.get());
     serviceTable.provide<SettingsStore>(storeService.get());
     serviceTable.provide<ContentLibrary>(contentService.get());
+    serviceTable.provide<AdsService>(&adsService);
 }
 
 SceneServices Runtime::sceneServices() {
@@ -75,12 +76,16 @@ void Runtime::setRenderer(std::unique_ptr<Renderer> r) {
 
 RenderFrame Runtime::renderFrame() {
     buildUiDrawList(*activeScene, *inputService, screenService, uiDrawList);
+    adsService.appendCard(screenService, uiDrawList);
     return RenderFrame{*activeScene, screenService,  *inputService, clockService,
                        uiDrawList,   loadUnderway(), loadProgress()};
 }
 
 void Runtime::applySettings() {
     clockService.setMaxFrameTime(settings.maxFrameTime);
+    adsService.settings.adUnitId = settings.adUnitId;
+    adsService.settings.loadSeconds = settings.adLoadSeconds;
+    adsService.settings.cards = settings.adCards;
     // Objects register with the world when enabled, so the world is rebuilt only while the
     // active scene is empty (at start-up, before the first load).
     if (!physicsService || activeScene->objectCount() == 0) {
@@ -170,7 +175,9 @@ void Runtime::step(double realSeconds) {
     // 1. Input and the UI layer.
     scene.forEachLive<Camera>([&](Camera& c) { c.aspect = screenService.aspect(); });
     inputService->update(dt);
-    updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
+    // An advert card covers the screen and takes the presses meant for it.
+    if (!adsService.cardShown())
+        updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
     // Scripted "call" lines reach every behaviour that offers the operation.
     for (const std::string& op : inputService->calls())
         scene.callByName({}, op, CallReach::Everywhere, "scripted input");
@@ -187,6 +194,9 @@ void Runtime::step(double realSeconds) {
     scene.runQueuedCalls();                                                     // 7.
     if (running) advanceEffects(scene, clockService.time(), dt, effectRandom);  // 8.
     endOfFrame();                                                               // 9.
+    // After the frame's ticks, so that the press that closes a card reaches no behaviour.
+    adsService.update(*inputService, screenService, clockService.frameTime(),
+                      clockService.realFrameTime());
 }
 
 void Runtime::runPhysics(float dt) {

@@ -9,7 +9,8 @@
 //  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
 //     backend's events of the frame (polled by Application::frame before step()) become this
 //     frame's keys, buttons, axes and pointers; then the UI layer moves focus, follows pointers
-//     on the on-screen controls and menu buttons, and queues the calls by name they make.
+//     on the on-screen controls and menu buttons, and queues the calls by name they make (not
+//     while an advert card is up: its presses are the card's).
 //  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
 //     active behaviour's physics tick, one world step, then the trigger entered/left reports the
 //     step found, told to the behaviours of both objects.
@@ -23,7 +24,8 @@
 //  8. Effects advance: particles and trails, on the game clock.
 //  9. End of frame: objects destroyed "now" and those whose delay has run out go (with their
 //     children and pending scheduled calls); a finished load replaces the scene; the flight
-//     recorder writes its frame line.
+//     recorder writes its frame line; then the ads service finishes the loads due and moves its
+//     card, which a close press closes only after every behaviour's turn.
 // 10. Render and present (Application::frame; skipped headless). The renderer only reads.
 //
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/HouseAds.h"
 #include "platform/content/ProjectSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RandomStream.h"
@@ -61,7 +64,7 @@ class Renderer;
 // Why the game is paused; it runs again when no reason is left.
 enum class PauseReason : unsigned { Away = 1, Menu = 2, Advert = 4 };
 
-class Runtime final : public SceneLoads {
+class Runtime final : public SceneLoads, public AdsHost {
 public:
     Runtime();
     ~Runtime() override;
@@ -90,12 +93,17 @@ public:
     void setRenderer(std::unique_ptr<Renderer> r);
     // What the renderer reads of this frame (step 10 of the frame order).
     RenderFrame renderFrame();
+    // The house-ads service, the one ads service of the game (AdsService in the service table).
+    HouseAds& ads() { return adsService; }
     ObjectTable& objects() { return objectTable; }
     // What a scene made by this runtime uses of it.
     SceneServices sceneServices();
 
     // Rebuilds the physics world from the project settings (after they were loaded).
     void applySettings();
+
+    void pauseForAdvert() override { pause(PauseReason::Advert); }
+    void resumeAfterAdvert() override { resume(PauseReason::Advert); }
 
     // The active scene. There is always one (an empty one before the first load).
     Scene& scene() { return *activeScene; }
@@ -159,6 +167,8 @@ private:
     std::unique_ptr<SettingsStore> storeService;
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<Renderer> rendererService;
+    // Before the scene, so that the scene's advert handles let go of it first.
+    HouseAds adsService{*this, traceService};
     std::unique_ptr<Scene> activeScene;
     std::string pendingScene;
     std::string failedScene;

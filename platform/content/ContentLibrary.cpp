@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "platform/content/AssetShelf.h"
 #include "platform/content/AudioClip.h"
@@ -82,6 +83,23 @@ ContentLibrary::ContentLibrary(const SceneServices& services, fs::path root)
 
 ContentLibrary::~ContentLibrary() = default;
 
+namespace {
+// "ca-app-pub-<publisher digits>/<unit digits>", the form an ad network's units take.
+bool adUnitIdForm(const std::string& id) {
+    constexpr std::string_view kPrefix = "ca-app-pub-";
+    if (id.rfind(kPrefix, 0) != 0) return false;
+    const size_t slash = id.find('/', kPrefix.size());
+    if (slash == std::string::npos) return false;
+    auto digits = [&](size_t from, size_t to) {
+        if (from >= to) return false;
+        for (size_t i = from; i < to; ++i)
+            if (id[i] < '0' || id[i] > '9') return false;
+        return true;
+    };
+    return digits(kPrefix.size(), slash) && digits(slash + 1, id.size());
+}
+}  // namespace
+
 void ContentLibrary::loadProject(ProjectSettings& s) {
     const fs::path file = rootDir / "project.json";
     const Json doc = readJsonFile(file);
@@ -94,7 +112,21 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
         r.real("maxFrameTime", s.maxFrameTime, {.lo = 0, .loOpen = true, .unit = " s"});
     s.loadingScreenSeconds =
         r.real("loadingScreenSeconds", s.loadingScreenSeconds, {.lo = 0, .hi = 10, .unit = " s"});
-    s.adUnitId = r.text("adUnitId", s.adUnitId);
+    if (r.has("adUnitId")) {
+        s.adUnitId = r.text("adUnitId");
+        if (!adUnitIdForm(s.adUnitId))
+            r.fail("adUnitId",
+                   "expected an ad-unit identifier such as "
+                   "\"ca-app-pub-1234567890123456/1234567890\"");
+    }
+    s.adLoadSeconds = r.real("adLoadSeconds", s.adLoadSeconds, {.lo = 0, .hi = 60, .unit = " s"});
+    const Json& cards = r.list("adCards");
+    if (!cards.empty()) s.adCards.clear();
+    for (size_t i = 0; i < cards.size(); ++i) {
+        JsonReader c(cards[i], file.string(), r.pathOf("adCards", i));
+        s.adCards.push_back(AdCard{c.requiredText("title"), c.text("text")});
+        c.finish("an advert card");
+    }
     const Json& urls = r.raw("urls");
     if (!urls.is_null()) {
         if (!urls.is_object()) r.fail("urls", "wrong type: expected an object of addresses");

@@ -2,10 +2,17 @@
 // The project's settings, read from content/project.json.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 
 namespace vr {
+
+// One full-screen card of the house adverts: the game's own tips and controls.
+struct AdCard {
+    std::string title;
+    std::string text;
+};
 
 struct ProjectSettings {
     std::string launchScene = "SampleScene";
@@ -17,8 +24,13 @@ struct ProjectSettings {
     float loadingScreenSeconds = 0.25f;
     // Web addresses the game may hand to the system; only https:// ones are ever opened.
     std::map<std::string, std::string> urls;
-    // The ad-unit identifier of the interstitial adverts.
+    // The ad-unit identifier of the interstitial adverts: the network's prefix, a publisher
+    // number, a slash and a unit number (checked at load).
     std::string adUnitId;
+    // How long a house advert takes to arrive, in game seconds.
+    float adLoadSeconds = 1.5f;
+    // What the house adverts show, in turn.
+    std::vector<AdCard> adCards;
 };
 
 }  // namespace vr

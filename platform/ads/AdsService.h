@@ -1,0 +1,45 @@
+#pragma once
+// The seam between the game and whatever serves its full-screen adverts. The game asks for an
+// interstitial by ad-unit identifier, loads it with a request, asks whether it has arrived and
+// shows it; it never hears when an advert closes. The embedded default is the house-ads service
+// (HouseAds.h); a phone build puts an ad network's client behind the same interface.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vr {
+
+enum class AdsStatus { Ready, Off };
+
+// What a load asks the network for. The game sends no keywords, extras or mediation settings.
+struct AdRequest {};
+
+// One interstitial of one ad unit, owned by whoever asked for it. Loading finishes later, on the
+// main thread; showing clears the loaded state.
+class InterstitialAd {
+public:
+    virtual ~InterstitialAd() = default;
+    virtual void load(const AdRequest& request) = 0;
+    virtual bool isLoaded() const = 0;
+    virtual void show() = 0;
+};
+
+class AdsService {
+public:
+    virtual ~AdsService() = default;
+    // Starts the service; `done` is called later from the main thread, never inside this call.
+    virtual void initialise(std::function<void(AdsStatus)> done) = 0;
+    virtual std::unique_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
+    // The ad unit the project configured for its interstitials.
+    virtual const std::string& interstitialUnit() const = 0;
+};
+
+// What the ads service needs of the application it runs in; the app layer implements it.
+class AdsHost {
+public:
+    virtual ~AdsHost() = default;
+    virtual void pauseForAdvert() = 0;
+    virtual void resumeAfterAdvert() = 0;
+};
+
+}  // namespace vr
