@@ -796,7 +796,7 @@ PROJECT = {
     "maxFrameTime": 0.333,
     "urls": {"developerPage": "https://volleyrun.example/studio",
              "storePage": "https://volleyrun.example/games/volley-run"},
-    "adUnitId": "ca-app-pub-3940256099942544/1033173712",
+    "adUnitId": "ca-app-pub-2026122300000001/4200000001",
     "adLoadSeconds": 1.5,
     "adCards": [
         {"title": "Throw a volley",

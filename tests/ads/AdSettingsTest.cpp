@@ -21,15 +21,15 @@ TEST(AdSettings, TheAdUnitIdentifierIsCheckedForItsForm) {
         bool good;
     };
     const Case cases[] = {
-        {"ca-app-pub-3940256099942544/1033173712", true},
+        {"ca-app-pub-2026122300000001/4200000001", true},
         {"ca-app-pub-1/2", true},
         {"volleyrun-house-interstitial-01", false},
-        {"ca-app-pub-3940256099942544", false},
-        {"ca-app-pub-/1033173712", false},
-        {"ca-app-pub-3940256099942544/", false},
-        {"ca-app-pub-39402x6099942544/1033173712", false},
-        {"ca-app-pub-3940256099942544/1033173712/7", false},
-        {"xa-app-pub-3940256099942544/1033173712", false},
+        {"ca-app-pub-2026122300000001", false},
+        {"ca-app-pub-/4200000001", false},
+        {"ca-app-pub-2026122300000001/", false},
+        {"ca-app-pub-39402x6099942544/4200000001", false},
+        {"ca-app-pub-2026122300000001/4200000001/7", false},
+        {"xa-app-pub-2026122300000001/4200000001", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
