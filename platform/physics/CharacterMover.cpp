@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "platform/scene/Scene.h"
 #include "platform/physics/MoverSolver.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace vr {
@@ -15,6 +16,9 @@ namespace {
 constexpr int kSlideIterations = 5;
 constexpr float kMinMove = 1e-5f;
 constexpr float kMinSkin = 1e-3f;
+// How far past an edge, into its own piece, the surface that carries the edge is looked for:
+// beyond the rounding Bullet gives box edges.
+constexpr float kEdgeLook = 0.1f;
 
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
@@ -38,7 +42,8 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
     // A surface counts as touched when the move would end within half a skin more than the
     // skin of it, so standing still or walking level on ground keeps the contact.
     const float touch = 0.5f * skin;
-    const float halfHeight = 0.5f * scaledShape(*this, object().lossyScale()).height;
+    const ScaledShape shape = scaledShape(*this, object().lossyScale());
+    const float halfHeight = 0.5f * shape.height;
     Slide out;
     Vec3 pos = from;
     const Vec3 target = from + displacement;
@@ -56,6 +61,13 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
             const bool step = grounded && c.normal.y > 0 && c.point.y <= bottom + stepOffset;
             const bool ground = walkable(c.normal) || step;
             MoverPlane p{c.normal, c.separation - skin};
+            // An edge below the capsule's bottom, such as the seam where two level pieces of
+            // ground touch, is held to the surface it bounds: its rounded normal would trip the
+            // mover up and back over a join it should not feel.
+            if (ground && c.normal.y < 1 - 1e-4f && c.point.y <= bottom)
+                if (const auto face = surfaceUnder(
+                        world, c, pos - Vec3(0, halfHeight - shape.radius, 0), shape.radius))
+                    p = {face->normal, face->offset - skin};
             // Anything else too steep to stand on is a wall: it stops the mover but never
             // lifts it, so steep slopes and high ledges cannot be climbed by sliding up them.
             const Vec3 across = flat(c.normal);
@@ -79,6 +91,18 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
     }
     out.center = pos;
     return out;
+}
+
+std::optional<MoverPlane> CharacterMover::surfaceUnder(PhysicsWorld& world, const MoverContact& c,
+                                                       Vec3 lower, float radius) const {
+    const Vec3 across = -flat(c.normal);
+    if (glm::length(across) < 1e-4f) return std::nullopt;
+    const Vec3 at = c.point + kEdgeLook * glm::normalize(across);
+    const Vec3 up(0, 1, 0);
+    const MoverSweep hit = world.rayForMover(*this, at + kEdgeLook * up, at - kEdgeLook * up);
+    if (!hit.hit || !walkable(hit.normal)) return std::nullopt;
+    // The gap between the capsule's lower sphere and the surface's plane.
+    return MoverPlane{hit.normal, glm::dot(hit.normal, lower - hit.point) - radius};
 }
 
 void CharacterMover::move(Vec3 displacement) {

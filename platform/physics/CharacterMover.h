@@ -3,9 +3,15 @@
 // far as solid colliders allow and slides along what it meets; it never ends inside a solid and
 // never passes through one, however far it is asked to go. Triggers never block it, but it
 // enters and leaves them like any moving collider (it is a capsule collider of its object).
+#include <optional>
+
 #include "platform/physics/Collider.h"
+#include "platform/physics/MoverSolver.h"
 
 namespace vr {
+
+class PhysicsWorld;
+struct MoverContact;
 
 class CharacterMover : public ComponentOf<CharacterMover, Collider> {
 public:
@@ -38,6 +44,10 @@ private:
     // One collide-and-slide from the capsule center `from` toward from + displacement.
     Slide slide(Vec3 from, Vec3 displacement) const;
     bool walkable(Vec3 normal) const;
+    // The plane of the walkable surface that an edge contact bounds, if there is one, with
+    // the gap to it of the capsule's lower sphere (center `lower`), before the skin is taken.
+    std::optional<MoverPlane> surfaceUnder(PhysicsWorld& world, const MoverContact& c, Vec3 lower,
+                                           float radius) const;
 
     bool grounded = false;
 };

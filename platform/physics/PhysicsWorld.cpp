@@ -455,6 +455,17 @@ struct PhysicsWorld::Impl {
         const SceneObject* self;
     };
 
+    struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+        RayCallback(const Impl& w, const SceneObject* self, const btVector3& from,
+                    const btVector3& to)
+            : ClosestRayResultCallback(from, to), w(w), self(self) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
+        }
+        const Impl& w;
+        const SceneObject* self;
+    };
+
     struct SurfaceCallback : btCollisionWorld::ContactResultCallback {
         SurfaceCallback(const Impl& w, const SceneObject* self, const btCollisionObject* probe,
                         float reach, std::vector<MoverContact>& out)
@@ -716,6 +727,40 @@ MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3
     out.fraction = cb.m_closestHitFraction;
     out.point = fromBt(cb.m_hitPointWorld);
     const Vec3 n = fromBt(cb.m_hitNormalWorld);
+    const float len = glm::length(n);
+    out.normal = len > 1e-6f ? n / len : glm::normalize(from - to);
+    return out;
+}
+
+MoverSweep PhysicsWorld::rayForMover(const CharacterMover& mover, Vec3 from, Vec3 to) {
+    MoverSweep out;
+    if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
+    const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
+    Impl::RayCallback cb(*impl, r.object, toBt(from), toBt(to));
+    impl->world.rayTest(toBt(from), toBt(to), cb);
+    if (!cb.hasHit()) return out;
+    out.hit = true;
+    out.fraction = cb.m_closestHitFraction;
+    out.point = fromBt(cb.m_hitPointWorld);
+    Vec3 n = fromBt(cb.m_hitNormalWorld);
+    // Bullet's convex ray casts place a box's hit and normal only roughly; the face the point
+    // lies on gives both exactly, and a ground plane a little off lifts a mover standing on it.
+    const btCollisionObject* o = cb.m_collisionObject;
+    if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const auto* box = static_cast<const btBoxShape*>(o->getCollisionShape());
+        const btTransform& t = o->getWorldTransform();
+        const btVector3 local = t.invXform(cb.m_hitPointWorld);
+        const btVector3 half = box->getHalfExtentsWithMargin();
+        int axis = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(local[i]) / half[i] > std::fabs(local[axis]) / half[axis]) axis = i;
+        btVector3 face(0, 0, 0);
+        face[axis] = local[axis] < 0 ? -1 : 1;
+        n = fromBt(t.getBasis() * face);
+        btVector3 onFace = local;
+        onFace[axis] = face[axis] * half[axis];
+        out.point = fromBt(t * onFace);
+    }
     const float len = glm::length(n);
     out.normal = len > 1e-6f ? n / len : glm::normalize(from - to);
     return out;

@@ -30,7 +30,7 @@ struct PhysicsSettings {
     Vec3 gravity{0, -9.81f, 0};
 };
 
-// A capsule sweep's first blocking hit.
+// A sweep's or a ray's first blocking hit.
 struct MoverSweep {
     bool hit = false;
     float fraction = 1;
@@ -78,6 +78,9 @@ public:
     // Sweeps the mover's capsule between two centers against the solid colliders of other
     // objects. A sweep that starts inside a solid and moves away from it is not blocked.
     MoverSweep sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to);
+    // A ray between two points against the solid colliders of other objects than the mover's:
+    // the first surface it meets, with that surface's own normal there.
+    MoverSweep rayForMover(const CharacterMover& mover, Vec3 from, Vec3 to);
     // The solid surfaces within `reach` of the mover's capsule at `center`.
     void moverContacts(const CharacterMover& mover, Vec3 center, float reach,
                        std::vector<MoverContact>& out);

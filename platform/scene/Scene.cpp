@@ -98,14 +98,30 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
 }
 
 void Scene::start(SceneObject& root) {
-    if (!live) return;
-    const ObjectRef ref = root.ref();
-    if (root.hierarchyActive) enableObject(root);
+    if (!live || !root.hierarchyActive) return;
+    // The subtree's plain components join first, so creation code anywhere in it finds them
+    // as the running scene has them (a camera already knows the screen's shape). They join in
+    // tree order, as the objects would have enabled them, since live lists keep that order.
+    auto join = [this](auto& self, SceneObject& o) -> void {
+        for (auto& c : o.parts) {
+            if (c->live || dynamic_cast<Behaviour*>(c.get())) continue;
+            c->live = true;
+            enableComponent(*c);
+        }
+        for (SceneObject* ch : o.childObjects)
+            if (ch->hierarchyActive) self(self, *ch);
+    };
+    join(join, root);
     // Index loops: creation code may add children (and new objects) while we walk.
-    for (size_t i = 0; ref.get() && i < root.childObjects.size(); ++i) {
-        SceneObject* ch = root.childObjects[i];
-        if (ch->hierarchyActive) start(*ch);
-    }
+    auto create = [this](auto& self, SceneObject& o) -> void {
+        const ObjectRef ref = o.ref();
+        enableObject(o);
+        for (size_t i = 0; ref.get() && i < o.childObjects.size(); ++i) {
+            SceneObject* ch = o.childObjects[i];
+            if (ch->hierarchyActive) self(self, *ch);
+        }
+    };
+    create(create, root);
 }
 
 void Scene::enableObject(SceneObject& o) {

@@ -1,4 +1,7 @@
 // The character mover's collide-and-slide against real colliders.
+#include <cmath>
+#include <string>
+
 #include "tests/physics/PhysicsFixture.h"
 
 namespace vr::testing_support {
@@ -111,6 +114,41 @@ TEST_F(MoverTest, StepsOntoLedgesNoHigherThanItsStepOffset) {
             EXPECT_LE(feet(m).z, 3 - m.radius);
             EXPECT_LT(feet(m).y, 0.1f);
         }
+    }
+}
+
+TEST_F(MoverTest, CrossesSeamsBetweenTouchingLevelBoxesWithoutABump) {
+    // Track segments: ground boxes 100 long and 6 deep, end to end, tops at y = 0.
+    struct Case {
+        int boxes;
+        float speed;
+        float x;
+    } cases[] = {{2, 10, 0}, {3, 10, 0}, {3, 17, 0}, {3, 10, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.boxes << " boxes at " << c.speed << " x " << c.x);
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
+        fallSpeed = 0;
+        for (int i = 0; i < c.boxes; ++i)
+            start(box("Ground" + std::to_string(i), {0, -3, 100.0f * float(i)}, {70, 6, 100}));
+        const float lastJoin = 50 + 100.0f * float(c.boxes - 2);
+        CharacterMover& m = mover({c.x, 0.02f, 40});
+        start(m.object());
+        walk(m, {0, 0, 0}, 30);  // lands
+        ASSERT_TRUE(m.isGrounded());
+        const float restY = feet(m).y;
+        const float step = c.speed * kDt;
+        int joinsCrossed = 0;
+        while (feet(m).z < lastJoin + 5) {
+            const Vec3 before = feet(m);
+            ASSERT_EQ(walk(m, {0, 0, c.speed}, 1), 1) << "at z " << before.z;
+            const Vec3 after = feet(m);
+            EXPECT_NEAR(after.z - before.z, step, 1e-4f) << "at z " << before.z;
+            EXPECT_LE(after.y, restY + 1e-4f) << "at z " << before.z;
+            EXPECT_GE(after.y, 0.0f) << "at z " << before.z;
+            if (std::floor((after.z - 50) / 100) > std::floor((before.z - 50) / 100))
+                ++joinsCrossed;
+        }
+        EXPECT_EQ(joinsCrossed, c.boxes - 1);
     }
 }
 
