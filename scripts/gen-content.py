@@ -790,7 +790,7 @@ def sample_scene():
 
 
 PROJECT = {
-    "launchScene": "SampleScene",
+    "launchScene": "IntroScene",
     "physicsStep": 0.02,
     "gravity": [0, -9.81, 0],
     "maxFrameTime": 0.333,
@@ -843,7 +843,7 @@ def intro_scene():
             "target": "Menu", "order": order}])
 
     # The buttons' handlers belong on Menu.
-    menu = obj("Menu", children=[
+    menu = obj("Menu", behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd")], children=[
         button("StartButton", "START", "FirstLevel", 0),
         button("RateButton", "RATE", "LeaveAReview", 1),
         button("MoreGamesButton", "MORE GAMES", "MoreGames", 2)])
@@ -866,7 +866,7 @@ def intro_scene():
                 title,
                 level,
                 menu,
-                obj("BigAd"),
+                obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
             ]}
 
