@@ -147,6 +147,9 @@ protected:
         r.YouWin = scene->findByPath("YouWin")->ref();
         r.YouLose = scene->findByPath("YouLose")->ref();
         r.HurtLight = scene->findByPath("HurtLight")->ref();
+        r.HurtLight->add<Light>();
+        r.HurtObject = makeTemplate("Hurt");
+        r.RunPuffObject = makeTemplate("Puff");
         r.LookAtTarget = lookAt->ref();
         r.onScreenStick = ComponentRef<OnScreenJoystick>(stick.ref());
     }
