@@ -118,7 +118,12 @@ VR_BEHAVIOUR(PlayerScriptPlatformer, s) {
         .op("RunPuff", &P::RunPuff)
         .op("Toss", &P::Toss)
         .op("ShowHurtLight", &P::ShowHurtLight)
-        .op("TurnOffHurtLight", &P::TurnOffHurtLight);
+        .op("TurnOffHurtLight", &P::TurnOffHurtLight)
+        .op("AnticipateRestart", &P::AnticipateRestart)
+        .op("RestartLevel", &P::RestartLevel)
+        .op("AnticipatedChangeLevel", &P::AnticipatedChangeLevel)
+        .op("ChangeLevel", &P::ChangeLevel)
+        .op("ShowBigInt", &P::ShowBigInt);
 }
 
 namespace {
@@ -243,9 +248,12 @@ void PlayerScriptPlatformer::frameTick() {
     easeCamera();
     leanAndDrop();
     stateEffects();
-    // Loss by life, win, loss by falling and the death state come with the level outcome.
+    lossByLife();
+    win();
+    lossByFalling();
+    deathState();
     readInput();
-    // The on-screen texts come with the level outcome too.
+    showTexts();
     groundContact();
     forwardMove();
     jump();

@@ -130,6 +130,11 @@ public:
     void Toss();
     void ShowHurtLight();
     void TurnOffHurtLight();
+    void AnticipateRestart();
+    void RestartLevel();
+    void AnticipatedChangeLevel();
+    void ChangeLevel();
+    void ShowBigInt();
 
     // Set-up, once, when the run scene creates the behaviour.
     void whenCreated() override;
@@ -150,7 +155,12 @@ private:
     void easeCamera();
     void leanAndDrop();
     void stateEffects();
+    void lossByLife();
+    void win();
+    void lossByFalling();
+    void deathState();
     void readInput();
+    void showTexts();
     void groundContact();
     void forwardMove();
     void jump();
@@ -161,6 +171,8 @@ private:
     void hurtStateCue();
 
     void easeCameraToward(Vec3 target, float rate);
+    // Asks the run scene's advert holder for its interstitial; it answers on the next call round.
+    void askForBigAd();
 };
 
 }  // namespace vr

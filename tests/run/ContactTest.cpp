@@ -140,6 +140,7 @@ TEST_F(ContactTest, ASecondFlashKeepsTheFirstTurnOff) {
 }
 
 TEST_F(ContactTest, PuffLastsFiveSeconds) {
+    player->setLocalPosition({0, 2000, 0});  // no ground: high enough never to fall out of the run
     rt.scene().callByName(player->ref(), "RunPuff", CallReach::Object, "test");
     rt.scene().runQueuedCalls();
     ASSERT_EQ(clones("Puff"), 1);
