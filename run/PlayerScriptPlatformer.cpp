@@ -4,9 +4,9 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
-#include "platform/scene/Graphics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/Graphics.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
 
@@ -116,7 +116,14 @@ VR_BEHAVIOUR(PlayerScriptPlatformer, s) {
         .op("CallTheAction", &P::CallTheAction)
         .op("ActivateShield", &P::ActivateShield)
         .op("RunPuff", &P::RunPuff)
-        .op("Toss", &P::Toss);
+        .op("Toss", &P::Toss)
+        .op("ShowHurtLight", &P::ShowHurtLight)
+        .op("TurnOffHurtLight", &P::TurnOffHurtLight)
+        .op("AnticipateRestart", &P::AnticipateRestart)
+        .op("RestartLevel", &P::RestartLevel)
+        .op("AnticipatedChangeLevel", &P::AnticipatedChangeLevel)
+        .op("ChangeLevel", &P::ChangeLevel)
+        .op("ShowBigInt", &P::ShowBigInt);
 }
 
 namespace {
@@ -126,7 +133,9 @@ constexpr const char* kChosenPlayer = "CHOSENPLAYER";
 constexpr float kTextureOffsets[5] = {0, 0.2f, 0.4f, 0.6f, 0.8f};
 constexpr int kMaxResolutionWidth = 960;
 
-int randomIndex(RandomStream& r, size_t length) { return r.range(0, int(length)); }
+int randomIndex(RandomStream& r, size_t length) {
+    return r.range(0, int(length));
+}
 }  // namespace
 
 void PlayerScriptPlatformer::whenCreated() {
@@ -215,8 +224,8 @@ void PlayerScriptPlatformer::whenCreated() {
     LevelText = found("LevelText");
     MainCamera = found("MainCamera");
 
-    ChosenPlayerCameraAngle =
-        at(PlayerCameraVectors, randomIndex(rnd, PlayerCameraVectors.size()), "PlayerCameraVectors");
+    ChosenPlayerCameraAngle = at(PlayerCameraVectors, randomIndex(rnd, PlayerCameraVectors.size()),
+                                 "PlayerCameraVectors");
     MainCamera->setLocalPosition(ChosenPlayerCameraAngle);
 
     Sounds = found("Sounds");
@@ -224,7 +233,8 @@ void PlayerScriptPlatformer::whenCreated() {
     PlayerAudio = ComponentRef<AudioSource>(Sounds->child(1).get<AudioSource>());
     AmbientAudio = ComponentRef<AudioSource>(Sounds->child(2).get<AudioSource>());
     MusicAudio = ComponentRef<AudioSource>(Sounds->child(3).get<AudioSource>());
-    MusicAudio->clip = at(MusicAudioClips, randomIndex(rnd, MusicAudioClips.size()), "MusicAudioClips");
+    MusicAudio->clip =
+        at(MusicAudioClips, randomIndex(rnd, MusicAudioClips.size()), "MusicAudioClips");
     MusicAudio->play();
 
     if (!Platform) failContent("Platform is not set");
@@ -238,9 +248,12 @@ void PlayerScriptPlatformer::frameTick() {
     easeCamera();
     leanAndDrop();
     stateEffects();
-    // Loss by life, win, loss by falling and the death state come with the level outcome.
+    lossByLife();
+    win();
+    lossByFalling();
+    deathState();
     readInput();
-    // The on-screen texts come with the level outcome too.
+    showTexts();
     groundContact();
     forwardMove();
     jump();
@@ -281,8 +294,8 @@ void PlayerScriptPlatformer::forwardMove() {
 
 void PlayerScriptPlatformer::jump() {
     Input& in = input();
-    const bool request = ActionWasClicked || in.buttonReleased("Jump") ||
-                         in.padButtonReleased(0) || in.keyReleased(Key::Space);
+    const bool request = ActionWasClicked || in.buttonReleased("Jump") || in.padButtonReleased(0) ||
+                         in.keyReleased(Key::Space);
     if (!request) return;
     AnimationController& a = anim.get();
     if (!a.flag("JUMP") && object().position().y <= 20.0f) {

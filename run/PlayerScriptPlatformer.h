@@ -7,13 +7,13 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Math.h"
-#include "platform/ui/OnScreenControls.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/ComponentRef.h"
 #include "platform/scene/Schema.h"
+#include "platform/ui/OnScreenControls.h"
 
 namespace vr {
 
@@ -23,44 +23,44 @@ public:
     static const BehaviourType* registeredType;
 
     // ----- the run record, in declaration order -----
-    ComponentRef<CharacterMover> controller;       // internal; found
-    Vec3 playerVelocity{0, 0, 0};                   // internal
-    bool groundedPlayer = false;                    // internal
+    ComponentRef<CharacterMover> controller;  // internal; found
+    Vec3 playerVelocity{0, 0, 0};             // internal
+    bool groundedPlayer = false;              // internal
     float playerSpeed = 10;
     int PlayerLevel = 0;
     int ChosenFruit = 0;
-    int ChosenTree = 0;                             // drawn at set-up
-    int PlayerLevelTarget = 10;                     // replaced at set-up
-    float jumpHeight = 2;                           // internal
-    float gravityValue = -10;                       // internal
+    int ChosenTree = 0;          // drawn at set-up
+    int PlayerLevelTarget = 10;  // replaced at set-up
+    float jumpHeight = 2;        // internal
+    float gravityValue = -10;    // internal
     int PlayerLife = 100;
-    int ChosenDiffuseInt = 0;                       // drawn at set-up
+    int ChosenDiffuseInt = 0;  // drawn at set-up
     ComponentRef<OnScreenJoystick> onScreenStick;
     float inputX = 0;
     float inputZ = 0;
     int PointsTarget = 10;
-    bool restartLevel = false;                      // internal
+    bool restartLevel = false;  // internal
     int Points = 0;
-    int chosenPlayer = 0;                           // read at set-up
+    int chosenPlayer = 0;  // read at set-up
     std::vector<TemplateRef> newPlatformer;
-    std::vector<AudioClipRef> ListAudioClips;       // at least 4
-    std::vector<AudioClipRef> MusicAudioClips;      // at least 1
-    ObjectRef LifeText;                             // found
-    ObjectRef PointsText;                           // found
-    ObjectRef LevelText;                            // found
-    ObjectRef MainCamera;                           // found
+    std::vector<AudioClipRef> ListAudioClips;   // at least 4
+    std::vector<AudioClipRef> MusicAudioClips;  // at least 1
+    ObjectRef LifeText;                         // found
+    ObjectRef PointsText;                       // found
+    ObjectRef LevelText;                        // found
+    ObjectRef MainCamera;                       // found
     TemplateRef HurtObject = nullptr;
     TemplateRef Bullet = nullptr;
-    std::vector<TemplateRef> BigFire;               // at least 1
+    std::vector<TemplateRef> BigFire;  // at least 1
     ObjectRef DummyObject;
     ObjectRef BigAd;
-    bool ActionWasClicked = false;                  // internal
-    std::vector<TextureRef> textureLists;           // at least 1
-    ComponentRef<AudioSource> FXAudio;              // found
-    ComponentRef<AudioSource> PlayerAudio;          // found
-    ComponentRef<AudioSource> AmbientAudio;         // found
-    ComponentRef<AudioSource> MusicAudio;           // found
-    ObjectRef Sounds;                               // found
+    bool ActionWasClicked = false;           // internal
+    std::vector<TextureRef> textureLists;    // at least 1
+    ComponentRef<AudioSource> FXAudio;       // found
+    ComponentRef<AudioSource> PlayerAudio;   // found
+    ComponentRef<AudioSource> AmbientAudio;  // found
+    ComponentRef<AudioSource> MusicAudio;    // found
+    ObjectRef Sounds;                        // found
     TemplateRef Platform = nullptr;
     std::vector<ObjectRef> GetGrounds;
     std::vector<ObjectRef> GetMount;
@@ -68,57 +68,57 @@ public:
     std::vector<ObjectRef> GetSoil;
     float shootcoolTime = 0.5f;
     float youCanShootNow = 0;
-    int ChosenCountry = 0;                          // internal; drawn at set-up
+    int ChosenCountry = 0;  // internal; drawn at set-up
     ObjectRef SceneLoader;
     TemplateRef RunPuffObject = nullptr;
     std::vector<TemplateRef> Environment;
-    std::vector<TemplateRef> Trees;                 // at least 1
+    std::vector<TemplateRef> Trees;  // at least 1
     std::vector<TemplateRef> GroundObjects;
     std::vector<TemplateRef> Obstacles;
     std::vector<TemplateRef> Flowers;
     std::vector<TemplateRef> RandomObjects;
     std::vector<TemplateRef> Clouds;
-    std::vector<TemplateRef> Projectiles;           // at least 1
-    bool CanSendProjectile = false;                 // internal
-    int ChosenProjectile = 0;                       // internal; drawn at set-up
-    std::vector<MaterialRef> Skybox;                // at least 1
-    std::vector<MaterialRef> TreeMat;               // at least 1
-    std::vector<MaterialRef> DiffuseMat;            // at least 1
-    std::vector<ObjectRef> GetOne;                  // found
+    std::vector<TemplateRef> Projectiles;  // at least 1
+    bool CanSendProjectile = false;        // internal
+    int ChosenProjectile = 0;              // internal; drawn at set-up
+    std::vector<MaterialRef> Skybox;       // at least 1
+    std::vector<MaterialRef> TreeMat;      // at least 1
+    std::vector<MaterialRef> DiffuseMat;   // at least 1
+    std::vector<ObjectRef> GetOne;         // found
     std::vector<ObjectRef> GetTwo;
     std::vector<ObjectRef> GetThree;
     std::vector<ObjectRef> GetFour;
     std::vector<ObjectRef> GetFive;
-    std::vector<ObjectRef> ChosenPlayers;           // found
-    MaterialRef ChosenDiffuseMat;                   // drawn at set-up
-    MaterialRef ChosenTreeMat;                      // drawn at set-up
-    Vec2 ChosenVectorOne{0};                        // drawn at set-up
+    std::vector<ObjectRef> ChosenPlayers;  // found
+    MaterialRef ChosenDiffuseMat;          // drawn at set-up
+    MaterialRef ChosenTreeMat;             // drawn at set-up
+    Vec2 ChosenVectorOne{0};               // drawn at set-up
     Vec2 ChosenVectorTwo{0};
     Vec2 ChosenVectorThree{0};
     Vec2 ChosenVectorFour{0};
     Vec2 ChosenVectorFive{0};
     bool PlayerWon = false;
     std::vector<ObjectRef> respawns;
-    int CurrentLevelInt = 0;                        // read at set-up
-    std::vector<float> CameraVectors;               // built at set-up
-    std::vector<float> CameraVectorsY;              // built at set-up
-    Vec3 ChosenCameraVectors{0};                    // drawn at set-up
-    std::vector<Vec3> PlayerCameraVectors;          // at least 1
-    Vec3 ChosenPlayerCameraAngle{0};                // drawn at set-up
-    int CameraYAdjust = 0;                          // drawn at set-up
+    int CurrentLevelInt = 0;                // read at set-up
+    std::vector<float> CameraVectors;       // built at set-up
+    std::vector<float> CameraVectorsY;      // built at set-up
+    Vec3 ChosenCameraVectors{0};            // drawn at set-up
+    std::vector<Vec3> PlayerCameraVectors;  // at least 1
+    Vec3 ChosenPlayerCameraAngle{0};        // drawn at set-up
+    int CameraYAdjust = 0;                  // drawn at set-up
     float CameraFloatYAdjust = 0;
-    std::vector<std::string> playerNames;           // built at set-up
-    std::vector<std::string> winningQuotes;         // built at set-up
-    std::vector<std::string> locationNames;         // built at set-up
-    std::string ToBeUsedWinningQuotes;              // internal; drawn at set-up
-    bool ChangedIsDone = false;                     // internal
+    std::vector<std::string> playerNames;    // built at set-up
+    std::vector<std::string> winningQuotes;  // built at set-up
+    std::vector<std::string> locationNames;  // built at set-up
+    std::string ToBeUsedWinningQuotes;       // internal; drawn at set-up
+    bool ChangedIsDone = false;              // internal
     ObjectRef YouWin;
     ObjectRef DirectionalLight;
     ObjectRef YouLose;
     ObjectRef HurtLight;
     ObjectRef LookAtTarget;
-    ComponentRef<AnimationController> anim;         // found
-    ComponentRef<PhysicsBody> m_Body;               // internal; found
+    ComponentRef<AnimationController> anim;  // found
+    ComponentRef<PhysicsBody> m_Body;        // internal; found
     float m_Thrust = 20;
 
     // ----- operations reached by name -----
@@ -128,11 +128,20 @@ public:
     void ActivateShield();
     void RunPuff();
     void Toss();
+    void ShowHurtLight();
+    void TurnOffHurtLight();
+    void AnticipateRestart();
+    void RestartLevel();
+    void AnticipatedChangeLevel();
+    void ChangeLevel();
+    void ShowBigInt();
 
     // Set-up, once, when the run scene creates the behaviour.
     void whenCreated() override;
     // The run's main loop.
     void frameTick() override;
+    // The player's contacts with obstacles and pickups.
+    void triggerEntered(Collider& other) override;
 
     // The tables set-up builds.
     static const std::vector<std::string>& winningQuoteTable();
@@ -146,7 +155,12 @@ private:
     void easeCamera();
     void leanAndDrop();
     void stateEffects();
+    void lossByLife();
+    void win();
+    void lossByFalling();
+    void deathState();
     void readInput();
+    void showTexts();
     void groundContact();
     void forwardMove();
     void jump();
@@ -157,6 +171,8 @@ private:
     void hurtStateCue();
 
     void easeCameraToward(Vec3 target, float rate);
+    // Asks the run scene's advert holder for its interstitial; it answers on the next call round.
+    void askForBigAd();
 };
 
 }  // namespace vr

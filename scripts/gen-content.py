@@ -563,9 +563,20 @@ FRUITS = [  # (name, mesh, material, tag, stalk)
 ]
 
 
+# What each pickup tag is worth to the collectible behaviour; the player's own contact handling
+# adds the tag's amount on top.
+PICKUP_KINDS = {"Food": "Food", "FoodGreen": "Food", "Points": "Points", "PointsTwo": "Points"}
+
+
+def collectible(tag, spin=90):
+    return beh("SimpleCollectibleScript", CollectibleType=PICKUP_KINDS[tag], rotate=spin != 0,
+               rotationSpeed=spin, collectSound="Pickup")
+
+
 def pickup(name, tag, mesh, material, position, radius=0.75, children=None, rotation=None):
     return obj(name, tag=tag, active=False, position=position, rotation=rotation,
-               components=[mr(mesh, material), sphere_trigger(radius)], children=children)
+               components=[mr(mesh, material), sphere_trigger(radius)], behaviours=[collectible(tag)],
+               children=children)
 
 
 def fruit_patch():
@@ -600,14 +611,15 @@ def fruit_basket():
 def gem_arc():
     spots = [(-6, 1.4), (-3, 3.0), (0, 3.8), (3, 3.0), (6, 1.4)]
     kids = [obj("Gem%d" % i, tag="Points", position=(0, y, z),
-                components=[mr("GemOcta", "GemCyan"), sphere_trigger(0.75)]) for i, (z, y) in enumerate(spots)]
+                components=[mr("GemOcta", "GemCyan"), sphere_trigger(0.75)], behaviours=[collectible("Points")])
+            for i, (z, y) in enumerate(spots)]
     return obj("GemArc", children=kids)
 
 
 def star_crystal():
     return obj("StarCrystal", components=[mr("Pedestal", "Pedestal")], children=[
         obj("Crystal", tag="PointsTwo", position=(0, 3.0, 0),
-            components=[mr("GemBig", "GemGold"), sphere_trigger(1.0)])])
+            components=[mr("GemBig", "GemGold"), sphere_trigger(1.0)], behaviours=[collectible("PointsTwo", 45)])])
 
 
 def flower(name, head_mesh, colours, centre=False, leaf=True):
@@ -645,6 +657,11 @@ def fire(name, flame_start, flame_end, light):
             {"type": "Light", "kind": "point", "color": light, "intensity": 2.0, "range": 9}])])
 
 
+# Thrown projectiles score the first obstacle they touch; the impact sparks are the hurt effect's.
+BULLET_HIT = beh("SimpleCollectibleScript", CollectibleType="Bullet", collectSound="Hurt",
+                 collectEffect="HurtObject")
+
+
 def templates():
     t = {}
     t["Platform"] = platform()
@@ -676,13 +693,13 @@ def templates():
     # The thrown bullet: child 1 carries the trail that the toss colours.
     t["Bullet"] = obj("Bullet", components=[
         {"type": "PhysicsBody", "mass": 0.25, "useGravity": False, "kinematic": False},
-        sphere_trigger(0.45)], children=[
+        sphere_trigger(0.45)], behaviours=[BULLET_HIT], children=[
         obj("Core", components=[mr("BulletBall", "BulletCore", cast=False)]),
         obj("Trail", components=[{"type": "Trail", "startColor": [1, 0.85, 0.35, 1], "endColor": [1, 0.4, 0.1, 0],
                                   "time": 0.35, "width": 0.35}])])
     t["StarShot"] = obj("StarShot", components=[
         {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": True},
-        sphere_trigger(0.9), mr("StarShot", "StarGold", cast=False)], children=[
+        sphere_trigger(0.9), mr("StarShot", "StarGold", cast=False)], behaviours=[BULLET_HIT], children=[
         obj("Sparkle", components=[particles(startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.6, 0.1, 0], rate=30,
                                              lifetime=0.5, speed=1.5, spread=1, startSize=0.3, endSize=0.05)])])
     t["BigFire"] = fire("BigFire", [1, 0.85, 0.3, 1], [1, 0.2, 0.05, 0], [2.2, 1.0, 0.35])

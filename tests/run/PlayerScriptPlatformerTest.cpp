@@ -28,20 +28,20 @@ protected:
 TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
     // Projectile, tree, camera y adjust, camera a/b/c, quote, country, sky.
     for (float v : {0, 1, 3, 7, 4, 3, 5, 204, 0}) rnd->push(v);
-    for (float v : {0.1f, 1.1f, 0.3f, 0.5f}) rnd->push(v);  // fog
-    for (float v : {1, 1}) rnd->push(v);                   // diffuse, tree material
+    for (float v : {0.1f, 1.1f, 0.3f, 0.5f}) rnd->push(v);        // fog
+    for (float v : {1, 1}) rnd->push(v);                          // diffuse, tree material
     for (float v : {1, 2, 3, 4, 0, 1, 2, 3, 4, 0}) rnd->push(v);  // five offset pairs
-    rnd->push(1);  // texture of the one chosen part
-    rnd->push(1);  // camera viewpoint
-    rnd->push(0);  // music
+    rnd->push(1);                                                 // texture of the one chosen part
+    rnd->push(1);                                                 // camera viewpoint
+    rnd->push(0);                                                 // music
     startScene();
     expectNoFailures();
 
     const std::vector<std::string> expected = {
-        "int 0:1", "int 0:2", "int 0:5", "int 0:8", "int 0:5", "int 0:4", "int 0:6", "int 0:205",
-        "int 0:1", "real 0:1.1", "real 0:1.1", "real 0:1.1", "real 0:1.1", "int 0:2", "int 0:2",
-        "int 0:5", "int 0:5", "int 0:5", "int 0:5", "int 0:5", "int 0:5", "int 0:5", "int 0:5",
-        "int 0:5", "int 0:5", "int 0:2", "int 0:2", "int 0:1"};
+        "int 0:1",   "int 0:2", "int 0:5",    "int 0:8",    "int 0:5",    "int 0:4",    "int 0:6",
+        "int 0:205", "int 0:1", "real 0:1.1", "real 0:1.1", "real 0:1.1", "real 0:1.1", "int 0:2",
+        "int 0:2",   "int 0:5", "int 0:5",    "int 0:5",    "int 0:5",    "int 0:5",    "int 0:5",
+        "int 0:5",   "int 0:5", "int 0:5",    "int 0:5",    "int 0:2",    "int 0:2",    "int 0:1"};
     EXPECT_EQ(drawKinds(), expected);
 
     PlayerScriptPlatformer& r = *run;
@@ -80,7 +80,8 @@ TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
 
 TEST_F(RunSetupTest, FirstStartStoresLevelOneWithoutFlushing) {
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("vr-run-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("vr-run-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     rt.setStore(std::make_unique<SettingsStore>(dir / SettingsStore::kFileName));
@@ -135,10 +136,16 @@ protected:
     void SetUp() override {
         RunSetupTest::SetUp();
         Input& in = rt.input();
-        in.defineAxis({.name = "Horizontal", .negativeKeys = {Key::Left}, .positiveKeys = {Key::Right},
-                       .sensitivity = 1000, .gravity = 1000});
-        in.defineAxis({.name = "Vertical", .negativeKeys = {Key::Down}, .positiveKeys = {Key::Up},
-                       .sensitivity = 1000, .gravity = 1000});
+        in.defineAxis({.name = "Horizontal",
+                       .negativeKeys = {Key::Left},
+                       .positiveKeys = {Key::Right},
+                       .sensitivity = 1000,
+                       .gravity = 1000});
+        in.defineAxis({.name = "Vertical",
+                       .negativeKeys = {Key::Down},
+                       .positiveKeys = {Key::Up},
+                       .sensitivity = 1000,
+                       .gravity = 1000});
         in.defineButton({.name = "Jump", .keys = {Key::Space}, .padButtons = {0}});
         startScene();
         expectNoFailures();
@@ -153,6 +160,7 @@ protected:
 };
 
 TEST_F(RunTickTest, RunsForwardAndSlidesWithKeysPlusStick) {
+    player->setLocalPosition({0, 1000, 0});  // no ground: high enough never to fall out of the run
     const Vec3 start = player->position();
     frames(10);  // one second
     EXPECT_NEAR(player->position().z - start.z, 10, 1e-3);
@@ -252,6 +260,7 @@ TEST_F(RunTickTest, TwoPressesBeforeATickGiveOneJump) {
 }
 
 TEST_F(RunTickTest, SoundCuesFollowTheStateTags) {
+    player->setLocalPosition({0, 1000, 0});  // no ground: high enough never to fall out of the run
     AudioSource& fx = run->FXAudio.get();
     AudioSource& voice = run->PlayerAudio.get();
     // Jump: plays once, only while the voice is silent.

@@ -15,6 +15,7 @@
 #include "platform/content/ContentLibrary.h"
 #include "platform/content/TextureData.h"
 #include "platform/input/Input.h"
+#include "platform/loader/SceneLoader.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/render/MeshRenderer.h"
@@ -147,6 +148,12 @@ protected:
         r.YouWin = scene->findByPath("YouWin")->ref();
         r.YouLose = scene->findByPath("YouLose")->ref();
         r.HurtLight = scene->findByPath("HurtLight")->ref();
+        r.HurtLight->add<Light>();
+        r.HurtObject = makeTemplate("Hurt");
+        r.RunPuffObject = makeTemplate("Puff");
+        r.BigAd = scene->findByPath("BigAd")->ref();
+        r.SceneLoader = scene->findByPath("SceneLoader")->ref();
+        r.SceneLoader->add<SceneLoader>();
         r.LookAtTarget = lookAt->ref();
         r.onScreenStick = ComponentRef<OnScreenJoystick>(stick.ref());
     }

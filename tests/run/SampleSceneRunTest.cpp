@@ -43,5 +43,39 @@ TEST(SampleSceneRun, AMinuteOfRunningKeepsFourSegmentsAndNoFailures) {
     EXPECT_GT(player->position().z, 590.0f);
 }
 
+TEST(SampleSceneRun, AThrownBulletScoresTheObstacleItMeetsAndAPickupIsCollected) {
+    Runtime rt;
+    ASSERT_TRUE(testing_support::setUpHeadless(
+        rt, {.frameTime = 1.0 / 60.0, .project = true, .seed = 7, .scene = "SampleScene"}));
+    rt.step(0);
+    Scene& scene = rt.scene();
+    PlayerScriptPlatformer& run = scene.findWithTag("Player")->get<PlayerScriptPlatformer>();
+    const ObjectRef obstacle = scene.findWithTag("Obstacle");
+    ASSERT_TRUE(obstacle.isValid());
+    const int power = run.Points;
+    scene.clone(*run.Bullet, obstacle->position(), Quat(1, 0, 0, 0));
+    rt.step(0);
+    rt.step(0);
+    EXPECT_EQ(run.PlayerLevel, 1);
+    EXPECT_EQ(run.Points, power + 30);
+    EXPECT_FALSE(obstacle.isValid());
+
+    // A pickup brought to the runner: its own behaviour adds power, then the player's contact too.
+    ObjectRef gem;
+    scene.forEachObject([&](SceneObject& o) {
+        if (!gem && o.tag() == "Points" && o.activeInHierarchy()) gem = o.ref();
+    });
+    ASSERT_TRUE(gem.isValid());
+    const SceneObject& player = run.object();
+    gem->setParent(nullptr);
+    gem->setPosition(player.position() + Vec3(0, 0.5f, 0));
+    rt.step(0);
+    rt.step(0);
+    EXPECT_EQ(run.Points, power + 50);
+    EXPECT_FALSE(gem.isValid());
+    for (const std::string& m : rt.reports().messages())
+        EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
+}
+
 }  // namespace
 }  // namespace vr::testing

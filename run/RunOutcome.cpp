@@ -1,0 +1,100 @@
+// How a level ends, and the three on-screen texts. A win stores the next level and reloads the
+// run scene; a loss waits for the death animation, resets the level and returns to the title.
+#include <string>
+
+#include "platform/app/Runtime.h"
+#include "platform/loader/SceneLoader.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/SettingsStore.h"
+#include "run/PlayerScriptPlatformer.h"
+
+namespace vr {
+
+namespace {
+constexpr const char* kCurrentLevel = "CURRENTLEVEL";
+constexpr const char* kTitleScene = "IntroScene";
+constexpr float kSceneChangeDelay = 3;
+constexpr float kFallLimit = -3;
+}  // namespace
+
+void PlayerScriptPlatformer::lossByLife() {
+    if (PlayerLife >= 1) return;
+    YouWin->setActive(false);
+    YouLose->setActive(true);
+    anim->setFlag("DEATH", true);
+}
+
+void PlayerScriptPlatformer::win() {
+    if (PlayerLevel < PlayerLevelTarget || PlayerWon) return;
+    PlayerWon = true;
+    anim->setFlag("PLAYERWON", true);
+    if (service<Runtime>().store().getInt(kCurrentLevel) > 1) askForBigAd();
+    YouWin->setActive(true);
+    YouLose->setActive(false);
+    AnticipatedChangeLevel();
+}
+
+void PlayerScriptPlatformer::lossByFalling() {
+    if (object().position().y > kFallLimit) return;
+    anim->setFlag("DEATH", true);
+    YouWin->setActive(false);
+    YouLose->setActive(true);
+}
+
+void PlayerScriptPlatformer::deathState() {
+    // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
+    if (!anim->currentStateHasTag("DEATH") || restartLevel) return;
+    if (service<Runtime>().store().getInt(kCurrentLevel) > 1) askForBigAd();
+    AnticipateRestart();
+}
+
+void PlayerScriptPlatformer::showTexts() {
+    LifeText->get<TextDisplay>().text = "Player : " + std::to_string(PlayerLife);
+    PointsText->get<TextDisplay>().text = "Power: " + std::to_string(Points);
+    const int stored = service<Runtime>().store().getInt(kCurrentLevel);
+    LevelText->get<TextDisplay>().text = "LEVEL: " + std::to_string(stored) + "\n" +
+                                         at(locationNames, ChosenCountry, "locationNames") + " : " +
+                                         std::to_string(PlayerLevel) + "/" +
+                                         std::to_string(PlayerLevelTarget);
+}
+
+void PlayerScriptPlatformer::AnticipateRestart() {
+    restartLevel = true;
+    schedule("RestartLevel", kSceneChangeDelay);
+}
+
+void PlayerScriptPlatformer::RestartLevel() {
+    SettingsStore& store = service<Runtime>().store();
+    store.setInt(kCurrentLevel, 1);
+    store.flush();
+    SceneLoader->get<vr::SceneLoader>().load(kTitleScene);
+}
+
+void PlayerScriptPlatformer::AnticipatedChangeLevel() {
+    restartLevel = true;
+    schedule("ChangeLevel", kSceneChangeDelay);
+}
+
+void PlayerScriptPlatformer::ChangeLevel() {
+    if (ChangedIsDone) return;
+    // One more than the level this run started at, whatever the store holds by now.
+    CurrentLevelInt += 1;
+    SettingsStore& store = service<Runtime>().store();
+    store.setInt(kCurrentLevel, CurrentLevelInt);
+    store.flush();
+    SceneLoader->get<vr::SceneLoader>().load(scene().name());
+    ChangedIsDone = true;
+}
+
+void PlayerScriptPlatformer::ShowBigInt() {
+    askForBigAd();
+}
+
+void PlayerScriptPlatformer::askForBigAd() {
+    // By name, so the run needs nothing of the holder but the operation; a missing holder is
+    // reported by the call itself and never holds up the outcome.
+    scene().callByName(BigAd, "ShowBigAd", CallReach::Object, "PlayerScriptPlatformer");
+}
+
+}  // namespace vr
