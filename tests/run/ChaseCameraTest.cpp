@@ -35,6 +35,8 @@ TEST_F(ChaseCameraTest, SteeringLeansTheTargetAndTheCameraBanksWithIt) {
 }
 
 TEST_F(ChaseCameraTest, StateEffectsBendTheLensAndMoveTheCamera) {
+    // No ground, and second-long frames: without gravity the runner never falls out of the run.
+    run->gravityValue = 0;
     struct Case {
         const char* flag;
         float lensBefore, lens;

@@ -45,6 +45,7 @@ TEST_F(TossTest, PowerDecidesTheVolley) {
 }
 
 TEST_F(TossTest, BulletsStartAroundThePlayerAndGoWithinFiveSeconds) {
+    player->setLocalPosition({0, 1000, 0});  // no ground: high enough never to fall out of the run
     run->Points = 500;
     run->PlayerLife = 151;
     rnd->push(0.25f);  // hue of the first trail
