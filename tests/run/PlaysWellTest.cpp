@@ -1,0 +1,156 @@
+// The run scene as it ships, headless, played as a player would: pull back to throw at an
+// obstacle in the lane, hit it, pick power up.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/app/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Scene.h"
+#include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Headless.h"
+
+namespace vr::testing {
+namespace {
+
+class PlaysWellTest : public ::testing::Test {
+protected:
+    Runtime rt;
+    PlayerScriptPlatformer* run = nullptr;
+    int startPower = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60.0,
+                                                        .project = true,
+                                                        .input = true,
+                                                        .seed = 7,
+                                                        .scene = "SampleScene"}));
+        run = &rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
+        startPower = run->Points;
+        rt.step(0);
+        clearObstacles();
+    }
+    void TearDown() override {
+        for (const std::string& m : rt.reports().messages())
+            EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
+    }
+
+    SceneObject& player() { return run->object(); }
+    void frames(int n) { testing_support::stepFrames(rt, n); }
+
+    // Only what a case places stands in the way, and no pickup changes the power or the life.
+    void clearObstacles() {
+        std::vector<ObjectRef> found;
+        rt.scene().forEachObject([&](SceneObject& o) {
+            for (const char* tag : {"Obstacle", "Points", "PointsTwo", "Food", "FoodGreen"})
+                if (o.tag() == tag) found.push_back(o.ref());
+        });
+        for (ObjectRef& o : found) o->destroy();
+        frames(1);
+    }
+    // An obstacle from the run's own list, `ahead` units in front of the runner in its lane, at
+    // the height and size a segment gives it.
+    ObjectRef placeObstacle(size_t kind, float ahead, int size) {
+        float ground = 0;
+        rt.scene().forEachObject([&](SceneObject& o) {
+            if (o.templateName() == "Platform") ground = o.position().y;
+        });
+        const Vec3 p = player().position();
+        ObjectRef o = rt.scene().clone(*run->Obstacles.at(kind), {p.x, ground + 1.2f, p.z + ahead},
+                                       Quat(1, 0, 0, 0));
+        o->setLocalScale(Vec3(float(size)));
+        return o;
+    }
+    void key(Key k, bool down) {
+        InputEvent e;
+        e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        e.key = k;
+        rt.input().push(e);
+    }
+    // Holds Down until the run throws, then lets go. False when no throw came within a second.
+    bool throwOnce() {
+        const float pause = run->youCanShootNow;
+        key(Key::Down, true);
+        for (int f = 0; f < 60 && run->youCanShootNow == pause; ++f) frames(1);
+        key(Key::Down, false);
+        frames(1);
+        return run->youCanShootNow != pause;
+    }
+    // Frames until `obstacle` is gone, at most two seconds' worth.
+    void waitForHit(const ObjectRef& obstacle) {
+        for (int f = 0; f < 120 && obstacle.isValid(); ++f) frames(1);
+    }
+};
+
+// From 10 to 30 units ahead the first bullet of a volley stays within the height of every
+// obstacle, at every size a segment gives them.
+TEST_F(PlaysWellTest, AVolleyHitsTheObstacleItIsThrownAt) {
+    run->PlayerLevelTarget = 1000;  // the table's hits never end the level
+    ASSERT_EQ(run->Obstacles.size(), 4u);
+    for (float ahead : {10.0f, 15.0f, 20.0f, 25.0f, 30.0f})
+        for (size_t kind = 0; kind < run->Obstacles.size(); ++kind)
+            for (int size : {1, 3}) {
+                clearObstacles();
+                frames(40);  // past the pause between throws and any hurt of the last case
+                run->Points = startPower;  // one bullet a volley
+                const int level = run->PlayerLevel, life = run->PlayerLife;
+                const ObjectRef obstacle = placeObstacle(kind, ahead, size);
+                const std::string what = run->Obstacles[kind]->name + " size " +
+                                         std::to_string(size) + " at " + std::to_string(int(ahead));
+                ASSERT_TRUE(throwOnce()) << what;
+                waitForHit(obstacle);
+                EXPECT_FALSE(obstacle.isValid()) << what;
+                EXPECT_EQ(run->PlayerLevel, level + 1) << what;
+                EXPECT_GE(run->PlayerLife, life) << what << ": the runner reached it first";
+            }
+}
+
+// The run starts with a few throws in hand, every hit gives back more than the throw cost, and
+// a power pickup makes a spent runner throw again.
+TEST_F(PlaysWellTest, APlayerWhoHitsKeepsThePowerToThrow) {
+    ASSERT_GE(startPower, 30);  // three throws before the first hit
+    for (int i = 0; i < 3; ++i) {
+        const int before = run->Points;
+        const ObjectRef obstacle = placeObstacle(size_t(i), 10.0f + 10.0f * float(i), 1);
+        ASSERT_TRUE(throwOnce()) << i;
+        waitForHit(obstacle);
+        EXPECT_FALSE(obstacle.isValid()) << i;
+        EXPECT_GT(run->Points, before) << i;
+        frames(30);
+    }
+    EXPECT_EQ(run->Points, startPower + 3 * 20);
+
+    // Misses until the power is spent: then pulling back throws nothing.
+    int misses = 0;
+    while (run->Points > 0 && misses < 100) {
+        ASSERT_TRUE(throwOnce());
+        ++misses;
+        frames(30);
+    }
+    EXPECT_EQ(run->Points, 0);
+    EXPECT_FALSE(throwOnce());
+
+    // A gem of the track's gem arc, brought to the runner.
+    const Template* arc = nullptr;
+    for (TemplateRef t : run->RandomObjects)
+        if (t->name == "GemArc") arc = t;
+    ASSERT_NE(arc, nullptr);
+    const ObjectRef arcObject =
+        rt.scene().clone(*arc, player().position() + Vec3(40, 0, 0), Quat(1, 0, 0, 0));
+    frames(1);
+    ASSERT_GT(arcObject->childCount(), 0);
+    const ObjectRef gem = arcObject->child(0).ref();
+    ASSERT_EQ(gem->tag(), "Points");
+    gem->setParent(nullptr);
+    gem->setPosition(player().position() + Vec3(0, 0.5f, 0));
+    frames(2);
+    EXPECT_FALSE(gem.isValid());
+    EXPECT_GT(run->Points, 0);
+    const ObjectRef obstacle = placeObstacle(3, 20, 1);
+    ASSERT_TRUE(throwOnce());
+    waitForHit(obstacle);
+    EXPECT_FALSE(obstacle.isValid());
+}
+
+}  // namespace
+}  // namespace vr::testing
