@@ -783,9 +783,11 @@ def sample_scene():
         obj("Ambient", components=[{"type": "AudioSource", "clip": "Wind", "loop": True, "volume": 0.25,
                                     "playWhenCreated": True}]),
         obj("Music", components=[{"type": "AudioSource", "loop": True, "volume": 0.55}])])
+    # The stick's vertical value snaps, so a sideways drag that drifts a few degrees reads 0 and
+    # does not throw; steering stays analogue.
     controls = obj("Controls", children=[
         obj("Stick", components=[{"type": "OnScreenJoystick", "anchor": [0.13, 0.78], "offset": [0, 0],
-                                  "radius": 80, "snapHorizontal": False, "snapVertical": False,
+                                  "radius": 80, "snapHorizontal": False, "snapVertical": True,
                                   "deadZone": 0.15}]),
         obj("ActionButton", components=[{"type": "OnScreenButton", "anchor": [0.88, 0.78], "offset": [0, 0],
                                          "size": [120, 120], "label": "JUMP", "operation": "CallTheAction",

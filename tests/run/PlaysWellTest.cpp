@@ -1,12 +1,14 @@
 // The run scene as it ships, headless, played as a player would: pull back to throw at an
-// obstacle in the lane, hit it, pick power up.
+// obstacle in the lane, hit it, pick power up, drag the touch stick sideways.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/OnScreenControls.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "tests/support/Headless.h"
 
@@ -20,6 +22,8 @@ protected:
     int startPower = 0;
 
     void SetUp() override {
+        rt.screen().width = 960;  // reference pixels are drawable pixels
+        rt.screen().height = 540;
         ASSERT_TRUE(testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60.0,
                                                         .project = true,
                                                         .input = true,
@@ -79,6 +83,13 @@ protected:
     // Frames until `obstacle` is gone, at most two seconds' worth.
     void waitForHit(const ObjectRef& obstacle) {
         for (int f = 0; f < 120 && obstacle.isValid(); ++f) frames(1);
+    }
+    void touch(int id, InputEvent::Kind kind, Vec2 at) {
+        InputEvent e;
+        e.kind = kind;
+        e.index = id;
+        e.position = at;
+        rt.input().push(e);
     }
 };
 
@@ -150,6 +161,40 @@ TEST_F(PlaysWellTest, APlayerWhoHitsKeepsThePowerToThrow) {
     ASSERT_TRUE(throwOnce());
     waitForHit(obstacle);
     EXPECT_FALSE(obstacle.isValid());
+}
+
+// A sideways drag that drifts a little below level steers without throwing; pulling the stick
+// back still throws.
+TEST_F(PlaysWellTest, ASidewaysDragOnTheTouchStickDoesNotThrow) {
+    const OnScreenJoystick& stick = run->onScreenStick.get();
+    EXPECT_TRUE(stick.snapVertical);
+    EXPECT_FALSE(stick.snapHorizontal);  // steering stays analogue
+    struct Case {
+        float degreesBelowLevel;
+        float inputZ;
+        bool throws;
+    };
+    int id = 1;
+    for (const Case& c : {Case{7.7f, 0, false}, Case{20, 0, false}, Case{60, -1, true}}) {
+        frames(40);
+        const float pause = run->youCanShootNow;
+        const Vec2 centre = stick.pixelRect(rt.screen()).center();
+        const float a = c.degreesBelowLevel * 3.14159265f / 180.0f;
+        touch(id, InputEvent::Kind::PointerDown, centre);
+        frames(1);
+        // Far enough out for a full deflection; screen y grows downward.
+        touch(id, InputEvent::Kind::PointerMove, centre + Vec2(std::cos(a), std::sin(a)) * 200.0f);
+        frames(1);
+        EXPECT_NEAR(stick.vertical, -std::sin(a), 1e-4) << c.degreesBelowLevel;
+        EXPECT_LE(stick.vertical, -0.1f) << c.degreesBelowLevel;  // unsnapped, it would throw
+        frames(20);
+        EXPECT_EQ(run->inputZ, c.inputZ) << c.degreesBelowLevel;
+        EXPECT_NEAR(run->inputX, std::cos(a), 1e-4) << c.degreesBelowLevel;
+        EXPECT_EQ(run->youCanShootNow != pause, c.throws) << c.degreesBelowLevel;
+        touch(id, InputEvent::Kind::PointerUp, centre);
+        frames(1);
+        ++id;
+    }
 }
 
 }  // namespace
