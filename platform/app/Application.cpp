@@ -87,6 +87,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--ads", ads, "Full-screen adverts: on or off")
         ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
+    app.add_flag("--autoplay", o.autoplay, "Let the game play itself");
     std::string size;
     app.add_option("--size", size, "Window size WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
@@ -233,7 +234,8 @@ std::optional<int> Application::start() {
     if (auto failed = prepareRuntime(*rt, options)) return failed;
     if (!options.input.empty()) {
         try {
-            script = std::make_unique<ScriptedInput>(ScriptedInput::fromFile(options.input));
+            addInputSource([script = ScriptedInput::fromFile(options.input), frame = uint64_t(0)](
+                               Runtime& rt) mutable { script.feed(++frame, rt.input()); });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "volley-run: --input: %s\n", e.what());
             return 2;
@@ -248,7 +250,7 @@ bool Application::frame() {
     const long long f = ++frameCount;
     if (!backend->poll(*rt)) rt->quit();
     if (rt->quitRequested()) return !(over = true);
-    if (script) script->feed(uint64_t(f), rt->input());
+    for (auto& source : sources) source(*rt);
     rt->step(backend->elapsed());
     // Headless runs are checks: a scene that cannot be loaded ends them. A player's game reports
     // it and goes on in the scene it has.

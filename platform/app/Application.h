@@ -1,5 +1,6 @@
 #pragma once
 // The volley-run executable: command line, set-up of the runtime and its backends, the loop.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct AppOptions {
     std::string trace;
     std::vector<std::string> traceWatch;
     std::string input;
+    bool autoplay = false;  // the game installs its autoplayer as an input source
     std::string contentDir;
     bool ads = true;  // --ads off: every advert load fails and the game goes on
     // Window backend.
@@ -57,7 +59,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options);
 // exit status on failure.
 std::optional<int> prepareRuntime(Runtime& runtime, const AppOptions& options);
 
-class ScriptedInput;
+// Something that plays: called once a frame before the step, it pushes this frame's events into
+// the runtime's input (a script, or a player the game provides).
+using InputSource = std::function<void(Runtime&)>;
 
 // One run of the game: the runtime, its backend and the options. frame() runs one whole frame
 // (the backend's events, Runtime::step, render and present) and returns; it never blocks, so
@@ -79,12 +83,14 @@ public:
     int finish();
 
     Runtime& runtime() { return *rt; }
+    // Sources feed in the order they were added; the --input script comes after them.
+    void addInputSource(InputSource source) { sources.push_back(std::move(source)); }
 
 private:
     AppOptions options;
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<AppBackend> backend;
-    std::unique_ptr<ScriptedInput> script;
+    std::vector<InputSource> sources;
     long long frameCount = 0;
     int status = 0;
     bool over = false;
