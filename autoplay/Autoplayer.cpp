@@ -7,6 +7,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "run/PlayerScriptPlatformer.h"
@@ -15,10 +16,11 @@ namespace vr {
 
 namespace {
 
-// Half the width of an obstacle's trigger plus the runner's own, as seen from the lane.
-constexpr float kClearance = 2.2f;
-// Bullets fly straight ahead, so a throw pays off only when the obstacle is about in line.
-constexpr float kThrowLine = 1.2f;
+// The runner's half width, and a bullet's radius.
+constexpr float kRunnerHalfWidth = 0.6f;
+constexpr float kBulletRadius = 0.45f;
+// A bullet leaves 2 ahead and 1 up, and climbs one unit for every five it flies (its push).
+constexpr float kBulletStartAhead = 2, kBulletStartUp = 1, kBulletClimb = 0.2f;
 // Below this power the run looks for pickups before obstacles.
 constexpr int kLowPower = 20;
 constexpr int kLowLife = 40;
@@ -27,7 +29,28 @@ struct Seen {
     Vec3 at{0};
     float ahead = std::numeric_limits<float>::max();
     bool found = false;
+    float halfWidth = 1;  // across the lane
+    float top = 0;        // world y of the trigger's top
 };
+
+// The object's trigger volume, or its first child's, as an upright box (turns are ignored).
+void measure(const SceneObject& o, Seen& seen) {
+    const SceneObject* holder = &o;
+    const Collider* c = o.find<Collider>();
+    for (int i = 0; !c && i < o.childCount(); ++i) {
+        holder = &o.child(i);
+        c = holder->find<Collider>();
+    }
+    seen.top = seen.at.y + 1;
+    if (!c) return;
+    const ScaledShape shape = scaledShape(*c, holder->lossyScale());
+    const Vec3 middle = holder->position() + shape.center;
+    const bool box = c->shape == ColliderShape::Box;
+    seen.halfWidth = box ? shape.halfExtents.x : shape.radius;
+    const float up = box ? shape.halfExtents.y
+                         : (c->shape == ColliderShape::Sphere ? shape.radius : shape.height / 2);
+    seen.top = middle.y + up;
+}
 
 // The nearest live object with `tag` between `from` and `to` units ahead of `p`.
 Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, float from, float to,
@@ -41,6 +64,9 @@ Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, float from
         if (ahead < from || ahead > to || std::fabs(at.x - p.x) > within) continue;
         if (ahead < best.ahead) best = {at, ahead, true};
     }
+    if (best.found)
+        for (const ObjectRef& ref : scene.findAllWithTag(tag))
+            if (const SceneObject* o = ref.get(); o && o->position() == best.at) measure(*o, best);
     return best;
 }
 
@@ -78,13 +104,13 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     bool pullBack = false;
     bool jump = false;
 
-    // Something in the way and too near to shoot down in time: step to whichever side is
-    // nearer the middle of the ground, and jump if it is very close.
-    const Seen block = nearestAhead(scene, "Obstacle", p, -0.5f, dodgeAhead, kClearance);
-    const Seen target = nearestAhead(scene, "Obstacle", p, dodgeAhead * 0.5f, aimAhead);
+    const Seen target = nearestAhead(scene, "Obstacle", p, kBulletStartAhead + 0.5f, aimAhead);
     if (record.Points != 0 && target.found) {
         goalX = target.at.x;
-        pullBack = std::fabs(target.at.x - p.x) < kThrowLine;
+        const float flown = target.ahead - kBulletStartAhead;
+        const float bulletY = p.y + kBulletStartUp + flown * kBulletClimb;
+        pullBack = std::fabs(target.at.x - p.x) < target.halfWidth + kBulletRadius * 0.5f &&
+                   bulletY - kBulletRadius < target.top;
     }
     const bool hungry = record.Points < kLowPower || record.PlayerLife < kLowLife;
     if (hungry || !target.found) {
@@ -93,13 +119,19 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
             const Seen s = nearestAhead(scene, tag, p, 1, 40, 20);
             if (s.found && s.ahead < pick.ahead) pick = s;
         }
-        if (pick.found && (hungry || !target.found)) goalX = pick.at.x;
+        if (pick.found) goalX = pick.at.x;
     }
-    if (block.found) {
-        const float left = block.at.x - kClearance * 1.5f, right = block.at.x + kClearance * 1.5f;
-        goalX = std::fabs(left) < std::fabs(right) ? left : right;
+    // Something in the way that cannot be shot down in time: step to whichever side is nearer
+    // the middle of the ground, and jump if it is very close.
+    const Seen block = nearestAhead(scene, "Obstacle", p, -0.5f, dodgeAhead, 6);
+    const bool inWay =
+        block.found && std::fabs(block.at.x - p.x) < block.halfWidth + kRunnerHalfWidth;
+    if (inWay && (record.Points == 0 || block.ahead < kBulletStartAhead + 1.5f)) {
+        const float gap = block.halfWidth + kRunnerHalfWidth + 0.5f;
+        const float left = block.at.x - gap, right = block.at.x + gap;
+        goalX = std::fabs(left - p.x) < std::fabs(right - p.x) ? left : right;
+        if (std::fabs(goalX) > laneLimit) goalX = goalX < 0 ? right : left;
         jump = block.ahead < 3.5f;
-        pullBack = pullBack || record.Points != 0;
     }
     goalX = std::clamp(goalX, -laneLimit, laneLimit);
 

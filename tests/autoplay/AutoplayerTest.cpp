@@ -57,7 +57,7 @@ TEST(Autoplayer, StartsTheRunFromTheTitleAndShootsDownObstaclesWhileStayingAlive
         SCOPED_TRACE("seed " + std::to_string(seed));
         const Played p = play(seed, 40);
         EXPECT_TRUE(p.leftTitle);
-        EXPECT_GE(p.destroyed, 2);
+        EXPECT_GE(p.destroyed, 4);
         EXPECT_GT(p.life, 0);
     }
 }
