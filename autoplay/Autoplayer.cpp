@@ -52,21 +52,24 @@ void measure(const SceneObject& o, Seen& seen) {
     seen.top = middle.y + up;
 }
 
-// The nearest live object with `tag` between `from` and `to` units ahead of `p`.
+// The nearest live object with `tag` between `from` and `to` units ahead of `p` and at most
+// `within` to either side.
 Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, float from, float to,
                   float within = std::numeric_limits<float>::max()) {
     Seen best;
+    const SceneObject* nearest = nullptr;
     for (const ObjectRef& ref : scene.findAllWithTag(tag)) {
         const SceneObject* o = ref.get();
         if (!o || !o->activeInHierarchy()) continue;
         const Vec3 at = o->position();
         const float ahead = at.z - p.z;
         if (ahead < from || ahead > to || std::fabs(at.x - p.x) > within) continue;
-        if (ahead < best.ahead) best = {at, ahead, true};
+        if (ahead < best.ahead) {
+            best = {at, ahead, true};
+            nearest = o;
+        }
     }
-    if (best.found)
-        for (const ObjectRef& ref : scene.findAllWithTag(tag))
-            if (const SceneObject* o = ref.get(); o && o->position() == best.at) measure(*o, best);
+    if (nearest) measure(*nearest, best);
     return best;
 }
 
