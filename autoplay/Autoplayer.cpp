@@ -19,8 +19,10 @@ namespace {
 // The runner's half width, and a bullet's radius.
 constexpr float kRunnerHalfWidth = 0.6f;
 constexpr float kBulletRadius = 0.45f;
-// A bullet leaves 2 ahead and 1 up, and climbs one unit for every five it flies (its push).
-constexpr float kBulletStartAhead = 2, kBulletStartUp = 1, kBulletClimb = 0.2f;
+// A bullet leaves 2 ahead and 1 up; the toss's push gives its mass of 0.4 these speeds, and then
+// it falls.
+constexpr float kBulletStartAhead = 2, kBulletStartUp = 1;
+constexpr float kBulletSpeed = 25, kBulletRise = 5, kGravity = 9.81f;
 // Below this power the run looks for pickups before obstacles.
 constexpr int kLowPower = 20;
 constexpr int kLowLife = 40;
@@ -31,6 +33,7 @@ struct Seen {
     bool found = false;
     float halfWidth = 1;  // across the lane
     float top = 0;        // world y of the trigger's top
+    float bottom = 0;     // and of its bottom
 };
 
 // The object's trigger volume, or its first child's, as an upright box (turns are ignored).
@@ -42,6 +45,7 @@ void measure(const SceneObject& o, Seen& seen) {
         c = holder->find<Collider>();
     }
     seen.top = seen.at.y + 1;
+    seen.bottom = seen.at.y - 1;
     if (!c) return;
     const ScaledShape shape = scaledShape(*c, holder->lossyScale());
     const Vec3 middle = holder->position() + shape.center;
@@ -50,6 +54,7 @@ void measure(const SceneObject& o, Seen& seen) {
     const float up = box ? shape.halfExtents.y
                          : (c->shape == ColliderShape::Sphere ? shape.radius : shape.height / 2);
     seen.top = middle.y + up;
+    seen.bottom = middle.y - up;
 }
 
 // The nearest live object with `tag` between `from` and `to` units ahead of `p` and at most
@@ -110,10 +115,10 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     const Seen target = nearestAhead(scene, "Obstacle", p, kBulletStartAhead + 0.5f, aimAhead);
     if (record.Points != 0 && target.found) {
         goalX = target.at.x;
-        const float flown = target.ahead - kBulletStartAhead;
-        const float bulletY = p.y + kBulletStartUp + flown * kBulletClimb;
+        const float t = (target.ahead - kBulletStartAhead) / kBulletSpeed;
+        const float bulletY = p.y + kBulletStartUp + kBulletRise * t - 0.5f * kGravity * t * t;
         pullBack = std::fabs(target.at.x - p.x) < target.halfWidth + kBulletRadius * 0.5f &&
-                   bulletY - kBulletRadius < target.top;
+                   bulletY - kBulletRadius < target.top && bulletY + kBulletRadius > target.bottom;
     }
     const bool hungry = record.Points < kLowPower || record.PlayerLife < kLowLife;
     if (hungry || !target.found) {
