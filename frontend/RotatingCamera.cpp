@@ -33,12 +33,7 @@ void RotatingCamera::whenCreated() {
     // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
     ObjectRef mainCamera = findWithTag("MainCamera");
     if (!mainCamera) failContent("no active object tagged \"MainCamera\"");
-    const float aspect = mainCamera->get<Camera>().aspect;
-    Screen& screen = service<Screen>();
-    if (screen.width > kMaxResolutionWidth) {
-        const float height = (1.0f / aspect) * float(kMaxResolutionWidth);
-        screen.setResolution(kMaxResolutionWidth, int(height), true);
-    }
+    service<Screen>().capResolution(kMaxResolutionWidth, mainCamera->get<Camera>().aspect);
 }
 
 void RotatingCamera::ChangetheView() {

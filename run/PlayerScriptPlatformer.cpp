@@ -181,12 +181,8 @@ void PlayerScriptPlatformer::whenCreated() {
 
     {
         // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
-        Screen& screen = rt.screen();
         const float aspect = sc.findWithTag("MainCamera")->get<Camera>().aspect;
-        if (screen.width > kMaxResolutionWidth) {
-            const float height = (1.0f / aspect) * float(kMaxResolutionWidth);
-            screen.setResolution(kMaxResolutionWidth, int(height), true);
-        }
+        rt.screen().capResolution(kMaxResolutionWidth, aspect);
     }
 
     ChosenDiffuseInt = randomIndex(rnd, DiffuseMat.size());

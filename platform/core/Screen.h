@@ -21,6 +21,12 @@ struct Screen {
         fullScreen = full;
         if (onResolution) onResolution(w, h, full);
     }
+    // Caps the render resolution at `maxWidth` pixels wide, its height from `aspect` (width /
+    // height), when the drawable is wider; a narrower drawable keeps its resolution.
+    void capResolution(int maxWidth, float aspect) {
+        if (width <= maxWidth) return;
+        setResolution(maxWidth, int((1.0f / aspect) * float(maxWidth)), true);
+    }
     int resolutionWidth() const { return renderWidth > 0 ? renderWidth : width; }
     int resolutionHeight() const { return renderHeight > 0 ? renderHeight : height; }
     float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
