@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "run/PlayerScriptPlatformer.h"
@@ -16,13 +19,8 @@ namespace vr {
 
 namespace {
 
-// The runner's half width, and a bullet's radius.
+// The runner's half width.
 constexpr float kRunnerHalfWidth = 0.6f;
-constexpr float kBulletRadius = 0.45f;
-// A bullet leaves 2 ahead and 1 up; the toss's push gives its mass of 0.4 these speeds, and then
-// it falls.
-constexpr float kBulletStartAhead = 2, kBulletStartUp = 1;
-constexpr float kBulletSpeed = 25, kBulletRise = 5, kGravity = 9.81f;
 // Below this power the run looks for pickups before obstacles.
 constexpr int kLowPower = 20;
 constexpr int kLowLife = 40;
@@ -89,7 +87,33 @@ void Autoplayer::operator()(Runtime& rt) {
     SceneObject* player = playerRef.get();
     const auto* record = player ? player->find<PlayerScriptPlatformer>() : nullptr;
     if (!record) return stick(input, 0, 0);
+    if (launchFor != record->Bullet) {
+        launch = launchOf(rt, *record);
+        launchFor = record->Bullet;
+    }
     run(scene, *player, *record, input);
+}
+
+Autoplayer::Launch Autoplayer::launchOf(Runtime& rt, const PlayerScriptPlatformer& record) {
+    Launch out;
+    const std::span<const VolleyShot> volley = PlayerScriptPlatformer::volleyTable();
+    const SceneObject* bullet = record.Bullet ? record.Bullet->root.get() : nullptr;
+    const PhysicsBody* body = bullet ? bullet->find<PhysicsBody>() : nullptr;
+    // Without a body that forces move, a bullet goes nowhere and there is nothing to aim.
+    if (volley.empty() || !body || body->isKinematic) return out;
+    const VolleyShot& first = volley.front();
+    const PhysicsSettings& physics = rt.physics().config();
+    // The push lasts one physics step.
+    out.ahead = first.forward;
+    out.up = first.up;
+    out.speed = first.forceForward * physics.step / body->mass;
+    out.rise = first.forceUp * physics.step / body->mass;
+    out.gravity = body->useGravity ? -physics.gravity.y : 0;
+    if (const Collider* c = bullet->find<Collider>()) {
+        const ScaledShape shape = scaledShape(*c, bullet->lossyScale());
+        out.radius = c->shape == ColliderShape::Box ? shape.halfExtents.y : shape.radius;
+    }
+    return out;
 }
 
 void Autoplayer::title(Input& input) {
@@ -108,17 +132,22 @@ void Autoplayer::title(Input& input) {
 void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record,
                      Input& input) {
     const Vec3 p = player.position();
+    if (steerOff) {
+        releaseJump(input);
+        return stick(input, p.x < 0 ? -1.0f : 1.0f, 0);
+    }
     float goalX = p.x;
     bool pullBack = false;
     bool jump = false;
 
-    const Seen target = nearestAhead(scene, "Obstacle", p, kBulletStartAhead + 0.5f, aimAhead);
-    if (record.Points != 0 && target.found) {
+    const Launch& b = launch;
+    const Seen target = nearestAhead(scene, "Obstacle", p, b.ahead + 0.5f, aimAhead);
+    if (record.Points != 0 && target.found && b.speed > 0) {
         goalX = target.at.x;
-        const float t = (target.ahead - kBulletStartAhead) / kBulletSpeed;
-        const float bulletY = p.y + kBulletStartUp + kBulletRise * t - 0.5f * kGravity * t * t;
-        pullBack = std::fabs(target.at.x - p.x) < target.halfWidth + kBulletRadius * 0.5f &&
-                   bulletY - kBulletRadius < target.top && bulletY + kBulletRadius > target.bottom;
+        const float t = (target.ahead - b.ahead) / b.speed;
+        const float bulletY = p.y + b.up + b.rise * t - 0.5f * b.gravity * t * t;
+        pullBack = std::fabs(target.at.x - p.x) < target.halfWidth + b.radius * 0.5f &&
+                   bulletY - b.radius < target.top && bulletY + b.radius > target.bottom;
     }
     const bool hungry = record.Points < kLowPower || record.PlayerLife < kLowLife;
     if (hungry || !target.found) {
@@ -134,7 +163,7 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     const Seen block = nearestAhead(scene, "Obstacle", p, -0.5f, dodgeAhead, 6);
     const bool inWay =
         block.found && std::fabs(block.at.x - p.x) < block.halfWidth + kRunnerHalfWidth;
-    if (inWay && (record.Points == 0 || block.ahead < kBulletStartAhead + 1.5f)) {
+    if (inWay && (record.Points == 0 || b.speed == 0 || block.ahead < b.ahead + 1.5f)) {
         const float gap = block.halfWidth + kRunnerHalfWidth + 0.5f;
         const float left = block.at.x - gap, right = block.at.x + gap;
         goalX = std::fabs(left - p.x) < std::fabs(right - p.x) ? left : right;
@@ -151,12 +180,17 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
 
     // The jump goes on the release, as a person's tap does.
     if (jumpHeld) {
-        input.push(InputEvent{.kind = InputEvent::Kind::PadUp, .index = kPadSouth});
-        jumpHeld = false;
+        releaseJump(input);
     } else if (jump && p.y < 20) {
         input.push(InputEvent{.kind = InputEvent::Kind::PadDown, .index = kPadSouth});
         jumpHeld = true;
     }
+}
+
+void Autoplayer::releaseJump(Input& input) {
+    if (!jumpHeld) return;
+    input.push(InputEvent{.kind = InputEvent::Kind::PadUp, .index = kPadSouth});
+    jumpHeld = false;
 }
 
 void Autoplayer::stick(Input& input, float x, float y) {

@@ -22,12 +22,27 @@ public:
     float aimAhead = 60;   // obstacles nearer than this are worth lining up for a throw
     float dodgeAhead = 9;  // obstacles nearer than this and in the way are stepped around
     float laneLimit = 24;  // the ground is 70 wide; keep well clear of its edges
+    // Instead of playing, run for the nearer edge of the ground and off it, to see a run lost.
+    bool steerOff = false;
+
+    // How a volley's first bullet flies, as the loaded game makes it: where the toss puts it and
+    // the push it gives, the bullet template's mass and size, the physics step and gravity.
+    struct Launch {
+        float ahead = 0, up = 0;    // start, from the runner, along its forward and up axes
+        float speed = 0, rise = 0;  // forward and upward speed
+        float gravity = 0;          // downward acceleration, 0 without gravity
+        float radius = 0;           // of the bullet's trigger
+    };
+    static Launch launchOf(Runtime& rt, const PlayerScriptPlatformer& record);
 
 private:
     void title(Input& input);
     void run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record, Input& input);
     void stick(Input& input, float x, float y);
+    void releaseJump(Input& input);
 
+    Launch launch;
+    const void* launchFor = nullptr;  // the bullet template `launch` was read from
     uint64_t frames = 0;
     bool acceptDown = false;
     float stickX = 0, stickY = 0;

@@ -2,6 +2,7 @@
 // The run behaviour on the player object, and the run record: the run-wide state that the track,
 // dressing, hazard and collectible behaviours read through the object tagged "Player".
 // Fields keep their declaration order; internal ones cannot be set from the scene.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@
 #include "platform/ui/OnScreenControls.h"
 
 namespace vr {
+
+// One shot of a toss's volley: where it leaves the player (along the player's own axes), the push
+// it gets for one physics step, its cost in power, and the power that must be left after it for
+// the next shot to follow.
+struct VolleyShot {
+    float forward, up, right;
+    float forceForward, forceUp;
+    int cost;
+    int nextNeeds;
+};
 
 class PlayerScriptPlatformer : public BehaviourOf<PlayerScriptPlatformer> {
 public:
@@ -147,6 +158,8 @@ public:
     static const std::vector<std::string>& winningQuoteTable();
     static const std::vector<std::string>& playerNameTable();
     static const std::vector<std::string>& locationNameTable();
+    // The bullets of one toss, in the order they are fired.
+    static std::span<const VolleyShot> volleyTable();
 
 private:
     // Frame-tick steps, in the order the tick runs them.

@@ -8,9 +8,12 @@
 #include "autoplay/Autoplayer.h"
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Headless.h"
 
 namespace vr {
 namespace {
@@ -60,6 +63,34 @@ TEST(Autoplayer, StartsTheRunFromTheTitleAndShootsDownObstaclesWhileStayingAlive
         EXPECT_GE(p.destroyed, 4);
         EXPECT_GT(p.life, 0);
     }
+}
+
+// What the autoplayer aims with is what a real toss in the loaded run scene does: the first
+// bullet's start, its speed once pushed, and its fall.
+TEST(Autoplayer, ItsPictureOfABulletsFlightIsWhatARealTossDoes) {
+    Runtime rt;
+    ASSERT_TRUE(testing_support::setUpHeadless(
+        rt, {.frameTime = 0.02, .project = true, .input = true, .scene = "SampleScene"}));
+    ASSERT_FLOAT_EQ(rt.physics().fixedStep(), 0.02f);  // one physics step per frame below
+    testing_support::stepFrames(rt, 2);
+    SceneObject& player = *rt.scene().findWithTag("Player").get();
+    auto& record = player.get<PlayerScriptPlatformer>();
+    const Autoplayer::Launch launch = Autoplayer::launchOf(rt, record);
+    ASSERT_GT(launch.speed, 0);
+
+    record.Points = 10;       // one bullet
+    record.PlayerLife = 100;  // no special projectile
+    const Vec3 from = player.position(), fwd = player.forward(), up = player.up();
+    record.Toss();
+    SceneObject& bullet = *record.DummyObject.get();
+    EXPECT_NEAR(glm::dot(bullet.position() - from, fwd), launch.ahead, 1e-3);
+    EXPECT_NEAR(glm::dot(bullet.position() - from, up), launch.up, 1e-3);
+    EXPECT_FLOAT_EQ(launch.radius, 0.45f);
+    constexpr int kSteps = 25;
+    testing_support::stepFrames(rt, kSteps);
+    const Vec3 v = bullet.get<PhysicsBody>().velocity();
+    EXPECT_NEAR(glm::dot(v, fwd), launch.speed, 1e-3);
+    EXPECT_NEAR(glm::dot(v, up), launch.rise - launch.gravity * 0.02f * kSteps, 1e-3);
 }
 
 }  // namespace
