@@ -45,7 +45,9 @@ void SimpleCollectibleScript::frameTick() {
 void SimpleCollectibleScript::triggerEntered(Collider& other) {
     SceneObject& o = other.object();
     if (o.tag() == "Player" && CollectibleType != CollectibleTypes::Bullet) Collect();
-    if (o.tag() == "Obstacle" && !AlreadyCollided && CollectibleType == CollectibleTypes::Bullet)
+    // An obstacle another bullet destroyed in this same step is gone already: it counts once.
+    if (o.tag() == "Obstacle" && !AlreadyCollided && CollectibleType == CollectibleTypes::Bullet &&
+        o.activeInHierarchy())
         hit(o);
 }
 
@@ -63,6 +65,8 @@ void SimpleCollectibleScript::hit(SceneObject& obstacle) {
     TemplateRef fire = vr::at(fires, random().range(0, int(fires.size())), "BigFire");
     DummyObject = scene().clone(*fire, {at.x, kFireHeight, at.z}, Quat(1, 0, 0, 0));
     DummyObject->destroy(kFireLife);
+    // Destroyed at once: out of play now, freed at the end of the frame.
+    obstacle.setActive(false);
     obstacle.destroy();
 }
 

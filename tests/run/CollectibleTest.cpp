@@ -90,6 +90,23 @@ TEST_F(CollectibleTest, ABulletScoresOnlyItsFirstObstacle) {
     expectNoFailures();
 }
 
+// Two bullets of a volley can reach the same obstacle in one physics step; it is destroyed
+// by the first, so it scores once and the second bullet flies on armed.
+TEST_F(CollectibleTest, AnObstacleReachedByTwoBulletsInOneStepScoresOnce) {
+    SimpleCollectibleScript& a = collectible(CollectibleTypes::Bullet);
+    SimpleCollectibleScript& b = collectible(CollectibleTypes::Bullet);
+    Collider& obstacle = volume("Obstacle");
+    a.triggerEntered(obstacle);
+    b.triggerEntered(obstacle);
+    EXPECT_EQ(run->PlayerLevel, 1);
+    EXPECT_EQ(run->Points, 30);
+    EXPECT_FALSE(b.AlreadyCollided);
+    EXPECT_EQ(clones("FireA") + clones("FireB"), 1);
+    b.triggerEntered(volume("Obstacle"));
+    EXPECT_EQ(run->PlayerLevel, 2);
+    expectNoFailures();
+}
+
 TEST_F(CollectibleTest, AHitFlashesThenLeavesAnEffectAndAFireAtHeightTwo) {
     SimpleCollectibleScript& bullet = collectible(CollectibleTypes::Bullet, {3, 7, 40});
     for (float v : {0, 0, 0, 0, 0, 0, 0}) rnd->push(v);  // the flash: turn and colour
