@@ -139,14 +139,19 @@ void HouseAds::appendCard(const Screen& screen, UiDrawList& out) const {
     out.push_back(back);
     UiPrimitive title;
     title.kind = UiPrimitive::Kind::Text;
-    title.rect = ScreenRect{Vec2{0, h * 0.25f}, Vec2{w, 80 * k}};
-    title.text = shown.title;
+    // Both texts wrap to the screen's width less a margin, so a portrait card keeps every word.
+    const float textWidth = w - 48 * k;
     title.textSize = 48 * k;
+    title.text = wrapText(shown.title, title.textSize, textWidth);
+    const float titleLines = float(std::count(title.text.begin(), title.text.end(), '\n') + 1);
+    title.rect = ScreenRect{Vec2{0, h * 0.25f}, Vec2{w, 80 * k * titleLines}};
     out.push_back(title);
     UiPrimitive line = title;
-    line.rect = ScreenRect{Vec2{0, h * 0.25f + 110 * k}, Vec2{w, 48 * k}};
-    line.text = shown.text;
     line.textSize = 26 * k;
+    line.text = wrapText(shown.text, line.textSize, textWidth);
+    const float lineCount = float(std::count(line.text.begin(), line.text.end(), '\n') + 1);
+    line.rect =
+        ScreenRect{Vec2{0, h * 0.25f + 30 * k + 80 * k * titleLines}, Vec2{w, 36 * k * lineCount}};
     line.color = Color{0.85f, 0.88f, 0.95f, 1};
     out.push_back(line);
 

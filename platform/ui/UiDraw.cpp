@@ -97,4 +97,46 @@ void buildUiDrawList(const Scene& scene, const Input& input, const Screen& scree
     if (focused) out.push_back(focusRing(*focused, screen));
 }
 
+namespace {
+
+// Characters, not bytes: UTF-8 continuation bytes do not advance the pen.
+size_t glyphCount(const std::string& text) {
+    return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+}  // namespace
+
+std::string wrapText(const std::string& text, float textSize, float width) {
+    const float advance = 0.7f * std::max(textSize, 1.0f);
+    const size_t perLine = size_t(std::max(1.0f, width / advance));
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        // Hard breaks in the text stay where they are.
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line;
+        size_t at = start;
+        while (at < end) {
+            size_t next = text.find(' ', at);
+            if (next == std::string::npos || next > end) next = end;
+            const std::string word = text.substr(at, next - at);
+            if (!line.empty() && glyphCount(line) + 1 + glyphCount(word) > perLine) {
+                out += line;
+                out += '\n';
+                line.clear();
+            }
+            if (!word.empty()) line += line.empty() ? word : " " + word;
+            at = next + 1;
+        }
+        out += line;
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace vr

@@ -36,4 +36,9 @@ class Input;
 // pointer was used last, and the menus' elements with the focused one marked.
 void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen, UiDrawList& out);
 
+// `text` broken into lines ("\n") at spaces so that no line is wider than `width` pixels at
+// `textSize`, judged by the font's widest typical advance (0.7 of the size) so that the guess
+// errs towards shorter lines. A single word longer than a line stays whole.
+std::string wrapText(const std::string& text, float textSize, float width);
+
 }  // namespace vr
