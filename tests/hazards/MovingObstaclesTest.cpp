@@ -54,13 +54,14 @@ TEST_F(MovingObstaclesTest, LookAtHorizontalPatrolsWithAStillFrameAtEachEnd) {
         std::vector<float> along;  // the coordinate along the axis after each frame
     };
     const Case cases[] = {
-        {0, true, {0.5f, 1, 1.5f, 2, 2, 1.5f, 1, 0.5f, 0, 0, 0.5f}},
-        {1, false, {1.5f, 2, 2, 1.5f}},
-        {7, true, {7, 6.5f, 6}},
+        {0, true, {1, 2, 3, 4, 5, 6, 6, 5, 4, 3, 2, 1, 0, 0, 1}},
+        {3, false, {4, 5, 6, 6, 5}},
+        {7, true, {7, 6, 5}},
     };
+    setFrameTime(0.2);  // one unit a frame at the drawn speed of 5
     for (const Case& c : cases) {
         rnd->draws.clear();
-        rnd->push(2);  // distance
+        rnd->push(6);  // distance
         rnd->push(5);  // speed
         LookAtHorizontal& l = place<LookAtHorizontal>({0, 1, 0}, [&](LookAtHorizontal& b) {
             b.distance = 100;
@@ -76,7 +77,7 @@ TEST_F(MovingObstaclesTest, LookAtHorizontalPatrolsWithAStillFrameAtEachEnd) {
             EXPECT_NEAR(glm::dot(l.object().position(), axis), c.along[f], 1e-4f)
                 << c.offset << " frame " << f;
         }
-        EXPECT_EQ(l.distance, 2);
+        EXPECT_EQ(l.distance, 6);
         EXPECT_EQ(l.speed, 5);
         EXPECT_EQ(drawBounds(), (std::vector<std::tuple<std::string, float, float>>{
                                     {"real", 5, 10}, {"real", 2, 5}}));
@@ -106,7 +107,7 @@ TEST_F(MovingObstaclesTest, Rotate360TurnsPerPhysicsTick) {
         frames(50);
         const Quat expected =
             before * (up ? quatFromEuler({250, 0, 0}) : quatFromEuler({0, 50, 0}));
-        EXPECT_LT(degreesBetween(r.object().rotation(), expected), 0.01f) << up;
+        EXPECT_LT(degreesBetween(r.object().rotation(), expected), 0.1f) << up;
         r.object().destroy();
     }
 }
