@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "autoplay/Autoplayer.h"
+#include "hazards/LookAtHorizontal.h"
+#include "hazards/Shake.h"
 #include "hazards/ShootAtPlayer.h"
+#include "hazards/Spinners.h"
+#include "hazards/Velocity.h"
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Clock.h"
@@ -18,6 +23,16 @@
 
 namespace vr {
 namespace {
+
+// Whether anything scattered on the segment moves or throws.
+bool holdsAHazard(const SceneObject& segment) {
+    for (const SceneObject* item : segment.children())
+        if (item->find<ShootAtPlayer>() || item->find<LookAtHorizontal>() ||
+            item->find<Velocity>() || item->find<VelocityRand>() || item->find<Rotate360>() ||
+            item->find<RotateRamdom>() || item->find<Shake>())
+            return true;
+    return false;
+}
 
 struct Watched {
     ObjectRef enemy;
@@ -45,6 +60,7 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
 
     std::map<uint64_t, Watched> enemies;
     std::map<uint64_t, bool> rocksSeen;
+    std::map<uint64_t, bool> segments;  // past the first four of each run: holds a hazard
     int flyers = 0, goneOncePassed = 0, goneLate = 0;
     size_t maxObjects = 0, maxRocks = 0;
     size_t maxObjectsFirstHalf = 0;
@@ -60,6 +76,10 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
         const float pz = player->position().z;
         size_t rocks = 0;
         scene.forEachObject([&](SceneObject& o) {
+            // A segment is populated when it is made: judged at first sight, the first four of
+            // each run (made at set-up, near z = 0) left out.
+            if (o.templateName() == "Platform" && o.position().z > 350 && !segments.count(o.id()))
+                segments[o.id()] = holdsAHazard(o);
             if (o.templateName() == "Boulder") {
                 ++rocks;
                 rocksSeen[o.id()] = true;
@@ -99,12 +119,17 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
     EXPECT_GT(goneOncePassed, 3);
     EXPECT_EQ(goneLate, 0);
     EXPECT_LE(maxRocks, 8u);
+    int withHazard = 0;
+    for (const auto& [id, holds] : segments) withHazard += holds;
+    EXPECT_GT(withHazard * 4, int(segments.size()) * 3) << "fewer than three in four segments";
     // The second five minutes never hold much more than the first did.
     EXPECT_LE(maxObjects, maxObjectsFirstHalf + maxObjectsFirstHalf / 4);
     std::printf(
         "hazard run: %zu rocks thrown, at most %zu alive; %d flying enemies; %d standing "
-        "enemies gone once passed; at most %zu live objects (%zu in the first half)\n",
-        rocksSeen.size(), maxRocks, flyers, goneOncePassed, maxObjects, maxObjectsFirstHalf);
+        "enemies gone once passed; %d of %zu segments hold a hazard; at most %zu live "
+        "objects (%zu in the first half)\n",
+        rocksSeen.size(), maxRocks, flyers, goneOncePassed, withHazard, segments.size(), maxObjects,
+        maxObjectsFirstHalf);
 }
 
 }  // namespace
