@@ -51,7 +51,7 @@ void RunSceneFramesWithHazards(benchmark::State& state) {
         }
         size_t r = 0, e = 0;
         rt.scene().forEachObject([&](vr::SceneObject& o) {
-            r += o.templateName() == "Boulder";
+            r += o.templateName() == "Boulder" || o.templateName() == "Firework";
             e += o.find<vr::ShootAtPlayer>() != nullptr;
         });
         rocks = std::max(rocks, r);

@@ -236,6 +236,8 @@ MATERIALS = {
     "Boulder": lit(hsv(0.08, 0.25, 0.5)),
     "RocketBody": lit(hsv(0.58, 0.12, 0.92)),
     "RocketFin": glow(hsv(0.58, 0.8, 1.0), 0.4),
+    "FireworkBody": lit(hsv(0.0, 0.7, 0.85)),
+    "FireworkFin": glow(hsv(0.13, 0.9, 1.0), 0.5),
     "PatrolBlue": glow(hsv(0.6, 0.8, 0.95), 0.35),
     "TotemWood": lit(hsv(0.07, 0.6, 0.55)),
     # Projectiles and effects.
@@ -759,7 +761,7 @@ def flyer():
         {"target": "WingLeft", "property": "rotation", "keys": [[0, 0, 180, 30], [0.25, 0, 180, -25], [0.5, 0, 180, 30]]}]}
     return obj("Flyer", components=[
         {"type": "AnimationController", "states": [{"name": "Flap", "tag": "FLY", "clip": flap}]}],
-        behaviours=[beh("ShootAtPlayer", Rocks=["Boulder"], CanFly=True, ShootingRate=FLYER_RATE)],
+        behaviours=[beh("ShootAtPlayer", Rocks=["Boulder", "Firework"], CanFly=True, ShootingRate=FLYER_RATE)],
         children=[obj("Body", position=(0, 1.2, 0), components=[mr("FlyerBody", "FlyerBody")], children=[
             wing("Right"), wing("Left"),
             obj("Eyes", components=[mr("FlyerEyes", "FlyerEye", cast=False),
@@ -774,6 +776,20 @@ def boulder():
         sphere_trigger(0.5), mr("Boulder", "Boulder")], children=[
         obj("Trail", components=[{"type": "Trail", "startColor": [0.75, 0.6, 0.45, 0.85],
                                   "endColor": [0.75, 0.6, 0.45, 0], "time": 0.45, "width": 0.6}])])
+
+
+def firework():
+    """The flying enemy's other throw: a spinning rocket that flies on along the track by itself,
+    so the push back toward the runner leaves it closing in slowly, tumbling and sparking."""
+    return obj("Firework", tag="Obstacle", components=[
+        {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": False},
+        sphere_trigger(0.5), mr("RocketBody", "FireworkBody")], behaviours=[beh("PlayerMissile")], children=[
+        obj("Fins", components=[mr("RocketFins", "FireworkFin", cast=False)]),
+        obj("Sparks", position=(0, 0, -0.8), components=[particles(
+            startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.2, 0.1, 0], rate=50, lifetime=0.5, speed=1.5,
+            spread=0.6, startSize=0.3, endSize=0.05)]),
+        obj("Trail", components=[{"type": "Trail", "startColor": [1, 0.7, 0.3, 0.9], "endColor": [1, 0.3, 0.1, 0],
+                                  "time": 0.5, "width": 0.35}])])
 
 
 def moving_obstacle(name, body_mesh, body_mat, trim_mesh, trim_mat, size, behaviours):
@@ -796,6 +812,7 @@ def hazard_templates(t):
     t["Thrower"] = thrower()
     t["Flyer"] = flyer()
     t["Boulder"] = boulder()
+    t["Firework"] = firework()
     t["PatrolCrate"] = moving_obstacle("PatrolCrate", "CrateBody", "CrateOrange", "PatrolBands", "PatrolBlue",
                                        [1.4, 2.5, 1.4], [beh("LookAtHorizontal", offset=-4)])
     t["DriftBarrel"] = moving_obstacle("DriftBarrel", "BarrelBody", "BarrelRed", "BarrelBands", "PatrolBlue",

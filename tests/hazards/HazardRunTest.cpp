@@ -80,7 +80,7 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
             // each run (made at set-up, near z = 0) left out.
             if (o.templateName() == "Platform" && o.position().z > 350 && !segments.count(o.id()))
                 segments[o.id()] = holdsAHazard(o);
-            if (o.templateName() == "Boulder") {
+            if (o.templateName() == "Boulder" || o.templateName() == "Firework") {
                 ++rocks;
                 rocksSeen[o.id()] = true;
             }
