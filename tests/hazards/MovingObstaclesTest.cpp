@@ -97,14 +97,15 @@ TEST_F(MovingObstaclesTest, LookAtObjectFacesItsTarget) {
     EXPECT_GT(glm::dot(l.object().forward(), kForward), 0.9999f);
 }
 
-// 50 physics ticks a second: 250 degrees a second about x, or 50 about y.
+// 50 physics ticks a second: 250 degrees a second about x, or 50 about y, here with two physics
+// ticks in each frame.
 TEST_F(MovingObstaclesTest, Rotate360TurnsPerPhysicsTick) {
-    setFrameTime(0.02);
+    setFrameTime(0.04);
     for (bool up : {true, false}) {
         Rotate360& r = place<Rotate360>({0, 0, 0}, [&](Rotate360& b) { b.RotateUp = up; });
         frames(1);  // physics ticks begin once the first frame tick has been reached
         const Quat before = r.object().rotation();
-        frames(50);
+        frames(25);
         const Quat expected =
             before * (up ? quatFromEuler({250, 0, 0}) : quatFromEuler({0, 50, 0}));
         EXPECT_LT(degreesBetween(r.object().rotation(), expected), 0.1f) << up;
