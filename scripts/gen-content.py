@@ -225,6 +225,21 @@ MATERIALS = {
     "GemPink": glow(hsv(0.9, 0.55, 1.0), 0.7),
     "GemGreen": glow(hsv(0.38, 0.7, 1.0), 0.7),
     "GemGold": glow(hsv(0.12, 0.85, 1.0), 0.9),
+    # Hazards: the enemies wear cold purples and greens, so they never pass for a pickup or a
+    # crate; the moving obstacles take the obstacle colours with a blue trim.
+    "EnemySkin": lit(hsv(0.33, 0.55, 0.55)),
+    "EnemyCloth": lit(hsv(0.76, 0.6, 0.45)),
+    "EnemyEye": glow(hsv(0.15, 0.9, 1.0), 0.9),
+    "FlyerBody": lit(hsv(0.8, 0.55, 0.5)),
+    "FlyerWing": lit(hsv(0.72, 0.35, 0.75)),
+    "FlyerEye": glow(hsv(0.98, 0.9, 1.0), 0.9),
+    "Boulder": lit(hsv(0.08, 0.25, 0.5)),
+    "RocketBody": lit(hsv(0.58, 0.12, 0.92)),
+    "RocketFin": glow(hsv(0.58, 0.8, 1.0), 0.4),
+    "FireworkBody": lit(hsv(0.0, 0.7, 0.85)),
+    "FireworkFin": glow(hsv(0.13, 0.9, 1.0), 0.5),
+    "PatrolBlue": glow(hsv(0.6, 0.8, 0.95), 0.35),
+    "TotemWood": lit(hsv(0.07, 0.6, 0.55)),
     # Projectiles and effects.
     "BulletCore": {"shader": "unlit", "color": [1.0, 0.95, 0.7]},
     "StarGold": {"shader": "unlit", "color": [1.0, 0.85, 0.25]},
@@ -397,6 +412,48 @@ MESHES = {
     "MushroomStalk": {"kind": "cylinder", "size": [0.2, 0.5, 0.2], "offset": [0, 0.25, 0], "segments": 6},
     "Pebbles": compound(*[part("rock", (x, 0.12, z), size=[0.5, 0.3, 0.4], seed=80 + i, jitter=0.3)
                           for i, (x, z) in enumerate([(0, 0), (0.6, 0.3), (-0.5, 0.4), (0.2, -0.6)])]),
+    # Hazards. Enemies face +z and stand on their pivot, about two units tall; their throwing
+    # arm is a child mesh whose pivot is the shoulder.
+    "EnemyBody": compound(part("capsule", (0, 0.85, 0), size=[1.0, 1.3, 0.8], radius=0.45, segments=7, rings=3),
+                          part("box", (-0.22, 0.2, 0), size=[0.28, 0.45, 0.32]),
+                          part("box", (0.22, 0.2, 0), size=[0.28, 0.45, 0.32])),
+    "EnemyHead": compound(part("sphere", (0, 1.78, 0), size=[0.75, 0.65, 0.7], segments=8, rings=5),
+                          part("cone", (-0.28, 2.12, 0), rotation=[0, 0, 25], size=[0.16, 0.35, 0.16], segments=4),
+                          part("cone", (0.28, 2.12, 0), rotation=[0, 0, -25], size=[0.16, 0.35, 0.16], segments=4)),
+    "EnemyEyes": compound(part("sphere", (-0.14, 1.84, 0.3), size=0.13, segments=5, rings=3),
+                          part("sphere", (0.14, 1.84, 0.3), size=0.13, segments=5, rings=3)),
+    "EnemyArm": compound(part("box", (0, -0.35, 0), size=[0.22, 0.75, 0.22]),
+                         part("rock", (0, -0.8, 0.05), size=[0.38, 0.38, 0.38], seed=141, jitter=0.2)),
+    "FlyerBody": compound(part("sphere", (0, 0, 0), size=[0.9, 0.7, 1.2], segments=8, rings=5),
+                          part("cone", (0, -0.05, 0.75), rotation=[90, 0, 0], size=[0.25, 0.4, 0.25], segments=5),
+                          part("cone", (0, 0.1, -0.75), rotation=[-70, 0, 0], size=[0.5, 0.6, 0.2], segments=4)),
+    "FlyerWing": {"kind": "box", "size": [1.4, 0.06, 0.7], "offset": [0.75, 0, 0]},
+    "FlyerEyes": compound(part("sphere", (-0.18, 0.12, 0.5), size=0.16, segments=5, rings=3),
+                          part("sphere", (0.18, 0.12, 0.5), size=0.16, segments=5, rings=3)),
+    "Boulder": {"kind": "rock", "size": [1.0, 1.0, 1.0], "seed": 151, "subdivisions": 1, "jitter": 0.2},
+    "RocketBody": compound(part("capsule", (0, 0, 0), rotation=[90, 0, 0], size=[0.45, 1.5, 0.45], radius=0.5,
+                                segments=8, rings=2),
+                           part("cone", (0, 0, 0.95), rotation=[90, 0, 0], size=[0.45, 0.5, 0.45], segments=8)),
+    "RocketFins": compound(*[part("box", (0.3 * math.sin(math.radians(a)), 0.3 * math.cos(math.radians(a)), -0.55),
+                                  rotation=[0, 0, -a], size=[0.05, 0.35, 0.4]) for a in (0, 90, 180, 270)]),
+    # A totem spans the obstacles' height (y -1.2 .. 1.3 around its pivot).
+    "TotemBody": compound(part("cylinder", (0, -0.45, 0), size=[1.2, 1.5, 1.2], segments=6),
+                          part("cylinder", (0, 0.75, 0), size=[1.0, 1.1, 1.0], segments=6)),
+    "TotemFace": compound(part("box", (0, 0.9, 0.5), size=[0.7, 0.18, 0.12]),
+                          part("box", (0, 0.55, 0.5), size=[0.4, 0.15, 0.12]),
+                          part("cone", (0, 1.45, 0), size=[0.6, 0.35, 0.6], segments=6)),
+    "PatrolBands": compound(part("box", (0, 0.05, 0.72), size=[1.44, 0.3, 0.04]),
+                            part("box", (0, 0.05, -0.72), size=[1.44, 0.3, 0.04]),
+                            part("box", (0.72, 0.05, 0), size=[0.04, 0.3, 1.44]),
+                            part("box", (-0.72, 0.05, 0), size=[0.04, 0.3, 1.44])),
+    "SpikeBall": compound(part("sphere", (0, 0.05, 0), size=1.6, segments=8, rings=5),
+                          *[part("cone", (0.8 * math.sin(math.radians(a)) * math.cos(math.radians(b)),
+                                          0.05 + 0.8 * math.sin(math.radians(b)),
+                                          0.8 * math.cos(math.radians(a)) * math.cos(math.radians(b))),
+                                 rotation=[90 - b, a, 0], size=[0.3, 0.5, 0.3], segments=4)
+                            for a in range(0, 360, 72) for b in (-35, 35)],
+                          part("cone", (0, 0.9, 0), size=[0.3, 0.5, 0.3], segments=4),
+                          part("cone", (0, -0.8, 0), rotation=[180, 0, 0], size=[0.3, 0.5, 0.3], segments=4)),
     # Projectiles and effects.
     "BulletBall": {"kind": "sphere", "size": 0.55, "segments": 8, "rings": 5},
     "StarShot": compound(*[part("cone", (0.45 * math.sin(math.radians(a)), 0.45 * math.cos(math.radians(a)), 0),
@@ -662,8 +719,124 @@ BULLET_HIT = beh("SimpleCollectibleScript", CollectibleType="Bullet", collectSou
                  collectEffect="HurtObject")
 
 
+# ----- hazards ----------------------------------------------------------------------------------
+
+# How often each enemy throws; its wind-up loops with the same period, so the arm (or the eyes)
+# is drawn back just before every throw. The first throw comes at once, before any wind-up.
+THROWER_RATE = 2.5
+FLYER_RATE = 3.0
+
+
+def windup(period, target, rest, back, thrown, property="rotation"):
+    """A looping clip of `period` seconds: just thrown at 0, at rest from a fifth of the period,
+    drawn back over the last third, and thrown again at the period's end."""
+    return {"type": "AnimationController", "states": [{"name": "Throw", "tag": "THROW", "clip": {
+        "length": period, "loop": True, "tracks": [{"target": target, "property": property, "keys": [
+            [0, *thrown], [period * 0.2, *rest], [period * 0.66, *rest], [period * 0.97, *back],
+            [period, *thrown]]}]}}]}
+
+
+def thrower():
+    """A standing enemy at the side of the track: a stocky goblin that turns to follow the runner
+    and hurls a rock every few seconds. It is an obstacle itself: a volley knocks it out, and
+    running into it hurts."""
+    return obj("Thrower", tag="Obstacle", components=[
+        mr("EnemyBody", "EnemyCloth"), box_trigger([1.1, 2.2, 0.9], (0, 1.1, 0)),
+        windup(THROWER_RATE, "Shoulder", [10, 0, 0], [-150, 0, 0], [70, 0, 0])],
+        behaviours=[beh("ShootAtPlayer", Rocks=["Boulder"], CanFly=False, ShootingRate=THROWER_RATE)],
+        children=[obj("Head", components=[mr("EnemyHead", "EnemySkin")]),
+                  obj("Eyes", components=[mr("EnemyEyes", "EnemyEye", cast=False)]),
+                  obj("Shoulder", position=(0.62, 1.35, 0), children=[
+                      obj("Arm", components=[mr("EnemyArm", "EnemySkin")])])])
+
+
+def flyer():
+    """A flying enemy: a bat-winged imp that swoops down from its perch when the runner comes
+    within 40, hovers ahead of it and above, and drops rocks on it. Its eyes swell before a
+    throw. Out of a volley's reach, it goes with its segment."""
+    wing = lambda side: obj("Wing" + side, rotation=[0, 0 if side == "Right" else 180, 0], children=[
+        obj("Blade", components=[mr("FlyerWing", "FlyerWing")])])
+    flap = {"length": 0.5, "loop": True, "tracks": [
+        {"target": "WingRight", "property": "rotation", "keys": [[0, 0, 0, 30], [0.25, 0, 0, -25], [0.5, 0, 0, 30]]},
+        {"target": "WingLeft", "property": "rotation", "keys": [[0, 0, 180, 30], [0.25, 0, 180, -25], [0.5, 0, 180, 30]]}]}
+    return obj("Flyer", components=[
+        {"type": "AnimationController", "states": [{"name": "Flap", "tag": "FLY", "clip": flap}]}],
+        behaviours=[beh("ShootAtPlayer", Rocks=["Boulder", "Firework"], CanFly=True, ShootingRate=FLYER_RATE)],
+        children=[obj("Body", position=(0, 1.2, 0), components=[mr("FlyerBody", "FlyerBody")], children=[
+            wing("Right"), wing("Left"),
+            obj("Eyes", components=[mr("FlyerEyes", "FlyerEye", cast=False),
+                                    windup(FLYER_RATE, "", [1, 1, 1], [1.9, 1.9, 1.9], [1, 1, 1], "scale")])])])
+
+
+def boulder():
+    """What the enemies throw: flies straight, with a dusty trail and its own shadow, and hurts
+    through the runner's contact with obstacles; a volley can knock it out of the air."""
+    return obj("Boulder", tag="Obstacle", components=[
+        {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": False},
+        sphere_trigger(0.5), mr("Boulder", "Boulder")], children=[
+        obj("Trail", components=[{"type": "Trail", "startColor": [0.75, 0.6, 0.45, 0.85],
+                                  "endColor": [0.75, 0.6, 0.45, 0], "time": 0.45, "width": 0.6}])])
+
+
+def firework():
+    """The flying enemy's other throw: a spinning rocket that flies on along the track by itself,
+    so the push back toward the runner leaves it closing in slowly, tumbling and sparking."""
+    return obj("Firework", tag="Obstacle", components=[
+        {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": False},
+        sphere_trigger(0.5), mr("RocketBody", "FireworkBody")], behaviours=[beh("PlayerMissile")], children=[
+        obj("Fins", components=[mr("RocketFins", "FireworkFin", cast=False)]),
+        obj("Sparks", position=(0, 0, -0.8), components=[particles(
+            startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.2, 0.1, 0], rate=50, lifetime=0.5, speed=1.5,
+            spread=0.6, startSize=0.3, endSize=0.05)]),
+        obj("Trail", components=[{"type": "Trail", "startColor": [1, 0.7, 0.3, 0.9], "endColor": [1, 0.3, 0.1, 0],
+                                  "time": 0.5, "width": 0.35}])])
+
+
+def moving_obstacle(name, body_mesh, body_mat, trim_mesh, trim_mat, size, behaviours):
+    o = obstacle(name, body_mesh, body_mat, trim_mesh, trim_mat, size)
+    o["behaviours"] = behaviours
+    return o
+
+
+def shaky_totem():
+    """A totem that trembles when the runner crosses the line in front of it."""
+    curve = [[0, 0], [0.15, 0.35], [0.6, 0.2], [1, 0]]
+    o = obstacle("ShakyTotem", "TotemBody", "TotemWood", "TotemFace", "CrateFrame", [1.2, 2.5, 1.2])
+    o["behaviours"] = [beh("Shake", curve=curve, duration=1.5)]
+    o["children"].append(obj("Tripwire", position=(0, 0, -7), components=[box_trigger([8, 4, 1])],
+                             behaviours=[beh("ShakeTrigger", target=".")]))
+    return o
+
+
+def hazard_templates(t):
+    t["Thrower"] = thrower()
+    t["Flyer"] = flyer()
+    t["Boulder"] = boulder()
+    t["Firework"] = firework()
+    t["PatrolCrate"] = moving_obstacle("PatrolCrate", "CrateBody", "CrateOrange", "PatrolBands", "PatrolBlue",
+                                       [1.4, 2.5, 1.4], [beh("LookAtHorizontal", offset=-4)])
+    t["DriftBarrel"] = moving_obstacle("DriftBarrel", "BarrelBody", "BarrelRed", "BarrelBands", "PatrolBlue",
+                                       [1.3, 2.5, 1.3], [beh("Velocity")])
+    t["DriftSpike"] = moving_obstacle("DriftSpike", "SpikeRockBody", "RockDark", "SpikeRockSpikes", "PatrolBlue",
+                                      [1.7, 2.5, 1.7], [beh("VelocityRand")])
+    t["SpinBarrier"] = moving_obstacle("SpinBarrier", "BarrierBoards", "Hazard", "BarrierPosts", "PatrolBlue",
+                                       [2.6, 2.5, 0.5], [beh("Rotate360", RotateUp=False)])
+    t["TumbleBall"] = obj("TumbleBall", tag="Obstacle", components=[mr("SpikeBall", "SpikeRed"),
+                                                                    sphere_trigger(1.0, (0, 0.05, 0))],
+                          behaviours=[beh("RotateRamdom")])
+    t["ShakyTotem"] = shaky_totem()
+    t["Rocket"] = obj("Rocket", components=[
+        {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": True},
+        sphere_trigger(0.9), mr("RocketBody", "RocketBody", cast=False)], behaviours=[BULLET_HIT, beh("PlayerMissile")],
+        children=[obj("Fins", components=[mr("RocketFins", "RocketFin", cast=False)]),
+                  obj("Exhaust", position=(0, 0, -0.8), components=[particles(
+                      startColor=[1, 0.8, 0.4, 1], endColor=[1, 0.3, 0.1, 0], rate=40, lifetime=0.4, speed=1.2,
+                      spread=0.4, startSize=0.35, endSize=0.05)])])
+
+
 def templates():
     t = {}
+    hazard_templates(t)
     t["Platform"] = platform()
     t["Crate"] = obstacle("Crate", "CrateBody", "CrateOrange", "CrateFrame", "CrateFrame", [1.4, 2.5, 1.4])
     t["SpikeRock"] = obstacle("SpikeRock", "SpikeRockBody", "RockDark", "SpikeRockSpikes", "SpikeRed", [1.7, 2.5, 1.7])
@@ -703,7 +876,8 @@ def templates():
                                   "time": 0.35, "width": 0.35}])])
     t["StarShot"] = obj("StarShot", components=[
         {"type": "PhysicsBody", "mass": 1, "useGravity": False, "kinematic": True},
-        sphere_trigger(0.9), mr("StarShot", "StarGold", cast=False)], behaviours=[BULLET_HIT], children=[
+        sphere_trigger(0.9), mr("StarShot", "StarGold", cast=False)], behaviours=[BULLET_HIT, beh("PlayerMissile")],
+        children=[
         obj("Sparkle", components=[particles(startColor=[1, 0.9, 0.4, 1], endColor=[1, 0.6, 0.1, 0], rate=30,
                                              lifetime=0.5, speed=1.5, spread=1, startSize=0.3, endSize=0.05)])])
     t["BigFire"] = fire("BigFire", [1, 0.85, 0.3, 1], [1, 0.2, 0.05, 0], [2.2, 1.0, 0.35])
@@ -753,13 +927,16 @@ def sample_scene():
         "DiffuseMat": ["DiffuseMeadow", "DiffuseCanyon", "DiffuseTundra", "DiffuseCandy"],
         "Platform": "Platform",
         "Trees": ["TreePine", "TreeOak", "TreePoplar", "TreePalm"],
-        "Obstacles": ["Crate", "SpikeRock", "Barrier", "Barrel"],
+        # The four standing obstacles first, then the ones that move.
+        "Obstacles": ["Crate", "SpikeRock", "Barrier", "Barrel", "PatrolCrate", "DriftBarrel", "DriftSpike",
+                      "SpinBarrier", "TumbleBall", "ShakyTotem"],
         "GroundObjects": ["FruitPatch", "PowerGem"],
         "RandomObjects": ["FruitBasket", "GemArc", "StarCrystal", "PowerGem"],
         "Flowers": ["Daisy", "Tulip", "Bluebell"],
-        "Environment": ["Rocks", "Fence", "Hut", "LogPile"],
+        # Enemies stand (or perch) beside the track among the scenery.
+        "Environment": ["Rocks", "Fence", "Hut", "LogPile", "Thrower", "Flyer"],
         "Clouds": ["CloudPuffy", "CloudLong", "CloudSmall"],
-        "Projectiles": ["StarShot"],
+        "Projectiles": ["StarShot", "Rocket"],
         "BigFire": ["BigFire", "MagicFire"],
         "Bullet": "Bullet", "HurtObject": "HurtObject", "RunPuffObject": "RunPuffObject",
         "YouWin": "YouWin", "YouLose": "YouLose", "HurtLight": "Player/HurtLight",

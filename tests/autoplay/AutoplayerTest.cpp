@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -45,7 +46,8 @@ Played play(unsigned long long seed, double seconds) {
         out.leftTitle = true;
         if (SceneObject* player = rt.scene().findWithTag("Player").get())
             if (auto* record = player->find<PlayerScriptPlatformer>()) {
-                out.destroyed = record->PlayerLevel;
+                // A won level reloads the run and counts from 0 again: keep the best.
+                out.destroyed = std::max(out.destroyed, record->PlayerLevel);
                 out.life = record->PlayerLife;
             }
     }

@@ -97,9 +97,15 @@ protected:
 // obstacle, at every size a segment gives them.
 TEST_F(PlaysWellTest, AVolleyHitsTheObstacleItIsThrownAt) {
     run->PlayerLevelTarget = 1000;  // the table's hits never end the level
-    ASSERT_EQ(run->Obstacles.size(), 4u);
+    // The list starts with the four standing obstacles; the moving ones after them are not
+    // meant to stay where they were aimed at.
+    constexpr size_t kStanding = 4;
+    ASSERT_GE(run->Obstacles.size(), kStanding);
+    for (size_t kind = 0; kind < kStanding; ++kind)
+        EXPECT_TRUE(run->Obstacles[kind]->root->findAll<Behaviour>().empty())
+            << run->Obstacles[kind]->name << " moves";
     for (float ahead : {10.0f, 15.0f, 20.0f, 25.0f, 30.0f})
-        for (size_t kind = 0; kind < run->Obstacles.size(); ++kind)
+        for (size_t kind = 0; kind < kStanding; ++kind)
             for (int size : {1, 3}) {
                 clearObstacles();
                 frames(40);  // past the pause between throws and any hurt of the last case
