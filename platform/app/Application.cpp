@@ -17,6 +17,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
 
 namespace vr {
@@ -218,6 +219,16 @@ Application::~Application() {
 }
 
 std::optional<int> Application::start() {
+    // The player's options come first: the window opens in the screen mode they choose.
+    // --mute and --fullscreen hold for this launch only and are never saved.
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(options.dataDir);
+    auto playerOptions =
+        std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName, &rt->reports());
+    playerOptions->muteThisLaunch = options.mute;
+    playerOptions->fullScreenThisLaunch = options.fullscreen;
+    options.fullscreen = playerOptions->fullScreen();
+    rt->setOptions(std::move(playerOptions));
     if (!backend && options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else if (!backend) {

@@ -31,6 +31,7 @@ VR_COMPONENT_PARSER(Light, r, ctx) {
     c->intensity = r.real("intensity", c->intensity);
     c->range = r.real("range", c->range);
     c->lightOn = r.boolean("on", true);
+    c->flashes = r.boolean("flashes", c->flashes);
     return c;
 }
 
