@@ -347,16 +347,35 @@ TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
     }
 }
 
-TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
+// Sets XDG_DATA_HOME for one call of defaultDataFolder.
+fs::path dataFolderWith(const fs::path& dataHome, Reports* reports) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
-    const fs::path dataHome = folder / "data";
     ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    const fs::path got = defaultDataFolder();
+    const fs::path got = defaultDataFolder(reports);
     old ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    return got;
+}
 
+TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
+    const fs::path dataHome = folder / "data";
+    const fs::path got = dataFolderWith(dataHome, &reports);
     EXPECT_EQ(got, dataHome / "VolleyRun");
     EXPECT_TRUE(fs::is_directory(got));
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+TEST_F(SettingsStoreTest, UnusableXdgDataHomeSaysWhereProgressGoes) {
+    const fs::path dataHome = folder / "plain";
+    writeBytes(dataHome, "plain");
+    const fs::path got = dataFolderWith(dataHome, &reports);
+    EXPECT_EQ(got, fs::current_path());
+    ASSERT_EQ(reports.messages().size(), 1u);
+    const std::string& line = reports.messages()[0];
+    EXPECT_TRUE(line.starts_with("progress store: XDG_DATA_HOME (" + dataHome.string() +
+                                 ") cannot hold the game's data"))
+        << line;
+    EXPECT_TRUE(line.ends_with("; progress is kept in " + got.string())) << line;
 }
 
 }  // namespace
