@@ -165,7 +165,7 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
     if (o.headless) rt.ads().settings.autoCloseSeconds = kHeadlessAdSeconds;
 
     std::filesystem::path dataDir =
-        o.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(o.dataDir);
+        o.dataDir.empty() ? defaultDataFolder(&rt.reports()) : std::filesystem::path(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
