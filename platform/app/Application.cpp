@@ -169,6 +169,14 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
+    // The player's options share the store's folder and its lock. --mute and --fullscreen hold
+    // for this launch only and are never saved; a saved full screen is put in force with the
+    // first scene.
+    auto playerOptions = std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName,
+                                                       &rt.reports(), rt.store().folderLock());
+    playerOptions->muteThisLaunch = o.mute;
+    playerOptions->fullScreenThisLaunch = o.fullscreen;
+    rt.setOptions(std::move(playerOptions));
     if (!o.trace.empty()) {
         if (!rt.trace().open(o.trace)) {
             std::fprintf(stderr, "volley-run: --trace: cannot write %s\n", o.trace.c_str());
@@ -219,16 +227,6 @@ Application::~Application() {
 }
 
 std::optional<int> Application::start() {
-    // The player's options come first: the window opens in the screen mode they choose.
-    // --mute and --fullscreen hold for this launch only and are never saved.
-    const std::filesystem::path dataDir =
-        options.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(options.dataDir);
-    auto playerOptions =
-        std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName, &rt->reports());
-    playerOptions->muteThisLaunch = options.mute;
-    playerOptions->fullScreenThisLaunch = options.fullscreen;
-    options.fullscreen = playerOptions->fullScreen();
-    rt->setOptions(std::move(playerOptions));
     if (!backend && options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else if (!backend) {

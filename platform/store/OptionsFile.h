@@ -6,11 +6,14 @@
 // crash leaves the old or the new options; a damaged file is renamed aside and reported, and
 // the game goes on with the defaults.
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/Reports.h"
 
 namespace vr {
+
+class FolderLock;
 
 enum class TouchControls { Auto, Always, Never };
 const char* touchControlsName(TouchControls t);  // "auto", "always", "never"
@@ -44,10 +47,17 @@ public:
     static constexpr const char* kFileName = "options.json";
 
     // Options in memory only; save does nothing and succeeds.
-    OptionsFile() = default;
+    OptionsFile();
     // Reads `file`: missing means the defaults; damaged or unreadable is renamed aside as
-    // "<file>.damaged-<unix time>[-n]", reported, and the defaults apply.
-    explicit OptionsFile(std::filesystem::path file, Reports* reports = nullptr);
+    // "<file>.damaged-<unix time>[-n]", reported, and the defaults apply. `lock` is the lock on
+    // the data folder that the progress store holds (SettingsStore::folderLock): the file is
+    // set aside, cleaned up after and written only while it is held, so a second copy of the
+    // game reads the options but leaves them alone. Without a lock the file is this object's.
+    explicit OptionsFile(std::filesystem::path file, Reports* reports = nullptr,
+                         std::shared_ptr<FolderLock> lock = nullptr);
+    ~OptionsFile();
+    OptionsFile(const OptionsFile&) = delete;
+    OptionsFile& operator=(const OptionsFile&) = delete;
 
     PlayerOptions values;
     // For this launch only, from the command line; never saved.
@@ -69,10 +79,13 @@ public:
 
 private:
     void load();
+    bool mayWrite();
     bool report(const std::string& what);
 
     std::filesystem::path file;
     Reports* reports = nullptr;
+    std::shared_ptr<FolderLock> lock;
+    bool lockRefused = false;  // said once
     bool onDisk = false;
     // A damaged file that could not be moved aside is not written over.
     bool keepOffDisk = false;
