@@ -70,6 +70,10 @@ void FirstRunHints::frameTick() {
     if (left <= 0) hint->setActive(false);
 }
 
+void FirstRunHints::menuTick(float) {
+    if (left > 0) hint->setActive(!service<Runtime>().paused());
+}
+
 bool FirstRunHints::showing() const {
     const SceneObject* o = hint.get();
     return o && o->activeInHierarchy();

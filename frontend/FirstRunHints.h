@@ -2,6 +2,7 @@
 // The first run played with a device (the keys, a pad or touch) shows that device's controls
 // for a few seconds, once: the options file remembers, per device, that they were shown. The
 // device is the one used last when the run starts (the one that started it from the title).
+// The seconds are game time: a pause hides the hints and they come back with the run.
 #include <string>
 
 #include "platform/scene/Schema.h"
@@ -14,7 +15,7 @@ public:
     static constexpr const char* kTypeName = "FirstRunHints";
     static const BehaviourType* registeredType;
 
-    float Seconds = 6;  // of game time, so a pause keeps them up
+    float Seconds = 6;  // of game time
 
     // The hint for a device; `leftHanded` puts the on-screen stick on the right.
     static std::string hintText(PlayDevice device, bool leftHanded);
@@ -23,6 +24,8 @@ public:
     void whenCreated() override;
     void beforeFirstTick() override;
     void frameTick() override;
+    // Out of the way of a menu: hidden while the game is paused, back when it runs.
+    void menuTick(float realSeconds) override;
 
 private:
     ObjectRef hint;

@@ -32,7 +32,7 @@ void MenuPanel::build(SceneObject& owner, const MenuPanelDef& def) {
 
     ScreenImage& dim = root.add<ScreenImage>();
     dim.size = {8000, 8000};
-    dim.color = {0.02f, 0.03f, 0.06f, 0.78f};
+    dim.color = {0.02f, 0.03f, 0.06f, 0.88f};
     dim.layer = kBackdropLayer;
 
     const float pitch =

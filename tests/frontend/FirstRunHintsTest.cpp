@@ -58,8 +58,15 @@ TEST_F(FirstRunHintsTest, TheFirstRunShowsTheKeysForAFewSecondsAndNoLaterRunDoes
     ASSERT_TRUE(hints().showing());
     EXPECT_EQ(hintText(), FirstRunHints::hintText(PlayDevice::Keys, false));
     EXPECT_TRUE(OptionsFile(file, &reports).values.hintsSeen(PlayDevice::Keys));
+    // A pause hides them and holds their time; the run brings them back.
+    rt->pause(PauseReason::Menu);
+    testing_support::stepFrames(*rt, 100);
+    EXPECT_FALSE(hints().showing());
+    rt->resume(PauseReason::Menu);
+    rt->step(0);
+    EXPECT_TRUE(hints().showing());
     // Still up just before the time is over, gone after it.
-    testing_support::stepFrames(*rt, int(hints().Seconds / 0.1f) - 2);
+    testing_support::stepFrames(*rt, int(hints().Seconds / 0.1f) - 3);
     EXPECT_TRUE(hints().showing());
     testing_support::stepFrames(*rt, 3);
     EXPECT_FALSE(hints().showing());
