@@ -35,8 +35,8 @@ void MenuPanel::build(SceneObject& owner, const MenuPanelDef& def) {
     dim.color = {0.02f, 0.03f, 0.06f, 0.88f};
     dim.layer = kBackdropLayer;
 
-    const float pitch =
-        std::min(kMaxRowPitch, (kUsableHeight - kTitleHeight) / float(std::max<size_t>(1, def.rows.size())));
+    const float pitch = std::min(
+        kMaxRowPitch, (kUsableHeight - kTitleHeight) / float(std::max<size_t>(1, def.rows.size())));
     const float top = -(kTitleHeight + pitch * float(def.rows.size())) * 0.5f;
 
     SceneObject& title = scene.create("Title", &root);
@@ -79,7 +79,8 @@ UiButton& MenuPanel::row(size_t i) const {
 
 int MenuPanel::focusedRow() const {
     for (size_t i = 0; i < rowRefs.size(); ++i)
-        if (const SceneObject* o = rowRefs[i].get(); o && o->get<UiButton>().focused()) return int(i);
+        if (const SceneObject* o = rowRefs[i].get(); o && o->get<UiButton>().focused())
+            return int(i);
     return -1;
 }
 

@@ -104,8 +104,9 @@ void OptionsScreen::step(Row row, PlayerOptions& o, int direction) {
             break;
         }
         case Row::ControlsSize:
-            o.controlsScale = direction == 0 ? cycled(o.controlsScale, kSizeStep, lo, hi)
-                                             : stepped(o.controlsScale, kSizeStep, direction, lo, hi);
+            o.controlsScale = direction == 0
+                                  ? cycled(o.controlsScale, kSizeStep, lo, hi)
+                                  : stepped(o.controlsScale, kSizeStep, direction, lo, hi);
             break;
         case Row::ControlsSide:
             o.leftHanded = !o.leftHanded;
@@ -118,12 +119,13 @@ void OptionsScreen::step(Row row, PlayerOptions& o, int direction) {
 
 void OptionsScreen::whenCreated() {
     static const char* const kOperations[] = {
-        "ChangeMusicVolume",   "ChangeEffectsVolume", "ChangeFullScreen",
+        "ChangeMusicVolume",     "ChangeEffectsVolume", "ChangeFullScreen",
         "ChangeReducedFlashing", "ChangeReducedMotion", "ChangeTouchControls",
-        "ChangeControlsSize",  "ChangeControlsSide",  "CloseOptions"};
+        "ChangeControlsSize",    "ChangeControlsSide",  "CloseOptions"};
     MenuPanelDef def{"OPTIONS", {}, "CloseOptions"};
     const PlayerOptions defaults;
-    for (int r = 0; r < int(Row::Count); ++r) def.rows.push_back({label(Row(r), defaults), kOperations[r]});
+    for (int r = 0; r < int(Row::Count); ++r)
+        def.rows.push_back({label(Row(r), defaults), kOperations[r]});
     panel.build(object(), def);
 }
 

@@ -58,7 +58,8 @@ void PauseMenu::menuTick(float realSeconds) {
     // An advert card has the screen and its own keys.
     if (rt.pausedFor(PauseReason::Advert)) return;
     // The run's own tick answers the quit keys while it runs; the menu does while it stands.
-    if (current != State::Running && (in.keyReleased(Key::Escape) || in.padButtonReleased(kPadBack))) {
+    if (current != State::Running &&
+        (in.keyReleased(Key::Escape) || in.padButtonReleased(kPadBack))) {
         rt.quit();
         return;
     }

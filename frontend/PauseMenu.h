@@ -23,9 +23,9 @@ public:
     static constexpr const char* kTypeName = "PauseMenu";
     static const BehaviourType* registeredType;
 
-    ObjectRef SceneLoader;   // carries the scene loader
-    ObjectRef Options;       // carries the OptionsScreen
-    ObjectRef Controls;      // the on-screen controls, put away while the menu is up
+    ObjectRef SceneLoader;  // carries the scene loader
+    ObjectRef Options;      // carries the OptionsScreen
+    ObjectRef Controls;     // the on-screen controls, put away while the menu is up
     std::string TitleScene = "IntroScene";
     float CountSeconds = 0.7f;  // each of the three numbers of the count
 

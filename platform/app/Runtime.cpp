@@ -116,7 +116,7 @@ void Runtime::setRenderer(std::unique_ptr<Renderer> r) {
 RenderFrame Runtime::renderFrame() {
     buildUiDrawList(*activeScene, *inputService, screenService, uiDrawList);
     adsService.appendCard(screenService, uiDrawList);
-    return RenderFrame{*activeScene, screenService,  *inputService, clockService,
+    return RenderFrame{*activeScene, screenService,  *inputService,  clockService,
                        uiDrawList,   loadUnderway(), loadProgress(), comfort};
 }
 

@@ -1,8 +1,8 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/scene/Scene.h"
 #include "platform/content/AudioClip.h"
 #include "platform/core/Clock.h"
+#include "platform/scene/Scene.h"
 
 namespace vr {
 

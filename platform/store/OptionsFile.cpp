@@ -62,8 +62,9 @@ bool PlayerOptions::hintsSeen(PlayDevice d) const {
 }
 
 void PlayerOptions::setHintsSeen(PlayDevice d) {
-    (d == PlayDevice::Pad ? hintsSeenPad : d == PlayDevice::Touch ? hintsSeenTouch : hintsSeenKeys) =
-        true;
+    (d == PlayDevice::Pad     ? hintsSeenPad
+     : d == PlayDevice::Touch ? hintsSeenTouch
+                              : hintsSeenKeys) = true;
 }
 
 OptionsFile::OptionsFile() = default;
@@ -93,7 +94,8 @@ std::string OptionsFile::toText(const PlayerOptions& o) {
         {"touchControls", touchControlsName(o.touchControls)},
         {"controlsScale", o.controlsScale},
         {"leftHanded", o.leftHanded},
-        {"hintsSeen", {{"keys", o.hintsSeenKeys}, {"pad", o.hintsSeenPad}, {"touch", o.hintsSeenTouch}}},
+        {"hintsSeen",
+         {{"keys", o.hintsSeenKeys}, {"pad", o.hintsSeenPad}, {"touch", o.hintsSeenTouch}}},
     };
     return doc.dump(1) + "\n";
 }
@@ -158,7 +160,8 @@ void OptionsFile::load() {
     if (aside.empty()) {
         keepOffDisk = true;
         report(file.string() + " " + problem + " and " +
-               (mine ? "could not be moved aside (" + error + ")" : "belongs to another copy of the game") +
+               (mine ? "could not be moved aside (" + error + ")"
+                     : "belongs to another copy of the game") +
                "; using the default options, which will not be saved this session");
     } else {
         report(file.string() + " " + problem + "; kept as " + aside.string() +

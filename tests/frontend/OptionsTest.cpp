@@ -135,9 +135,9 @@ TEST_F(OptionsTest, MuteAndFullScreenOnTheCommandLineHoldForOneLaunchAndAreNever
         before.values.musicVolume = 0.6f;
         ASSERT_TRUE(before.save());
     }
-    std::vector<std::string> args = {"volley-run",     "--headless", "--frames", "3",
-                                      "--mute",         "--fullscreen", "--data-dir",
-                                      folder.string(), "--scene",    "IntroScene"};
+    std::vector<std::string> args = {"volley-run", "--headless",   "--frames",   "3",
+                                     "--mute",     "--fullscreen", "--data-dir", folder.string(),
+                                     "--scene",    "IntroScene"};
     std::vector<char*> argv = testing_support::argvOf(args);
     AppOptions o;
     ASSERT_FALSE(parseCommandLine(int(args.size()), argv.data(), o));

@@ -166,7 +166,7 @@ TEST_F(PauseMenuTest, ThePausedRunStandsStillWhileTheMenuStillNavigates) {
 TEST_F(PauseMenuTest, EachButtonDoesWhatItSaysByKeysByPadAndByTouch) {
     struct Case {
         const char* name;
-        int downs;                   // presses of Down from RESUME
+        int downs;  // presses of Down from RESUME
         std::function<void()> accept;
         std::function<void()> check;
     };
@@ -272,7 +272,8 @@ TEST_F(PauseMenuTest, TheQuitKeysStillQuitAtOnceWhileTheMenuIsUpOrCounting) {
         SCOPED_TRACE(c.name);
         Runtime fresh;
         ASSERT_TRUE(testing_support::setUpHeadless(
-            fresh, {.frameTime = 1.0 / 60.0, .project = true, .input = true, .scene = "SampleScene"}));
+            fresh,
+            {.frameTime = 1.0 / 60.0, .project = true, .input = true, .scene = "SampleScene"}));
         testing_support::stepFrames(fresh, 3);
         PauseMenu& m = fresh.scene().findByPath("PauseMenu")->get<PauseMenu>();
         m.PauseGame();
@@ -297,8 +298,10 @@ TEST_F(PauseMenuTest, TouchesBesideTheMenuReachNoControlOfTheRun) {
     tapKey(Key::P);
     PlayerScriptPlatformer& run = player().get<PlayerScriptPlatformer>();
     // Where the jump button sits when it is out: a press there, while the menu is up, is no jump.
-    const ScreenRect jump =
-        rt.scene().findByPath("Controls/ActionButton")->get<OnScreenButton>().pixelRect(rt.screen());
+    const ScreenRect jump = rt.scene()
+                                .findByPath("Controls/ActionButton")
+                                ->get<OnScreenButton>()
+                                .pixelRect(rt.screen());
     for (K kind : {K::PointerDown, K::PointerUp}) {
         InputEvent e;
         e.kind = kind;

@@ -339,7 +339,7 @@ TEST_F(UiButtonTest, AModalMenuKeepsTheButtonsAndControlsBehindItAtRest) {
     EXPECT_EQ(focused(), "AX");  // A keeps its place for later; X has the modal menu's focus
     tapKey(Key::Down);
     frames();
-    EXPECT_EQ(focused(), "AY");  // X to Y, past C and D, which take no part
+    EXPECT_EQ(focused(), "AY");           // X to Y, past C and D, which take no part
     pointer(K::PointerDown, {150, 120});  // on A
     pointer(K::PointerUp, {150, 120});
     pointer(K::PointerDown, {650, 350});  // on the on-screen button
