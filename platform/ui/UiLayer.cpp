@@ -132,9 +132,10 @@ void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float
 
     for (const InputEvent& e : input.pointerEvents()) {
         if (buttons.feed(e, screen)) continue;
-        // Under a modal menu the controls take no new press, but one they already follow still
-        // moves and lets go.
-        if (buttons.modal && e.kind == InputEvent::Kind::PointerDown) continue;
+        // Under a modal menu, or when the player chose never to see them, the controls take no
+        // new press; one they already follow still moves and lets go.
+        if ((buttons.modal || !input.pointerMode()) && e.kind == InputEvent::Kind::PointerDown)
+            continue;
         feedOnScreenControls(scene, e, screen);
     }
 
