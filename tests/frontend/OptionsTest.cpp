@@ -276,6 +276,19 @@ TEST_F(OptionsTest, TheTitlesOptionsScreenSavesEachChangeAndPutsItInForce) {
     EXPECT_TRUE(reports.messages().empty());
 }
 
+TEST(PlayerOptionsInForce, ComfortChoicesReachWhatTheRendererIsHanded) {
+    Runtime rt;
+    EXPECT_EQ(rt.renderFrame().comfort.lensScale, 1.0f);
+    EXPECT_FALSE(rt.renderFrame().comfort.calmFlashes);
+    rt.options().values.reducedMotion = true;
+    rt.options().values.reducedFlashing = true;
+    rt.applyPlayerOptions();
+    const Comfort c = rt.renderFrame().comfort;
+    EXPECT_LT(c.lensScale, 0.5f);
+    EXPECT_LT(c.rollScale, 0.5f);
+    EXPECT_TRUE(c.calmFlashes);
+}
+
 TEST_F(OptionsTest, TheControlsTakeTheChosenSizeAndSideInTheNextRun) {
     Runtime rt;
     auto options = std::make_unique<OptionsFile>(file, &reports);
