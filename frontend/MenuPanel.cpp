@@ -43,7 +43,7 @@ void MenuPanel::build(SceneObject& owner, const MenuPanelDef& def) {
     ScreenImage& heading = title.add<ScreenImage>();
     heading.size = {kRowWidth, kTitleHeight};
     heading.place.offset = {0, top + kTitleHeight * 0.45f};
-    heading.color = {0, 0, 0, 0};
+    heading.color = {0.05f, 0.06f, 0.1f, 0.96f};  // hides whatever title lies behind it
     heading.text = def.title;
     heading.textSize = 40;
     heading.textColor = {1.0f, 0.92f, 0.5f, 1.0f};
