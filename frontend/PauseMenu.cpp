@@ -44,6 +44,7 @@ void PauseMenu::whenCreated() {
     digits.layer = 51;
     count.setActive(false);
     countRef = count.ref();
+    awaySeen = service<Runtime>().timesAway();
 }
 
 std::string PauseMenu::countText() const {
@@ -64,7 +65,9 @@ void PauseMenu::menuTick(float realSeconds) {
         return;
     }
     const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart);
-    const bool away = rt.pausedFor(PauseReason::Away);
+    // Away now, or away and back since the last frame (a hidden window runs no frames).
+    const bool away = rt.pausedFor(PauseReason::Away) || rt.timesAway() != awaySeen;
+    awaySeen = rt.timesAway();
     switch (current) {
         case State::Running:
             if ((toggle || away) && !rt.loadUnderway()) open();

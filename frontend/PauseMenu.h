@@ -52,6 +52,7 @@ private:
     ObjectRef countRef;
     State current = State::Running;
     float countLeft = 0;
+    unsigned awaySeen = 0;
 };
 
 }  // namespace vr

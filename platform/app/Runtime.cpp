@@ -192,6 +192,7 @@ void Runtime::finishLoad() {
 
 void Runtime::pause(PauseReason reason) {
     const bool was = paused();
+    if (reason == PauseReason::Away && !pausedFor(PauseReason::Away)) ++awayCount;
     pauseReasons |= unsigned(reason);
     clockService.setPaused(true);
     if (!was && traceService.on()) traceService.event("pause");

@@ -151,6 +151,9 @@ public:
     void resume(PauseReason reason);
     bool paused() const { return pauseReasons != 0; }
     bool pausedFor(PauseReason reason) const { return (pauseReasons & unsigned(reason)) != 0; }
+    // How many times the player has gone away (PauseReason::Away began): a menu that answers
+    // every leave compares it, since a leave can be over before the next frame runs.
+    unsigned timesAway() const { return awayCount; }
 
     void quit();
     bool quitRequested() const { return quitting; }
@@ -199,6 +202,7 @@ private:
     // game's draws alone; it runs on across scene loads.
     EffectRandom effectRandom;
     unsigned pauseReasons = 0;
+    unsigned awayCount = 0;
     bool quitting = false;
 };
 

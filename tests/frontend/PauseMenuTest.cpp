@@ -246,6 +246,15 @@ TEST_F(PauseMenuTest, LosingFocusPausesIntoTheMenuAndTheRunWaitsWhenItComesBack)
     steps(1);
     EXPECT_EQ(menu().state(), State::Open);
     EXPECT_TRUE(rt.paused());
+    // Away and back between two frames (a hidden window runs none) is a leave all the same.
+    ASSERT_TRUE(rt.loadSceneNow("SampleScene"));
+    steps(2);
+    ASSERT_EQ(menu().state(), State::Running);
+    rt.pause(PauseReason::Away);
+    rt.resume(PauseReason::Away);
+    steps(1);
+    EXPECT_EQ(menu().state(), State::Open);
+    EXPECT_TRUE(rt.paused());
     // And during the count too.
     menu().ResumeGame();
     steps(10);
