@@ -4,6 +4,7 @@
 #include "platform/core/Screen.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/OptionsFile.h"
 
 namespace vr {
 
@@ -20,6 +21,9 @@ VR_BEHAVIOUR(RotatingCamera, s) {
 namespace {
 constexpr int kMaxResolutionWidth = 960;
 constexpr float kEaseRate = 2.5f;
+// The player who asked for reduced motion sees the drift between viewpoints eased this much
+// slower.
+constexpr float kReducedMotionEase = 0.35f;
 // How far above ThePlayer's origin the camera aims, on the world vertical.
 constexpr float kAimHeight = 1;
 }  // namespace
@@ -48,8 +52,10 @@ void RotatingCamera::ChangetheView() {
 
 void RotatingCamera::frameTick() {
     SceneObject& camera = object();
+    const OptionsFile* options = scene().services().find<OptionsFile>();
+    const float calm = options && options->values.reducedMotion ? kReducedMotionEase : 1.0f;
     camera.setLocalPosition(easePosition(camera.localPosition(), ChosenCameraVectors,
-                                         clamp01(frameTime() * kEaseRate)));
+                                         clamp01(frameTime() * kEaseRate * calm)));
     camera.lookAt(ThePlayer->position() + Vec3(0, kAimHeight, 0), kUp);
 }
 

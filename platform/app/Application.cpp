@@ -17,6 +17,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
 
 namespace vr {
@@ -164,10 +165,18 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
     if (o.headless) rt.ads().settings.autoCloseSeconds = kHeadlessAdSeconds;
 
     std::filesystem::path dataDir =
-        o.dataDir.empty() ? defaultDataFolder() : std::filesystem::path(o.dataDir);
+        o.dataDir.empty() ? defaultDataFolder(&rt.reports()) : std::filesystem::path(o.dataDir);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
+    // The player's options share the store's folder and its lock. --mute and --fullscreen hold
+    // for this launch only and are never saved; a saved full screen is put in force with the
+    // first scene.
+    auto playerOptions = std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName,
+                                                       &rt.reports(), rt.store().folderLock());
+    playerOptions->muteThisLaunch = o.mute;
+    playerOptions->fullScreenThisLaunch = o.fullscreen;
+    rt.setOptions(std::move(playerOptions));
     if (!o.trace.empty()) {
         if (!rt.trace().open(o.trace)) {
             std::fprintf(stderr, "volley-run: --trace: cannot write %s\n", o.trace.c_str());

@@ -1,6 +1,7 @@
 #include "platform/app/Runtime.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentError.h"
@@ -14,7 +15,9 @@
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiLayer.h"
 
 namespace vr {
@@ -23,7 +26,9 @@ Runtime::Runtime()
     : randomService(std::make_unique<SeededRandom>(1)),
       inputService(std::make_unique<Input>()),
       audioService(std::make_unique<NullAudio>(clockService)),
-      storeService(std::make_unique<SettingsStore>()) {
+      storeService(std::make_unique<SettingsStore>()),
+      optionsService(std::make_unique<OptionsFile>()),
+      audioMix(std::make_unique<AudioMix>()) {
     provideServices();
     contentService = std::make_unique<ContentLibrary>(sceneServices(), VR_CONTENT_DIR);
     serviceTable.provide<ContentLibrary>(contentService.get());
@@ -52,6 +57,8 @@ void Runtime::provideServices() {
     serviceTable.provide<SettingsStore>(storeService.get());
     serviceTable.provide<ContentLibrary>(contentService.get());
     serviceTable.provide<AdsService>(&adsService);
+    serviceTable.provide<OptionsFile>(optionsService.get());
+    serviceTable.provide<AudioMix>(audioMix.get());
 }
 
 SceneServices Runtime::sceneServices() {
@@ -70,6 +77,38 @@ void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
     storeService = std::move(s);
     serviceTable.provide<SettingsStore>(storeService.get());
 }
+void Runtime::setOptions(std::unique_ptr<OptionsFile> o) {
+    optionsService = std::move(o);
+    serviceTable.provide<OptionsFile>(optionsService.get());
+}
+
+void Runtime::applyPlayerOptions() {
+    const OptionsFile& o = *optionsService;
+    const PlayerOptions& v = o.values;
+    *audioMix = AudioMix{o.musicVolume(), o.effectsVolume()};
+    activeScene->forEachLive<AudioSource>([](AudioSource& s) { s.applyMix(); });
+    // Only a change goes to the window, so that F11 keeps its say between changes.
+    const int full = o.fullScreen() ? 1 : 0;
+    if (full != appliedFullScreen && fullScreenSwitch) fullScreenSwitch(full == 1);
+    appliedFullScreen = full;
+    inputService->setPointerModeChoice(
+        v.touchControls == TouchControls::Auto
+            ? std::nullopt
+            : std::optional<bool>(v.touchControls == TouchControls::Always));
+    // Put-away controls too, so that they come back as chosen.
+    activeScene->forEachObject([&](SceneObject& obj) {
+        for (auto& c : obj.components())
+            if (auto* control = dynamic_cast<OnScreenControl*>(c.get())) {
+                control->scale = v.controlsScale;
+                control->leftHanded = v.leftHanded;
+            }
+    });
+    constexpr float kReducedMotion = 0.25f;
+    comfort.lensScale = v.reducedMotion ? kReducedMotion : 1.0f;
+    comfort.rollScale = v.reducedMotion ? kReducedMotion : 1.0f;
+    comfort.calmFlashes = v.reducedFlashing;
+}
+
 void Runtime::setRenderer(std::unique_ptr<Renderer> r) {
     rendererService = std::move(r);
 }
@@ -77,8 +116,8 @@ void Runtime::setRenderer(std::unique_ptr<Renderer> r) {
 RenderFrame Runtime::renderFrame() {
     buildUiDrawList(*activeScene, *inputService, screenService, uiDrawList);
     adsService.appendCard(screenService, uiDrawList);
-    return RenderFrame{*activeScene, screenService,  *inputService, clockService,
-                       uiDrawList,   loadUnderway(), loadProgress()};
+    return RenderFrame{*activeScene, screenService,  *inputService,  clockService,
+                       uiDrawList,   loadUnderway(), loadProgress(), comfort};
 }
 
 void Runtime::applySettings() {
@@ -105,6 +144,7 @@ Scene& Runtime::replaceScene(std::unique_ptr<Scene> scene) {
     // routines, queued calls and look. Handles into it read as gone from now on.
     activeScene.reset();
     activeScene = std::move(scene);
+    resume(PauseReason::Menu);
     return *activeScene;
 }
 
@@ -123,6 +163,7 @@ bool Runtime::loadSceneNow(const std::string& name) {
     }
     Scene& scene = replaceScene(std::move(fresh));
     if (traceService.on()) traceService.event("scene_loaded", {{"name", name}});
+    applyPlayerOptions();
     for (const ObjectRef& ref : roots)
         if (SceneObject* o = ref.get()) scene.start(*o);
     return true;
@@ -151,6 +192,7 @@ void Runtime::finishLoad() {
 
 void Runtime::pause(PauseReason reason) {
     const bool was = paused();
+    if (reason == PauseReason::Away && !pausedFor(PauseReason::Away)) ++awayCount;
     pauseReasons |= unsigned(reason);
     clockService.setPaused(true);
     if (!was && traceService.on()) traceService.event("pause");
@@ -178,6 +220,7 @@ void Runtime::step(double realSeconds) {
     // An advert card covers the screen and takes the presses meant for it.
     if (!adsService.cardShown())
         updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
+    scene.runMenuTicks(clockService.realFrameTime());
     // Scripted "call" lines reach every behaviour that offers the operation.
     for (const std::string& op : inputService->calls())
         scene.callByName({}, op, CallReach::Everywhere, "scripted input");

@@ -10,7 +10,8 @@
 //     backend's events of the frame (polled by Application::frame before step()) become this
 //     frame's keys, buttons, axes and pointers; then the UI layer moves focus, follows pointers
 //     on the on-screen controls and menu buttons, and queues the calls by name they make (not
-//     while an advert card is up: its presses are the card's).
+//     while an advert card is up: its presses are the card's); then every started behaviour's
+//     menu tick (Behaviour::menuTick), paused or not, on the real frame time.
 //  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
 //     active behaviour's physics tick, one world step, then the trigger entered/left reports the
 //     step found, told to the behaviours of both objects.
@@ -56,6 +57,8 @@ namespace vr {
 
 class Input;
 class AudioBackend;
+class OptionsFile;
+struct AudioMix;
 class PhysicsWorld;
 class SettingsStore;
 class ContentLibrary;
@@ -88,6 +91,15 @@ public:
     SettingsStore& store() { return *storeService; }
     void setStore(std::unique_ptr<SettingsStore> s);
     ContentLibrary& content() { return *contentService; }
+    // The player's options (OptionsFile in the service table), in memory until a file is set.
+    OptionsFile& options() { return *optionsService; }
+    void setOptions(std::unique_ptr<OptionsFile> o);
+    // Puts the options in force: sound volumes, full screen (when it changed), the on-screen
+    // controls' showing, size and side, and the comfort of the picture. Called at each scene
+    // load and by whoever changes the options.
+    void applyPlayerOptions();
+    // Set by the window backend: switches the window into or out of full screen.
+    std::function<void(bool)> fullScreenSwitch;
     // The renderer, or nullptr when headless.
     Renderer* renderer() { return rendererService.get(); }
     void setRenderer(std::unique_ptr<Renderer> r);
@@ -109,7 +121,8 @@ public:
     Scene& scene() { return *activeScene; }
     // A new empty live scene on this runtime's services (tests build scenes in code).
     std::unique_ptr<Scene> makeScene(std::string name);
-    // Makes `scene` the active scene; the one it replaces is freed.
+    // Makes `scene` the active scene; the one it replaces is freed, and with it the pause its
+    // menus held.
     Scene& replaceScene(std::unique_ptr<Scene> scene);
     // Loads a scene now, replacing the active one; false (reported) when it cannot be loaded, in
     // which case the active scene stays as it was. Never call it from inside a frame: game code
@@ -137,6 +150,10 @@ public:
     void pause(PauseReason reason);
     void resume(PauseReason reason);
     bool paused() const { return pauseReasons != 0; }
+    bool pausedFor(PauseReason reason) const { return (pauseReasons & unsigned(reason)) != 0; }
+    // How many times the player has gone away (PauseReason::Away began): a menu that answers
+    // every leave compares it, since a leave can be over before the next frame runs.
+    unsigned timesAway() const { return awayCount; }
 
     void quit();
     bool quitRequested() const { return quitting; }
@@ -166,6 +183,10 @@ private:
     std::unique_ptr<PhysicsWorld> physicsService;
     std::unique_ptr<SettingsStore> storeService;
     std::unique_ptr<ContentLibrary> contentService;
+    std::unique_ptr<OptionsFile> optionsService;
+    std::unique_ptr<AudioMix> audioMix;
+    Comfort comfort;
+    int appliedFullScreen = -1;  // -1 before the first apply
     std::unique_ptr<Renderer> rendererService;
     // Before the scene, so that the scene's advert handles let go of it first.
     HouseAds adsService{*this, traceService};
@@ -181,6 +202,7 @@ private:
     // game's draws alone; it runs on across scene loads.
     EffectRandom effectRandom;
     unsigned pauseReasons = 0;
+    unsigned awayCount = 0;
     bool quitting = false;
 };
 

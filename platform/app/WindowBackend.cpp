@@ -29,6 +29,7 @@ public:
     ~WindowBackend() override {
         // The renderer's GL objects go while their context still exists.
         runtime.setRenderer(nullptr);
+        runtime.fullScreenSwitch = nullptr;
     }
 
     bool poll(Runtime& rt) override {
@@ -140,6 +141,10 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     }
     GlesRenderer& r = *renderer;
     runtime.setRenderer(std::move(renderer));
+    GlesWindow& w = *window;
+    runtime.fullScreenSwitch = [&w](bool on) {
+        if (w.isFullscreen() != on) w.setFullscreen(on);
+    };
     if (options.noBrowser)
         runtime.urlOpener = [](const std::string&) { return true; };
     else

@@ -11,6 +11,7 @@ VR_COMPONENT_PARSER(AudioSource, r, ctx) {
     c->loop = r.boolean("loop", false);
     c->volume = r.real("volume", 1.0f);
     c->playWhenCreated = r.boolean("playWhenCreated", false);
+    c->music = r.boolean("music", false);
     return c;
 }
 

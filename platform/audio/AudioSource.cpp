@@ -1,8 +1,8 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/scene/Scene.h"
 #include "platform/content/AudioClip.h"
 #include "platform/core/Clock.h"
+#include "platform/scene/Scene.h"
 
 namespace vr {
 
@@ -27,7 +27,16 @@ void AudioSource::play() {
     if (handle >= 0) audio.stop(handle);
     handle = -1;
     if (!clip) failContent("audio source on \"" + object().name() + "\" has no clip");
-    handle = audio.play(*clip, loop, volume);
+    handle = audio.play(*clip, loop, mixedVolume());
+}
+
+float AudioSource::mixedVolume() const {
+    const AudioMix* mix = object().scene().services().find<AudioMix>();
+    return mix ? volume * (music ? mix->music : mix->effects) : volume;
+}
+
+void AudioSource::applyMix() {
+    if (handle >= 0) object().scene().service<AudioBackend>().setVolume(handle, mixedVolume());
 }
 
 void AudioSource::stop() {

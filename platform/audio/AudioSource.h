@@ -42,6 +42,12 @@ private:
     std::vector<Voice> voices;
 };
 
+// How loud each kind of sound plays, 0..1: the player's options, offered by the runtime.
+struct AudioMix {
+    float music = 1.0f;
+    float effects = 1.0f;
+};
+
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr const char* kTypeName = "AudioSource";
@@ -49,14 +55,19 @@ public:
     bool loop = false;
     float volume = 1.0f;
     bool playWhenCreated = false;
+    // Music plays at the music volume of the mix, everything else at the effects volume.
+    bool music = false;
 
     void play();
+    // Tells a playing sound the mix's current volume for it.
+    void applyMix();
     void stop();
     bool isPlaying() const;
     void onEnable() override;
     void onDisable() override;
 
 private:
+    float mixedVolume() const;
     int handle = -1;
 };
 

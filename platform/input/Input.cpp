@@ -29,6 +29,7 @@ constexpr KeyName kKeyNames[] = {
     {Key::F11, "f11"},
     {Key::LeftAlt, "left alt"},
     {Key::RightAlt, "right alt"},
+    {Key::P, "p"},
 };
 
 std::vector<Key> readKeys(JsonReader& r, const char* key) {
@@ -155,7 +156,7 @@ void Input::applyPointer(const InputEvent& e) {
                            [&](const PointerState& p) { return p.id == e.index; });
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
-            usingPointer = true;
+            device = Device::Pointer;
             if (it == activePointers.end())
                 activePointers.push_back({e.index, e.position, true});
             else
@@ -203,7 +204,7 @@ void Input::update(float dt) {
                 if (e.key == Key::Unknown || e.key == Key::Count) break;
                 if (!keys[k]) keysDown[k] = true;
                 keys[k] = true;
-                usingPointer = false;
+                device = Device::Keys;
                 break;
             case InputEvent::Kind::KeyUp:
                 if (e.key == Key::Unknown || e.key == Key::Count) break;
@@ -214,7 +215,7 @@ void Input::update(float dt) {
                 if (!padOk) break;
                 if (!pad[size_t(e.index)]) padDown[size_t(e.index)] = true;
                 pad[size_t(e.index)] = true;
-                usingPointer = false;
+                device = Device::Pad;
                 break;
             case InputEvent::Kind::PadUp:
                 if (!padOk) break;
@@ -225,7 +226,7 @@ void Input::update(float dt) {
                 if (e.index >= 0 && e.index < kPadAxes && std::isfinite(e.value)) {
                     padAxis[size_t(e.index)] = std::clamp(e.value, -1.0f, 1.0f);
                     // A resting stick drifts a little; only a real push counts as using the pad.
-                    if (std::abs(e.value) > 0.5f) usingPointer = false;
+                    if (std::abs(e.value) > 0.5f) device = Device::Pad;
                 }
                 break;
             case InputEvent::Kind::PointerDown:

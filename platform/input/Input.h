@@ -4,6 +4,7 @@
 // update() turns them into this frame's states once per frame, before any behaviour runs.
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ enum class Key {
     F11,
     LeftAlt,
     RightAlt,
+    P,
     Count
 };
 Key keyFromName(const std::string& name);  // "space", "escape", "left", "a", ... (Unknown if none)
@@ -145,8 +147,14 @@ public:
     const std::vector<InputEvent>& pointerEvents() const { return pointerEventsThisFrame; }
     // Operations asked for by name this frame (scripted "call" lines).
     const std::vector<std::string>& calls() const { return callsThisFrame; }
-    // True after touch or the mouse was used last, false after keys or the pad.
-    bool pointerMode() const { return usingPointer; }
+    // What the player used last: touch or the mouse, the keys or the pad.
+    enum class Device { Keys, Pad, Pointer };
+    Device lastDevice() const { return device; }
+    // Whether the on-screen controls show: after touch or the mouse was used last, unless the
+    // player chose to see them always or never (setPointerModeChoice).
+    bool pointerMode() const { return pointerChoice ? *pointerChoice : device == Device::Pointer; }
+    // The player's choice: true always, false never, nullopt by what was used last.
+    void setPointerModeChoice(std::optional<bool> choice) { pointerChoice = choice; }
 
     static constexpr int kPadButtons = 16;
     static constexpr int kPadAxes = 6;
@@ -171,7 +179,8 @@ private:
     int primaryPointer = -1;
     std::vector<PointerState> activePointers;
     std::vector<InputEvent> pointerEventsThisFrame;
-    bool usingPointer = false;
+    Device device = Device::Keys;
+    std::optional<bool> pointerChoice;
     std::vector<std::string> callsThisFrame;
 };
 

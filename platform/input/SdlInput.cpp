@@ -33,6 +33,7 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_F11, Key::F11},
     {SDL_SCANCODE_LALT, Key::LeftAlt},
     {SDL_SCANCODE_RALT, Key::RightAlt},
+    {SDL_SCANCODE_P, Key::P},
 };
 
 // SDL's game-controller buttons by our index; the rest (paddles, touchpad) have none.

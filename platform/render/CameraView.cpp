@@ -1,5 +1,6 @@
 #include "platform/render/CameraView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,11 +11,19 @@
 
 namespace vr {
 
-CameraView::CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect) {
+CameraView::CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect,
+                       float rollScale) {
     position = cameraObject.position();
     const Quat rot = cameraObject.rotation();
     forward = glm::normalize(rot * kForward);
-    const Vec3 up = glm::normalize(rot * kUp);
+    Vec3 up = glm::normalize(rot * kUp);
+    // The up of the same view without roll is the world's up made square to the view; looking
+    // straight up or down there is none, and the roll is left as it is.
+    const Vec3 right = glm::cross(kUp, forward);
+    if (rollScale != 1 && glm::length(right) > 1e-4f) {
+        const Vec3 level = glm::normalize(glm::cross(forward, glm::normalize(right)));
+        up = glm::normalize(glm::mix(level, up, std::clamp(rollScale, 0.0f, 1.0f)));
+    }
     // The left-handed look-at and projection keep +x on the right of the screen; a
     // right-handed pair would mirror the world.
     view = glm::lookAtLH(position, position + forward, up);

@@ -16,7 +16,9 @@ class CameraView {
 public:
     CameraView() = default;
     // `aspect` is width / height of the picture; the vertical field of view stays fixed.
-    CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect);
+    // `rollScale` below 1 draws the camera's roll about its view direction only partly.
+    CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect,
+               float rollScale = 1);
 
     Vec3 position{0};
     Vec3 forward{0, 0, 1};

@@ -100,6 +100,7 @@ GlesRenderer::~GlesRenderer() {
 }
 
 void GlesRenderer::render(const RenderFrame& frame) {
+    comfort = frame.comfort;
     draw(frame);
     if (keepFrame) {
         kept = readFrame();
@@ -133,8 +134,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     float amount = 0;
     if (cameraObject) {
         // The picture's own shape, whatever the camera's aspect field was last told.
-        view = CameraView(*cameraObject, cameraObject->get<Camera>(), float(tw) / float(th));
-        if (const auto* lens = cameraObject->find<LensDistortion>()) amount = lens->amount;
+        view = CameraView(*cameraObject, cameraObject->get<Camera>(), float(tw) / float(th),
+                          comfort.rollScale);
+        if (const auto* lens = cameraObject->find<LensDistortion>())
+            amount = lens->amount * comfort.lensScale;
     }
     const Graphics& g = frame.scene.graphics();
     // A scene that never set the bend has no id for it, and so no bend.
@@ -199,10 +202,12 @@ void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
     lights.pointPositionRange.clear();
     lights.pointColor.clear();
     pointLights.clear();
+    flashCalmer.begin(scene.clock().timePrecise());
     scene.forEachLive<Light>([&](const Light& light) {
         if (!light.lightOn) return;
         const SceneObject& o = light.object();
-        const Vec3 color = Vec3(light.color) * light.intensity;
+        Vec3 color = Vec3(light.color) * light.intensity;
+        if (comfort.calmFlashes && light.flashes) color = flashCalmer.present(light, color);
         if (light.kind == Light::Kind::Directional) {
             if (lights.directionalColor.size() >= size_t(shaders::kMaxDirectionalLights)) return;
             lights.directionalToLight.push_back(-glm::normalize(o.forward()));
@@ -216,6 +221,7 @@ void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
     std::stable_sort(
         pointLights.begin(), pointLights.end(),
         [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
+    flashCalmer.end();
     const size_t count = std::min(pointLights.size(), size_t(shaders::kMaxPointLights));
     for (size_t i = 0; i < count; ++i) {
         lights.pointPositionRange.push_back(pointLights[i].positionRange);

@@ -10,7 +10,8 @@ namespace vr {
 VR_COMPONENT_PARSER(MeshRenderer, r, ctx) {
     auto c = std::make_unique<MeshRenderer>();
     readAssetName(r, "mesh", [&](const std::string& n) { c->mesh = ctx.library.findMesh(n); });
-    readAssetName(r, "material", [&](const std::string& n) { c->setSharedMaterial(ctx.library.findMaterial(n)); });
+    readAssetName(r, "material",
+                  [&](const std::string& n) { c->setSharedMaterial(ctx.library.findMaterial(n)); });
     c->castShadow = r.boolean("castShadow", true);
     // A tint gives this renderer its own copy of the material in that colour, so generated
     // content (the characters) can colour parts without a material per colour.
@@ -31,6 +32,7 @@ VR_COMPONENT_PARSER(Light, r, ctx) {
     c->intensity = r.real("intensity", c->intensity);
     c->range = r.real("range", c->range);
     c->lightOn = r.boolean("on", true);
+    c->flashes = r.boolean("flashes", c->flashes);
     return c;
 }
 
@@ -89,7 +91,8 @@ VR_COMPONENT_PARSER(ScreenImage, r, ctx) {
     c->place = readAnchor(r);
     c->size = r.vec2("size", c->size);
     c->color = r.color("color", c->color);
-    readAssetName(r, "texture", [&](const std::string& n) { c->texture = ctx.library.findTexture(n); });
+    readAssetName(r, "texture",
+                  [&](const std::string& n) { c->texture = ctx.library.findTexture(n); });
     c->text = r.text("text");
     c->textSize = r.real("textSize", c->textSize);
     c->textColor = r.color("textColor", c->textColor);

@@ -12,6 +12,16 @@ class Input;
 struct Screen;
 
 // What a renderer reads to draw one frame.
+// The player's comfort choices. They change only how the picture is drawn, never the game.
+struct Comfort {
+    float lensScale = 1;  // the lens distortion is drawn at this share of its amount
+    float rollScale = 1;  // the camera's roll about its view direction, likewise
+    // Lights marked as flashing are drawn toned down, and what they show changes at most
+    // kCalmFlashesPerSecond times a second (switching off is always shown at once).
+    bool calmFlashes = false;
+    static constexpr float kCalmFlashesPerSecond = 3;
+};
+
 struct RenderFrame {
     const Scene& scene;
     const Screen& screen;
@@ -22,6 +32,7 @@ struct RenderFrame {
     // The loading screen: shown while a load is under way, with its bar at `loadProgress`.
     bool loading = false;
     float loadProgress = 1;
+    Comfort comfort{};
 };
 
 class Renderer {

@@ -20,6 +20,8 @@ public:
     float range = 10.0f;  // point lights
     // A light can be switched off without deactivating its object.
     bool lightOn = true;
+    // A light that flashes (the hurt light): the player may ask for it calmer (Comfort).
+    bool flashes = false;
 };
 
 class Camera : public ComponentOf<Camera> {

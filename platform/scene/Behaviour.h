@@ -27,6 +27,10 @@ public:
     virtual void whenDisabled() {}
     virtual void beforeFirstTick() {}
     virtual void frameTick() {}
+    // Every frame, paused or not, right after the UI layer (step 1 of the frame order), with the
+    // real frame time: for menus and other screens that must answer while the game stands still.
+    // It starts once "before the first frame tick" has run, so only after the game first ran.
+    virtual void menuTick(float realSeconds) {}
     virtual void physicsTick() {}
     // `other` is the collider of the other side; its object is alive during the call.
     virtual void triggerEntered(Collider& other) {}

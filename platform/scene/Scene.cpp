@@ -342,6 +342,14 @@ void Scene::runFrameTicks() {
     }
 }
 
+void Scene::runMenuTicks(float realSeconds) {
+    const size_t n = behaviours.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours[i];
+        if (ticks(b)) guardedCall(*b, "menu tick", [b, realSeconds] { b->menuTick(realSeconds); });
+    }
+}
+
 void Scene::runScheduledCalls() {
     scheduled.runDue(run.clock.timePrecise(), [&](const Scheduler::Entry& e) { e.call(); });
 }

@@ -151,6 +151,7 @@ public:
     void runPhysicsTicks();
     void runBeforeFirstTicks();
     void runFrameTicks();
+    void runMenuTicks(float realSeconds);
     void runScheduledCalls();
     void runRoutines();
     // Destroys what is due by the game clock and compacts the behaviour and live lists.

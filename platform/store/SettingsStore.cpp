@@ -1,18 +1,14 @@
 #include "platform/store/SettingsStore.h"
 
-// The durable write needs what std::filesystem lacks: fsync of a file and of a folder.
-#include <fcntl.h>   // open
-#include <unistd.h>  // write, fsync, close, unlink
-
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>  // rename, which replaces the target atomically
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "platform/store/AtomicFile.h"
 
 namespace vr {
 namespace {
@@ -20,26 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kVersion = 1;
-// Bounds the search for a free "damaged" name; reaching it means something else is wrong.
-constexpr int kMaxAsideAttempts = 1000;
-
-std::string errnoText() {
-    return std::error_code(errno, std::generic_category()).message();
-}
+// How many repeated keys one report names.
+constexpr std::size_t kMaxNamedDuplicates = 5;
 
 fs::path folderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 bool fitsInt32(const nlohmann::json& value) {
@@ -50,9 +31,21 @@ bool fitsInt32(const nlohmann::json& value) {
     return n >= INT32_MIN && n <= INT32_MAX;
 }
 
-// Fills `out` from the document, or says what is wrong with it.
-std::string readValues(const std::string& bytes, std::map<std::string, int>& out) {
-    const nlohmann::json doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+// Fills `out` from the document, or says what is wrong with it. Keys that an object gives more
+// than once go to `repeated` (the parser keeps the last).
+std::string readValues(const std::string& bytes, std::map<std::string, int>& out,
+                       std::vector<std::string>& repeated) {
+    std::vector<std::set<std::string>> open;  // the keys seen so far in each enclosing object
+    const auto noteKeys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) open.emplace_back();
+        if (event == Event::object_end && !open.empty()) open.pop_back();
+        if (event == Event::key && !open.empty() &&
+            !open.back().insert(parsed.get<std::string>()).second)
+            repeated.push_back(parsed.get<std::string>());
+        return true;
+    };
+    const nlohmann::json doc = nlohmann::json::parse(bytes, noteKeys, /*allow_exceptions=*/false);
     if (doc.is_discarded()) return "not JSON";
     if (!doc.is_object()) return "not a JSON object";
     const auto version = doc.find("version");
@@ -70,11 +63,23 @@ std::string readValues(const std::string& bytes, std::map<std::string, int>& out
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file, Reports* reports)
-    : file(std::move(file)), reports(reports), onDisk(true) {
+    : file(std::move(file)),
+      reports(reports),
+      lock(std::make_shared<FolderLock>(folderOf(this->file))),
+      onDisk(true) {
+    std::error_code ec;
+    const fs::file_status folder = fs::status(lock->folder(), ec);
+    if (lock->busy() || (fs::exists(folder) && !fs::is_directory(folder)))
+        stopSaving(lock->folder().string() + " " + lock->why());
+    else if (lock->held())
+        // Every writer holds the lock, so whatever temporary files are there now were left by
+        // an instance that died mid-flush and were never committed; the real file is intact.
+        removeLeftoverTempFiles(this->file);
     load();
 }
 
 SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
 
 int SettingsStore::getInt(const std::string& key) const {
     const auto it = values.find(key);
@@ -96,59 +101,55 @@ bool SettingsStore::flush() {
 }
 
 void SettingsStore::load() {
-    std::error_code ec;
-    // Whatever an interrupted flush left behind was never committed; the real file is intact.
-    fs::remove(tempFile(), ec);
-
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return;
-    if (ec) {
-        setAside("could not be examined (" + ec.message() + ")");
+    const SmallFile read = readSmallFile(file, kMaxFileBytes);
+    if (read.status == SmallFile::Status::Missing) return;
+    if (read.status == SmallFile::Status::Damaged) {
+        setAside(read.why);
         return;
     }
-    if (status.type() != fs::file_type::regular) {
-        setAside("is not a regular file");
-        return;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        setAside("could not be read");
-        return;
-    }
-    std::map<std::string, int> read;
-    const std::string problem = readValues(bytes.str(), read);
+    std::map<std::string, int> got;
+    std::vector<std::string> repeated;
+    const std::string problem = readValues(read.bytes, got, repeated);
     if (!problem.empty()) {
         setAside("is damaged (" + problem + ")");
         return;
     }
-    values = std::move(read);
+    values = std::move(got);
+    if (!repeated.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < repeated.size() && i < kMaxNamedDuplicates; ++i)
+            names += (i ? ", \"" : "\"") + repeated[i] + "\"";
+        if (repeated.size() > kMaxNamedDuplicates) names += " and more";
+        fail(file.string() + " gives " + names + " more than once; the last is kept");
+    }
+}
+
+void SettingsStore::stopSaving(const std::string& why) {
+    savingStopped = true;
+    fail(why + "; progress will not be saved this session");
 }
 
 bool SettingsStore::setAside(const std::string& why) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const std::string base =
-        file.string() + ".damaged-" +
-        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    std::error_code ec;
-    for (int n = 0; n < kMaxAsideAttempts; ++n) {
-        const fs::path aside = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
-        // symlink_status, so that even a dangling link under that name is left alone.
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        fs::rename(file, aside, ec);
-        if (ec) break;
+    if (savingStopped) {
+        // Not ours to move: the other instance, or the player, deals with it.
+        fail(file.string() + " " + why + "; starting empty");
+        return false;
+    }
+    std::string error;
+    const fs::path aside = setFileAside(file, &error);
+    if (!aside.empty()) {
         fail(file.string() + " " + why + "; kept as " + aside.string() + ", starting empty");
         return true;
     }
     keepOffDisk = true;
-    fail(file.string() + " " + why + " and could not be moved aside" +
-         (ec ? " (" + ec.message() + ")" : "") + "; progress will not be saved this session");
+    fail(file.string() + " " + why + " and could not be moved aside (" + error +
+         "); progress will not be saved this session");
     return false;
 }
 
 bool SettingsStore::writeFile() {
     if (!onDisk) return true;
+    if (savingStopped) return false;
     if (keepOffDisk)
         return fail("not saved: the damaged " + file.string() + " is still in the way");
 
@@ -156,47 +157,27 @@ bool SettingsStore::writeFile() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return fail("cannot create folder " + folder.string() + ": " + ec.message());
+    // A folder that did not exist at start is locked now; another instance may have been first.
+    if (!lock->acquire()) {
+        if (!lock->busy())
+            return fail("cannot lock folder " + folder.string() + ": " + lock->why());
+        stopSaving(folder.string() + " " + lock->why());
+        return false;
+    }
 
     const nlohmann::json doc = {{"version", kVersion}, {"values", values}};
     const std::string text = doc.dump() + "\n";
-    const fs::path temp = tempFile();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + temp.string() + ": " + errnoText());
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const std::string writeError = written ? "" : errnoText();
-    if (::close(fd) != 0 || !written) {
-        const std::string why = written ? errnoText() : writeError;
-        ::unlink(temp.c_str());
-        return fail("cannot write " + temp.string() + ": " + why);
+    if (simulateCrashBeforeRename) {
+        std::ofstream(folder / (tempFilePrefix(file) + "interrupted"), std::ios::binary) << text;
+        return false;
     }
-    if (simulateCrashBeforeRename) return false;
-
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string why = errnoText();
-        ::unlink(temp.c_str());
-        return fail("cannot replace " + file.string() + ": " + why);
-    }
-    // The rename is only durable once the folder entry itself reaches the disk.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return fail("cannot open folder " + folder.string() + ": " + errnoText());
-    // Some file systems cannot sync a folder (EINVAL); on those the rename is as durable as it
-    // gets.
-    const bool synced = ::fsync(dir) == 0 || errno == EINVAL;
-    const std::string syncError = synced ? "" : errnoText();
-    ::close(dir);
-    if (!synced) return fail("cannot sync folder " + folder.string() + ": " + syncError);
-    return true;
+    std::string error;
+    return writeFileAtomically(file, text, &error) || fail(error);
 }
 
 bool SettingsStore::fail(const std::string& what) {
     if (reports) reports->notice("progress store: " + what);
     return false;
-}
-
-std::filesystem::path SettingsStore::tempFile() const {
-    fs::path temp = file;
-    temp += ".tmp";
-    return temp;
 }
 
 }  // namespace vr

@@ -2,21 +2,29 @@
 // The player's progress: integers by key ("CURRENTLEVEL", "CHOSENPLAYER"), kept in one small JSON
 // file, {"version":1,"values":{"KEY":int,...}}. Changes live in memory until flush, and a flush
 // replaces the file atomically, so a crash at any moment leaves either the old or the new values.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/Reports.h"
 
 namespace vr {
 
+class FolderLock;
+
 class SettingsStore {
 public:
-    // Reads the store file. A missing file is an empty store. A damaged or unreadable file is
-    // renamed aside as "<file>.damaged-<unix time>[-n]" (never over an earlier one), reported, and
-    // the store starts empty. Leftover temporary files from an interrupted flush are removed.
+    // Locks the file's folder and reads the store file. A missing file is an empty store. A
+    // damaged, unreadable or oversized file is renamed aside as "<file>.damaged-<unix time>[-n]"
+    // (never over an earlier one), reported, and the store starts empty. Keys given twice are
+    // reported and the last one kept. Leftover temporary files from an interrupted flush are
+    // removed. When another instance holds the folder, or the folder is not a folder, this is
+    // said once and the store reads but never writes: flush returns false without a word more.
     explicit SettingsStore(std::filesystem::path file, Reports* reports = nullptr);
+    ~SettingsStore();
     // An in-memory store that never touches the disk; flush does nothing and succeeds.
     SettingsStore();
 
@@ -30,6 +38,12 @@ public:
     // values.
     bool flush();
 
+    // The lock on the store's folder (empty for an in-memory store). Whatever else this process
+    // keeps in that folder shares it, and writes only while it is held.
+    std::shared_ptr<FolderLock> folderLock() const { return lock; }
+    // The largest progress file read; a bigger one is damaged.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(1) << 20;
+
     // The flight recorder listens here: ("store_set", key, value) on setInt and
     // ("store_flush", "", 0) on flush.
     std::function<void(const char* event, const std::string& key, int value)> observer;
@@ -39,18 +53,22 @@ public:
 
 private:
     void load();
+    // Says once that nothing will be saved this session; flush then fails quietly.
+    void stopSaving(const std::string& why);
     // Renames a damaged file aside; false when even that is impossible.
     bool setAside(const std::string& why);
     bool writeFile();
     bool fail(const std::string& what);
-    std::filesystem::path tempFile() const;
 
     std::filesystem::path file;
     Reports* reports = nullptr;
+    std::shared_ptr<FolderLock> lock;
     std::map<std::string, int> values;
     bool onDisk = false;
     // Set when a damaged file could not be moved aside: flushing would destroy it, so we refuse.
     bool keepOffDisk = false;
+    // Set when the folder belongs to another instance or cannot hold the file.
+    bool savingStopped = false;
 };
 
 }  // namespace vr

@@ -16,6 +16,11 @@ constexpr float kRadiansToDegrees = 57.29577951308232f;
 
 // ---- OnScreenControl
 
+ScreenAnchor OnScreenControl::sidedPlace() const {
+    if (!leftHanded) return place;
+    return {{1.0f - place.anchor.x, place.anchor.y}, {-place.offset.x, place.offset.y}};
+}
+
 bool OnScreenControl::visible(const Input& input) const {
     return isLive() && input.pointerMode();
 }
@@ -62,16 +67,16 @@ float OnScreenJoystick::snap(float value, Axis axis) const {
 }
 
 ScreenRect OnScreenJoystick::pixelRect(const Screen& screen) const {
-    return placeOnScreen(screen, place, Vec2(2 * radius));
+    return placeOnScreen(screen, sidedPlace(), Vec2(2 * radius * scale));
 }
 
 Vec2 OnScreenJoystick::handlePosition(const Screen& screen) const {
-    const float range = radius * handleRange * screenScale(screen);
+    const float range = radius * scale * handleRange * screenScale(screen);
     return pixelRect(screen).center() + Vec2(horizontal, -vertical) * range;
 }
 
 void OnScreenJoystick::follow(Vec2 position, const Screen& screen) {
-    const float range = radius * handleRange * screenScale(screen);
+    const float range = radius * scale * handleRange * screenScale(screen);
     Vec2 v = (position - pixelRect(screen).center()) / std::max(range, 1e-3f);
     v.y = -v.y;  // screen y grows downward; the stick's vertical value is + for up
     const float length = glm::length(v);
@@ -100,7 +105,7 @@ OnScreenButton::OnScreenButton() {
 }
 
 ScreenRect OnScreenButton::pixelRect(const Screen& screen) const {
-    return placeOnScreen(screen, place, size);
+    return placeOnScreen(screen, sidedPlace(), size * scale);
 }
 
 void OnScreenButton::follow(Vec2 position, const Screen& screen) {

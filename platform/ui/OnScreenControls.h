@@ -27,6 +27,12 @@ struct InputEvent;
 class OnScreenControl : public Component {
 public:
     ScreenAnchor place;
+    // The player's choices: a size factor, and the mirror image of the layout for the left hand
+    // (the place is flipped left to right).
+    float scale = 1.0f;
+    bool leftHanded = false;
+    // `place` as the player's choice of side has it.
+    ScreenAnchor sidedPlace() const;
 
     virtual ScreenRect pixelRect(const Screen& screen) const = 0;
     bool visible(const Input& input) const;

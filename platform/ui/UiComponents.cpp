@@ -60,6 +60,7 @@ VR_COMPONENT_PARSER(UiButton, r, ctx) {
 VR_COMPONENT_PARSER(UiMenu, r, ctx) {
     auto c = std::make_unique<UiMenu>();
     c->cancel = r.text("cancel");
+    c->modal = r.boolean("modal", c->modal);
     const std::string target = r.text("target");
     if (!target.empty()) {
         if (c->cancel.empty()) r.fail("target", "a target needs a cancel operation to call");

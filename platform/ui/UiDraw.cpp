@@ -6,6 +6,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiMenu.h"
 
 namespace vr {
 
@@ -23,7 +24,7 @@ void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out)
     const float scale = screenScale(screen);
     if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(&c)) {
         const ScreenRect area = stick->pixelRect(screen);
-        const float r = stick->radius * scale;
+        const float r = area.size.x * 0.5f;
         out.push_back(disc(area.center(), r, 0.16f));
         out.push_back(
             disc(stick->handlePosition(screen), r * 0.45f, stick->held() ? 0.55f : 0.38f));
@@ -85,12 +86,15 @@ UiPrimitive focusRing(const UiButton& b, const Screen& screen) {
 void buildUiDrawList(const Scene& scene, const Input& input, const Screen& screen,
                      UiDrawList& out) {
     out.clear();
-    scene.forEachLive<OnScreenControl>([&](const OnScreenControl& c) {
-        if (c.visible(input)) addControl(c, screen, out);
-    });
+    const UiMenu* modal = modalMenu(scene);
+    if (!modal)
+        scene.forEachLive<OnScreenControl>([&](const OnScreenControl& c) {
+            if (c.visible(input)) addControl(c, screen, out);
+        });
     // Menu buttons show whatever was used last; the ring goes last so no neighbour covers it.
     const UiButton* focused = nullptr;
     scene.forEachLive<UiButton>([&](const UiButton& b) {
+        if (modal && !inMenu(b, *modal)) return;
         addMenuButton(b, screen, out);
         if (b.focused()) focused = &b;
     });

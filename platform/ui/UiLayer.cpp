@@ -66,8 +66,13 @@ struct MenuButtons {
     std::vector<UiButton*> ordered;
     int focus = -1;
 
-    explicit MenuButtons(Scene& scene) {
-        scene.forEachLive<UiButton>([&](UiButton& b) { drawn.push_back(&b); });
+    // While a modal menu is live only its buttons take part.
+    const UiMenu* modal = nullptr;
+
+    explicit MenuButtons(Scene& scene) : modal(modalMenu(scene)) {
+        scene.forEachLive<UiButton>([&](UiButton& b) {
+            if (!modal || inMenu(b, *modal)) drawn.push_back(&b);
+        });
         ordered = drawn;
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const UiButton* a, const UiButton* b) { return a->order < b->order; });
@@ -125,8 +130,14 @@ void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float
         buttons.focused()->navigation.holdWithoutStep(held);
     }
 
-    for (const InputEvent& e : input.pointerEvents())
-        if (!buttons.feed(e, screen)) feedOnScreenControls(scene, e, screen);
+    for (const InputEvent& e : input.pointerEvents()) {
+        if (buttons.feed(e, screen)) continue;
+        // Under a modal menu, or when the player chose never to see them, the controls take no
+        // new press; one they already follow still moves and lets go.
+        if ((buttons.modal || !input.pointerMode()) && e.kind == InputEvent::Kind::PointerDown)
+            continue;
+        feedOnScreenControls(scene, e, screen);
+    }
 
     if (UiButton* focused = buttons.focused()) {
         std::vector<ScreenRect> rects;

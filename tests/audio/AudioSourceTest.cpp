@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/content/AudioClip.h"
 #include "tests/scene/CallProbe.h"
@@ -29,6 +30,40 @@ protected:
         return a;
     }
 };
+
+// Records the volumes the sources ask for.
+class VolumeRecorder final : public AudioBackend {
+public:
+    int play(const AudioClip&, bool, float volume) override {
+        volumes.push_back(volume);
+        return int(volumes.size()) - 1;
+    }
+    void stop(int) override {}
+    bool isPlaying(int) const override { return true; }
+    void setVolume(int handle, float volume) override { volumes[size_t(handle)] = volume; }
+    void setPaused(bool) override {}
+    std::vector<float> volumes;
+};
+
+TEST_F(AudioSourceTest, MusicAndEffectsPlayAtTheMixesVolumesAndFollowItsChanges) {
+    auto recorder = std::make_unique<VolumeRecorder>();
+    VolumeRecorder& audio = *recorder;
+    rt.setAudio(std::move(recorder));
+    AudioSource& music = source(1);
+    music.music = true;
+    music.volume = 0.5f;
+    AudioSource& effect = source(1);
+    effect.volume = 0.8f;
+    AudioMix& mix = *scene->services().find<AudioMix>();
+    mix = {0.4f, 0.25f};
+    music.play();
+    effect.play();
+    EXPECT_EQ(audio.volumes, (std::vector<float>{0.5f * 0.4f, 0.8f * 0.25f}));
+    mix = {1, 0};
+    music.applyMix();
+    effect.applyMix();
+    EXPECT_EQ(audio.volumes, (std::vector<float>{0.5f, 0.0f}));
+}
 
 TEST_F(AudioSourceTest, PlaysForItsClipsLengthThenStopsAndRestarts) {
     AudioSource& a = source(0.1f);

@@ -67,9 +67,12 @@ TEST(IntroScene, OffersStartFocusedFirstThenRateAndMoreGamesOnTheMenu) {
     Scene& sc = rt.scene();
     const SceneObject* menu = sc.findByPath("Menu");
     ASSERT_NE(menu, nullptr);
+    // The title's own three controls call the menu's handlers; the options screen's buttons
+    // call their own object.
     std::map<std::string, const UiButton*> byOperation;
     sc.forEachObject([&](SceneObject& o) {
-        if (const UiButton* b = o.find<UiButton>()) byOperation[b->operation] = b;
+        if (const UiButton* b = o.find<UiButton>(); b && b->target.get() == menu)
+            byOperation[b->operation] = b;
     });
     ASSERT_EQ(byOperation.size(), 3u);
     for (const char* op : {"FirstLevel", "LeaveAReview", "MoreGames"}) {

@@ -8,6 +8,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/OptionsFile.h"
 #include "tests/support/Headless.h"
 
 namespace vr::testing {
@@ -118,6 +119,19 @@ TEST_F(RotatingCameraTest, EasesAlongTheArcAndKeepsAimingAboveTheCharacter) {
         expectAimedAtCharacter();
         previous = now;
     }
+}
+
+TEST_F(RotatingCameraTest, ReducedMotionEasesTheDriftMoreSlowly) {
+    rt.options().values.reducedMotion = true;
+    for (int round = 0; round < 2; ++round)
+        for (float v : {0, 7, 4}) rnd->push(v);
+    start();
+    const Vec3 before = camera->localPosition();
+    testing_support::stepFrames(rt, 1);
+    // A third of the usual share of the way a frame (0.625 at a quarter-second frame).
+    const Vec3 expected = easePosition(before, {-1.25f, 2, 1.25f}, 0.625f * 0.35f);
+    EXPECT_NEAR(glm::length(camera->localPosition() - expected), 0, 1e-5f);
+    expectAimedAtCharacter();
 }
 
 TEST_F(RotatingCameraTest, AFrameOfPointFourSecondsReachesTheTarget) {

@@ -35,6 +35,21 @@ TEST_F(CameraFixture, ProjectsRightUpAndForwardTheWayTheScreenShowsThem) {
     EXPECT_GT(view().project({10, 0, -1}).x, 0);
 }
 
+TEST_F(CameraFixture, AScaledRollDrawsTheBankOnlyPartlyAndKeepsTheAim) {
+    // Banked by 30 degrees and pitched down a little: a point straight above the aim leans off
+    // the centre line by the roll drawn.
+    cam.setLocalRotation(quatFromEuler({10, 0, 30}));
+    const Vec3 above = cam.position() + cam.forward() * 10.0f + Vec3(0, 2, 0);
+    auto lean = [&](float rollScale) {
+        const CameraView v(cam, camera, 1.0f, rollScale);
+        EXPECT_NEAR(v.project(cam.position() + cam.forward() * 10.0f).x, 0, 1e-5f);
+        return v.project(above).x;
+    };
+    EXPECT_NEAR(lean(0), 0, 1e-5f);
+    EXPECT_GT(std::abs(lean(0.25f)), 0.05f * std::abs(lean(1)));
+    EXPECT_LT(std::abs(lean(0.25f)), 0.5f * std::abs(lean(1)));
+}
+
 TEST_F(CameraFixture, CullsOnlySpheresWhollyOutsideTheFrustum) {
     struct Case {
         Vec3 center;

@@ -43,6 +43,10 @@ public:
     }
     // Logged only where a test asks, so the lifecycle tests' logs stay as they are.
     bool logEnabling = false;
+    bool logMenuTicks = false;
+    void menuTick(float) override {
+        if (logMenuTicks) note("menu", {});
+    }
     void whenEnabled() override {
         if (logEnabling) note("enabled", {});
     }

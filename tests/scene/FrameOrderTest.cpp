@@ -53,6 +53,18 @@ TEST_F(FrameOrder, EveryMomentInItsPlace) {
                                   "A:routine"}));
 }
 
+TEST_F(FrameOrder, MenuTicksComeBeforePhysicsOnceStartedAndGoOnThroughAPause) {
+    CallProbe& a = started("A");
+    a.logMenuTicks = true;
+    frames();
+    EXPECT_EQ(frameLog(1), (Lines{"A:first", "A:tick"}));
+    frames();
+    EXPECT_EQ(frameLog(2), (Lines{"A:menu", "A:physics", "A:tick"}));
+    rt.pause(PauseReason::Menu);
+    frames();
+    EXPECT_EQ(frameLog(3), (Lines{"A:menu"}));
+}
+
 TEST_F(FrameOrder, SeveralPhysicsTicksWhenTheFrameOwesThem) {
     started("A");
     frames();

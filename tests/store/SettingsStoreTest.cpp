@@ -1,5 +1,5 @@
-#include "platform/store/SettingsStore.h"
 #include "platform/app/DataFolder.h"
+#include "platform/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid, for a folder no other test run shares
@@ -116,15 +116,18 @@ TEST_F(SettingsStoreTest, FlushThenReopenSeesValues) {
 }
 
 TEST_F(SettingsStoreTest, CrashBeforeRenameLeavesOldValues) {
-    SettingsStore store(file, &reports);
-    store.setInt("CURRENTLEVEL", 1);
-    ASSERT_TRUE(store.flush());
+    {
+        SettingsStore store(file, &reports);
+        store.setInt("CURRENTLEVEL", 1);
+        ASSERT_TRUE(store.flush());
 
-    store.setInt("CURRENTLEVEL", 2);
-    store.setInt("CHOSENPLAYER", 3);
-    store.simulateCrashBeforeRename = true;
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(entries(folder).size(), 2u);  // the new values sit in an uncommitted temporary file
+        store.setInt("CURRENTLEVEL", 2);
+        store.setInt("CHOSENPLAYER", 3);
+        store.simulateCrashBeforeRename = true;
+        EXPECT_FALSE(store.flush());
+        // The new values sit in an uncommitted temporary file.
+        EXPECT_EQ(entries(folder).size(), 2u);
+    }  // the crashed instance is gone, and with it its lock
 
     SettingsStore reopened(file, &reports);
     EXPECT_EQ(reopened.getInt("CURRENTLEVEL"), 1);
@@ -232,6 +235,100 @@ TEST_F(SettingsStoreTest, FlushIntoUnwritableFolderFails) {
     EXPECT_EQ(readBytes(folder / "full" / SettingsStore::kFileName / "inside"), "kept");
 }
 
+TEST_F(SettingsStoreTest, OversizedFileIsKeptAsideUnread) {
+    const std::string big =
+        R"({"version":1,"values":{"A":1}})" + std::string(SettingsStore::kMaxFileBytes, ' ');
+    writeBytes(file, big);
+    SettingsStore store(file, &reports);
+    EXPECT_FALSE(store.hasKey("A"));
+    const std::vector<std::string> names = entries(folder);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(fs::file_size(folder / names[0]), big.size());
+    ASSERT_EQ(reports.messages().size(), 1u);
+    EXPECT_NE(reports.messages()[0].find("is larger than 1048576 bytes"), std::string::npos)
+        << reports.messages()[0];
+
+    // Just under the cap is still a progress file.
+    writeBytes(file, big.substr(0, SettingsStore::kMaxFileBytes));
+    EXPECT_EQ(SettingsStore(file).getInt("A"), 1);
+}
+
+TEST_F(SettingsStoreTest, RepeatedKeysAreReportedAndTheLastKept) {
+    // A nested object's keys are its own; only the repeats within one object count.
+    writeBytes(file, R"({"version":1,"values":{"A":1,"B":5,"A":2,"B":6}, "other":{"A":0}})");
+    SettingsStore store(file, &reports);
+    EXPECT_EQ(store.getInt("A"), 2);
+    EXPECT_EQ(store.getInt("B"), 6);
+    ASSERT_EQ(reports.messages().size(), 1u);
+    EXPECT_EQ(reports.messages()[0], "progress store: " + file.string() +
+                                         R"( gives "A", "B" more than once; the last is kept)");
+    EXPECT_EQ(entries(folder), std::vector<std::string>{SettingsStore::kFileName});
+}
+
+TEST_F(SettingsStoreTest, SecondInstanceReadsSaysSoOnceAndNeverWrites) {
+    SettingsStore first(file, &reports);
+    first.setInt("CURRENTLEVEL", 3);
+    ASSERT_TRUE(first.flush());
+    // Half a flush of the first instance's, in progress as the second one starts.
+    const fs::path inFlight = folder / "progress.json.tmp-inflight";
+    writeBytes(inFlight, "{");
+    writeBytes(folder / "progress.json.tmp", "{");
+
+    Reports secondReports;
+    secondReports.setQuiet(true);
+    SettingsStore second(file, &secondReports);
+    EXPECT_EQ(second.getInt("CURRENTLEVEL"), 3);
+    second.setInt("CURRENTLEVEL", 9);
+    EXPECT_FALSE(second.flush());
+    EXPECT_FALSE(second.flush());
+    EXPECT_EQ(secondReports.messages(),
+              std::vector<std::string>{"progress store: " + folder.string() +
+                                       " is in use by another instance of the game; progress "
+                                       "will not be saved this session"});
+    EXPECT_TRUE(fs::exists(inFlight));
+    EXPECT_TRUE(fs::exists(folder / "progress.json.tmp"));
+
+    first.setInt("CHOSENPLAYER", 4);
+    EXPECT_TRUE(first.flush());
+    EXPECT_EQ(SettingsStore(file).getInt("CURRENTLEVEL"), 3);
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+TEST_F(SettingsStoreTest, SecondInstanceLeavesADamagedFileWhereItIs) {
+    SettingsStore first(folder / "other.json");  // holds the folder
+    writeBytes(file, "damaged");
+    Reports secondReports;
+    secondReports.setQuiet(true);
+    SettingsStore second(file, &secondReports);
+    EXPECT_EQ(readBytes(file), "damaged");
+    EXPECT_EQ(secondReports.messages().size(), 2u);  // in use; damaged
+}
+
+TEST_F(SettingsStoreTest, FolderThatIsAFileIsReportedAtStart) {
+    const fs::path plain = folder / "plain";
+    writeBytes(plain, "plain");
+    SettingsStore store(plain / SettingsStore::kFileName, &reports);
+    EXPECT_EQ(reports.messages(), std::vector<std::string>{
+                                      "progress store: " + plain.string() +
+                                      " is not a folder; progress will not be saved this session"});
+    store.setInt("CURRENTLEVEL", 1);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(reports.messages().size(), 1u);
+    EXPECT_EQ(readBytes(plain), "plain");
+}
+
+TEST_F(SettingsStoreTest, FolderMadeAtFirstFlushIsLockedThen) {
+    const fs::path later = folder / "later";
+    SettingsStore first(later / SettingsStore::kFileName, &reports);
+    SettingsStore second(later / SettingsStore::kFileName, &reports);
+    first.setInt("CURRENTLEVEL", 1);
+    second.setInt("CURRENTLEVEL", 2);
+    EXPECT_TRUE(first.flush());
+    EXPECT_FALSE(second.flush());
+    EXPECT_EQ(SettingsStore(later / SettingsStore::kFileName).getInt("CURRENTLEVEL"), 1);
+    EXPECT_EQ(reports.messages().size(), 1u);
+}
+
 TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
     std::vector<std::string> calls;
     const auto record = [&calls](const char* event, const std::string& key, int value) {
@@ -250,16 +347,35 @@ TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
     }
 }
 
-TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
+// Sets XDG_DATA_HOME for one call of defaultDataFolder.
+fs::path dataFolderWith(const fs::path& dataHome, Reports* reports) {
     const char* old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
-    const fs::path dataHome = folder / "data";
     ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    const fs::path got = defaultDataFolder();
+    const fs::path got = defaultDataFolder(reports);
     old ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    return got;
+}
 
+TEST_F(SettingsStoreTest, DefaultFolderFollowsXdgDataHome) {
+    const fs::path dataHome = folder / "data";
+    const fs::path got = dataFolderWith(dataHome, &reports);
     EXPECT_EQ(got, dataHome / "VolleyRun");
     EXPECT_TRUE(fs::is_directory(got));
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+TEST_F(SettingsStoreTest, UnusableXdgDataHomeSaysWhereProgressGoes) {
+    const fs::path dataHome = folder / "plain";
+    writeBytes(dataHome, "plain");
+    const fs::path got = dataFolderWith(dataHome, &reports);
+    EXPECT_EQ(got, fs::current_path());
+    ASSERT_EQ(reports.messages().size(), 1u);
+    const std::string& line = reports.messages()[0];
+    EXPECT_TRUE(line.starts_with("progress store: XDG_DATA_HOME (" + dataHome.string() +
+                                 ") cannot hold the game's data"))
+        << line;
+    EXPECT_TRUE(line.ends_with("; progress is kept in " + got.string())) << line;
 }
 
 }  // namespace

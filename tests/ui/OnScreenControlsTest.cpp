@@ -237,6 +237,24 @@ TEST_F(OnScreenControlsTest, ShownAfterThePointerHiddenAfterKeys) {
     EXPECT_EQ(b.pixelRect(rt.screen()).size, Vec2(200, 200));
 }
 
+TEST_F(OnScreenControlsTest, ThePlayersChoiceShowsThemAlwaysOrNeverAndNeverTakesNoPress) {
+    OnScreenButton& b = button();
+    rt.input().setPointerModeChoice(true);
+    EXPECT_TRUE(b.visible(rt.input()));  // keys were used last, and still they show
+    rt.input().setPointerModeChoice(false);
+    push(InputEvent::Kind::PointerDown, {850, 450});
+    push(InputEvent::Kind::PointerUp, {850, 450});
+    frames();
+    EXPECT_FALSE(b.visible(rt.input()));
+    EXPECT_EQ(calls("Player:Ping"), 0);
+    rt.input().setPointerModeChoice(std::nullopt);
+    push(InputEvent::Kind::PointerDown, {850, 450});
+    push(InputEvent::Kind::PointerUp, {850, 450});
+    frames();
+    EXPECT_TRUE(b.visible(rt.input()));
+    EXPECT_EQ(calls("Player:Ping"), 1);
+}
+
 TEST_F(OnScreenControlsTest, ContentPlacesControlsAndResolvesTheTarget) {
     TempContent c({{"project.json", R"({"launchScene": "Main"})"},
                    {"scenes/Main.json", R"({"name": "Main", "objects": [

@@ -319,6 +319,51 @@ TEST_F(UiButtonTest, AMenuButtonOverAnOnScreenButtonTakesThePress) {
     EXPECT_EQ(calls(), (Calls{"D:Ping", "Player:Pong"}));
 }
 
+TEST_F(UiButtonTest, AModalMenuKeepsTheButtonsAndControlsBehindItAtRest) {
+    grid();  // A B over C D, not modal, A focused
+    CallProbe& player = started("Player");
+    auto& action = player.object().add<OnScreenButton>();
+    action.place = {{0, 0}, {600, 300}};
+    action.size = {100, 100};
+    action.operation = "Pong";
+    scene->start(player.object());
+    frames();
+    ASSERT_EQ(focused(), "A");
+    // A modal menu over them, with its button where B is and one more below.
+    SceneObject& top = menu("Top", "Pang");
+    top.get<UiMenu>().modal = true;
+    button(top, "X", {300, 100});
+    button(top, "Y", {300, 300});
+    scene->start(top);
+    frames();
+    EXPECT_EQ(focused(), "AX");  // A keeps its place for later; X has the modal menu's focus
+    tapKey(Key::Down);
+    frames();
+    EXPECT_EQ(focused(), "AY");           // X to Y, past C and D, which take no part
+    pointer(K::PointerDown, {150, 120});  // on A
+    pointer(K::PointerUp, {150, 120});
+    pointer(K::PointerDown, {650, 350});  // on the on-screen button
+    pointer(K::PointerUp, {650, 350});
+    pointer(K::PointerDown, {350, 120});  // on X, over B
+    pointer(K::PointerUp, {350, 120});
+    frames();
+    key(Key::Escape);
+    frames();
+    EXPECT_EQ(calls(), (Calls{"X:Ping", "Top:Pang"}));
+    // Drawn (the pointer was used last): the modal menu's buttons only, no on-screen control.
+    UiDrawList list;
+    buildUiDrawList(*scene, rt.input(), rt.screen(), list);
+    std::vector<std::string> texts;
+    for (const UiPrimitive& p : list)
+        if (p.kind == UiPrimitive::Kind::Text) texts.push_back(p.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"X", "Y"}));
+    EXPECT_EQ(list.size(), 5u);  // two faces, two labels, one focus ring
+    // Once it goes, the menu behind answers again where it was left.
+    top.setActive(false);
+    frames();
+    EXPECT_EQ(focused(), "A");
+}
+
 TEST_F(UiButtonTest, ButtonsWorkWhileTheGameIsPausedAndAHeldStickRepeatsOnRealTime) {
     SceneObject& m = menu();
     for (int i = 0; i < 5; ++i) button(m, std::string(1, char('1' + i)), {100, 20 + 90.0f * i});

@@ -1,0 +1,153 @@
+#include "frontend/PauseMenu.h"
+
+#include <cmath>
+
+#include "frontend/OptionsScreen.h"
+#include "platform/app/Runtime.h"
+#include "platform/input/Input.h"
+#include "platform/loader/SceneLoader.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+
+namespace vr {
+
+VR_BEHAVIOUR(PauseMenu, s) {
+    s.field("SceneLoader", &PauseMenu::SceneLoader)
+        .field("Options", &PauseMenu::Options)
+        .field("Controls", &PauseMenu::Controls)
+        .field("TitleScene", &PauseMenu::TitleScene)
+        .field("CountSeconds", &PauseMenu::CountSeconds)
+        .op("PauseGame", &PauseMenu::PauseGame)
+        .op("ResumeGame", &PauseMenu::ResumeGame)
+        .op("RestartRun", &PauseMenu::RestartRun)
+        .op("ShowOptions", &PauseMenu::ShowOptions)
+        .op("QuitToTitle", &PauseMenu::QuitToTitle);
+}
+
+namespace {
+constexpr int kCountFrom = 3;
+}  // namespace
+
+void PauseMenu::whenCreated() {
+    panel.build(object(), {"PAUSED",
+                           {{"RESUME", "ResumeGame"},
+                            {"RESTART LEVEL", "RestartRun"},
+                            {"OPTIONS", "ShowOptions"},
+                            {"QUIT TO TITLE", "QuitToTitle"}},
+                           "ResumeGame"});
+    SceneObject& count = scene().create("Count", &object());
+    ScreenImage& digits = count.add<ScreenImage>();
+    digits.size = {240, 200};
+    digits.color = {0, 0, 0, 0};
+    digits.textSize = 150;
+    digits.textColor = {1.0f, 0.92f, 0.5f, 1.0f};
+    digits.layer = 51;
+    count.setActive(false);
+    countRef = count.ref();
+    awaySeen = service<Runtime>().timesAway();
+}
+
+std::string PauseMenu::countText() const {
+    if (current != State::Counting) return "";
+    const int n = std::clamp(int(std::ceil(countLeft / CountSeconds)), 1, kCountFrom);
+    return std::to_string(n);
+}
+
+void PauseMenu::menuTick(float realSeconds) {
+    Runtime& rt = service<Runtime>();
+    const Input& in = input();
+    // An advert card has the screen and its own keys.
+    if (rt.pausedFor(PauseReason::Advert)) return;
+    // The run's own tick answers the quit keys while it runs; the menu does while it stands.
+    if (current != State::Running &&
+        (in.keyReleased(Key::Escape) || in.padButtonReleased(kPadBack))) {
+        rt.quit();
+        return;
+    }
+    const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart);
+    // Away now, or away and back since the last frame (a hidden window runs no frames).
+    const bool away = rt.pausedFor(PauseReason::Away) || rt.timesAway() != awaySeen;
+    awaySeen = rt.timesAway();
+    switch (current) {
+        case State::Running:
+            if ((toggle || away) && !rt.loadUnderway()) open();
+            break;
+        case State::Open:
+            if (toggle) ResumeGame();
+            break;
+        case State::Counting:
+            if (toggle || away) {
+                open();
+                break;
+            }
+            countLeft -= realSeconds;
+            if (countLeft <= 0) {
+                countRef->setActive(false);
+                current = State::Running;
+                rt.resume(PauseReason::Menu);
+                break;
+            }
+            countRef->get<ScreenImage>().text = countText();
+            break;
+        case State::InOptions:
+        case State::Leaving:
+            break;
+    }
+}
+
+void PauseMenu::open() {
+    service<Runtime>().pause(PauseReason::Menu);
+    current = State::Open;
+    countRef->setActive(false);
+    showControls(false);
+    panel.show(true);
+}
+
+void PauseMenu::PauseGame() {
+    if (current == State::Running || current == State::Counting) open();
+}
+
+void PauseMenu::ResumeGame() {
+    if (current != State::Open) return;
+    panel.show(false);
+    showControls(true);
+    current = State::Counting;
+    countLeft = CountSeconds * kCountFrom;
+    countRef->get<ScreenImage>().text = countText();
+    countRef->setActive(true);
+}
+
+void PauseMenu::RestartRun() {
+    if (current == State::Open) leave(scene().name());
+}
+
+void PauseMenu::QuitToTitle() {
+    if (current == State::Open) leave(TitleScene);
+}
+
+void PauseMenu::leave(const std::string& name) {
+    // The run stays paused until the loaded scene replaces it, which ends the menu's pause.
+    if (!SceneLoader->get<vr::SceneLoader>().load(name)) return;
+    current = State::Leaving;
+    panel.show(false);
+}
+
+void PauseMenu::ShowOptions() {
+    if (current != State::Open) return;
+    current = State::InOptions;
+    panel.show(false);
+    const ObjectRef self = object().ref();
+    Options->get<OptionsScreen>().open([self] {
+        SceneObject* o = self.get();
+        PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
+        if (!menu || menu->current != State::InOptions) return;
+        menu->current = State::Open;
+        menu->panel.show(true);
+    });
+}
+
+void PauseMenu::showControls(bool on) {
+    if (SceneObject* c = Controls.get()) c->setActive(on);
+}
+
+}  // namespace vr

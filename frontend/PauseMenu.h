@@ -1,0 +1,58 @@
+#pragma once
+// The run's pause menu. P, the pad's start button or the on-screen pause button (its operation
+// "PauseGame") pause the run and open the menu; so does the window losing the focus, so that the
+// player comes back to the menu rather than to a run already moving. The menu offers Resume
+// (focused first), Restart the level (the run scene loaded again; the stored level is left as
+// it is), Options and Quit to title. Resuming counts 3-2-1 on screen before the run moves again;
+// P or start during the count (or the focus lost) opens the menu again.
+//
+// While it is open or counting, the run is paused (Runtime::pause, PauseReason::Menu), so no tick
+// of the game reads a key; the menu is modal, so only its buttons answer, and the on-screen
+// controls are put away. The quit keys keep their meaning throughout: releasing Escape or the
+// pad's back button (9) quits at once, as it does while running. The pad's east button backs out
+// (resumes), as it does in every menu.
+#include <functional>
+
+#include "frontend/MenuPanel.h"
+#include "platform/scene/Schema.h"
+
+namespace vr {
+
+class PauseMenu : public BehaviourOf<PauseMenu> {
+public:
+    static constexpr const char* kTypeName = "PauseMenu";
+    static const BehaviourType* registeredType;
+
+    ObjectRef SceneLoader;  // carries the scene loader
+    ObjectRef Options;      // carries the OptionsScreen
+    ObjectRef Controls;     // the on-screen controls, put away while the menu is up
+    std::string TitleScene = "IntroScene";
+    float CountSeconds = 0.7f;  // each of the three numbers of the count
+
+    enum class State { Running, Open, InOptions, Counting, Leaving };
+    State state() const { return current; }
+    // What the count shows now ("3", "2", "1"), "" when not counting.
+    std::string countText() const;
+
+    void PauseGame();
+    void ResumeGame();
+    void RestartRun();
+    void ShowOptions();
+    void QuitToTitle();
+
+    void whenCreated() override;
+    void menuTick(float realSeconds) override;
+
+private:
+    void open();
+    void leave(const std::string& scene);
+    void showControls(bool on);
+
+    MenuPanel panel;
+    ObjectRef countRef;
+    State current = State::Running;
+    float countLeft = 0;
+    unsigned awaySeen = 0;
+};
+
+}  // namespace vr

@@ -1,0 +1,187 @@
+#include "platform/store/OptionsFile.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "platform/store/AtomicFile.h"
+
+namespace vr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kVersion = 1;
+// Options files are a few hundred bytes; anything much larger is not ours.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+// Readers of one key: absent keeps `value`; present but wrong says what is wrong.
+std::string readUnit(const nlohmann::json& doc, const char* key, float& value, float lo, float hi) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return "";
+    if (!it->is_number()) return std::string("\"") + key + "\" is not a number";
+    const double v = it->get<double>();
+    if (!(v >= lo && v <= hi))
+        return std::string("\"") + key + "\" is outside " + std::to_string(lo) + ".." +
+               std::to_string(hi);
+    value = float(v);
+    return "";
+}
+
+std::string readFlag(const nlohmann::json& doc, const char* key, bool& value) {
+    const auto it = doc.find(key);
+    if (it == doc.end()) return "";
+    if (!it->is_boolean()) return std::string("\"") + key + "\" is not true or false";
+    value = it->get<bool>();
+    return "";
+}
+
+}  // namespace
+
+const char* touchControlsName(TouchControls t) {
+    switch (t) {
+        case TouchControls::Always:
+            return "always";
+        case TouchControls::Never:
+            return "never";
+        case TouchControls::Auto:
+            break;
+    }
+    return "auto";
+}
+
+bool PlayerOptions::hintsSeen(PlayDevice d) const {
+    switch (d) {
+        case PlayDevice::Pad:
+            return hintsSeenPad;
+        case PlayDevice::Touch:
+            return hintsSeenTouch;
+        case PlayDevice::Keys:
+            break;
+    }
+    return hintsSeenKeys;
+}
+
+void PlayerOptions::setHintsSeen(PlayDevice d) {
+    (d == PlayDevice::Pad     ? hintsSeenPad
+     : d == PlayDevice::Touch ? hintsSeenTouch
+                              : hintsSeenKeys) = true;
+}
+
+OptionsFile::OptionsFile() = default;
+OptionsFile::~OptionsFile() = default;
+
+OptionsFile::OptionsFile(std::filesystem::path f, Reports* r, std::shared_ptr<FolderLock> l)
+    : file(std::move(f)), reports(r), lock(std::move(l)), onDisk(true) {
+    load();
+}
+
+bool OptionsFile::mayWrite() {
+    if (!lock || lock->held() || lock->acquire()) return true;
+    if (!lockRefused)
+        report("not saved this session: " + lock->folder().string() + " " + lock->why());
+    lockRefused = true;
+    return false;
+}
+
+std::string OptionsFile::toText(const PlayerOptions& o) {
+    const nlohmann::json doc = {
+        {"version", kVersion},
+        {"musicVolume", o.musicVolume},
+        {"effectsVolume", o.effectsVolume},
+        {"fullScreen", o.fullScreen},
+        {"reducedFlashing", o.reducedFlashing},
+        {"reducedMotion", o.reducedMotion},
+        {"touchControls", touchControlsName(o.touchControls)},
+        {"controlsScale", o.controlsScale},
+        {"leftHanded", o.leftHanded},
+        {"hintsSeen",
+         {{"keys", o.hintsSeenKeys}, {"pad", o.hintsSeenPad}, {"touch", o.hintsSeenTouch}}},
+    };
+    return doc.dump(1) + "\n";
+}
+
+std::string OptionsFile::fromText(const std::string& text, PlayerOptions& out) {
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return "not JSON";
+    if (!doc.is_object()) return "not a JSON object";
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() || *version != kVersion)
+        return "missing or unsupported \"version\"";
+    PlayerOptions o;
+    std::string problem;
+    auto check = [&](std::string p) {
+        if (problem.empty()) problem = std::move(p);
+    };
+    check(readUnit(doc, "musicVolume", o.musicVolume, 0, 1));
+    check(readUnit(doc, "effectsVolume", o.effectsVolume, 0, 1));
+    check(readFlag(doc, "fullScreen", o.fullScreen));
+    check(readFlag(doc, "reducedFlashing", o.reducedFlashing));
+    check(readFlag(doc, "reducedMotion", o.reducedMotion));
+    check(readUnit(doc, "controlsScale", o.controlsScale, PlayerOptions::kMinControlsScale,
+                   PlayerOptions::kMaxControlsScale));
+    check(readFlag(doc, "leftHanded", o.leftHanded));
+    if (const auto t = doc.find("touchControls"); t != doc.end()) {
+        const std::string name = t->is_string() ? t->get<std::string>() : "";
+        bool known = false;
+        for (TouchControls c : {TouchControls::Auto, TouchControls::Always, TouchControls::Never})
+            if (name == touchControlsName(c)) {
+                o.touchControls = c;
+                known = true;
+            }
+        if (!known) check("\"touchControls\" is not \"auto\", \"always\" or \"never\"");
+    }
+    if (const auto h = doc.find("hintsSeen"); h != doc.end()) {
+        if (!h->is_object()) {
+            check("\"hintsSeen\" is not an object");
+        } else {
+            check(readFlag(*h, "keys", o.hintsSeenKeys));
+            check(readFlag(*h, "pad", o.hintsSeenPad));
+            check(readFlag(*h, "touch", o.hintsSeenTouch));
+        }
+    }
+    if (problem.empty()) out = o;
+    return problem;
+}
+
+void OptionsFile::load() {
+    const bool mine = !lock || lock->held();
+    // Whatever an interrupted save left behind was never committed; the real file is intact.
+    if (mine) removeLeftoverTempFiles(file);
+    const SmallFile read = readSmallFile(file, kMaxFileBytes);
+    if (read.status == SmallFile::Status::Missing) return;
+    std::string problem = read.why;
+    if (read.status == SmallFile::Status::Ok) {
+        const std::string bad = fromText(read.bytes, values);
+        if (!bad.empty()) problem = "is damaged (" + bad + ")";
+    }
+    if (problem.empty()) return;
+    std::string error;
+    const fs::path aside = mine ? setFileAside(file, &error) : fs::path();
+    if (aside.empty()) {
+        keepOffDisk = true;
+        report(file.string() + " " + problem + " and " +
+               (mine ? "could not be moved aside (" + error + ")"
+                     : "belongs to another copy of the game") +
+               "; using the default options, which will not be saved this session");
+    } else {
+        report(file.string() + " " + problem + "; kept as " + aside.string() +
+               ", using the default options");
+    }
+}
+
+bool OptionsFile::save() {
+    if (!onDisk) return true;
+    if (keepOffDisk) return report("not saved: the damaged " + file.string() + " is in the way");
+    if (!mayWrite()) return false;
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    std::string error;
+    return writeFileAtomically(file, toText(values), &error) || report(error);
+}
+
+bool OptionsFile::report(const std::string& what) {
+    if (reports) reports->notice("options: " + what);
+    return false;
+}
+
+}  // namespace vr

@@ -1,0 +1,94 @@
+#pragma once
+// The player's options: sound, screen, comfort, touch controls and the hints already seen, kept
+// in "options.json" in the data folder, apart from the progress store so that the run's keys
+// there stay the run's own. The file is {"version":1, "musicVolume":0.8, ...}; a key that is
+// missing takes its default, an unknown one is ignored. It is replaced atomically on save, so a
+// crash leaves the old or the new options; a damaged file is renamed aside and reported, and
+// the game goes on with the defaults.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Reports.h"
+
+namespace vr {
+
+class FolderLock;
+
+enum class TouchControls { Auto, Always, Never };
+const char* touchControlsName(TouchControls t);  // "auto", "always", "never"
+
+// The ways the player can play; the first-run hints are remembered per way.
+enum class PlayDevice { Keys, Pad, Touch };
+
+struct PlayerOptions {
+    float musicVolume = 1.0f;    // 0..1
+    float effectsVolume = 1.0f;  // 0..1
+    bool fullScreen = false;
+    // The hurt light's flash toned down and kept from strobing.
+    bool reducedFlashing = false;
+    // The camera's roll and the lens distortion scaled down, the title camera eased slower.
+    bool reducedMotion = false;
+    TouchControls touchControls = TouchControls::Auto;
+    float controlsScale = 1.0f;  // kMinControlsScale..kMaxControlsScale
+    bool leftHanded = false;
+    bool hintsSeenKeys = false, hintsSeenPad = false, hintsSeenTouch = false;
+
+    static constexpr float kMinControlsScale = 0.75f;
+    static constexpr float kMaxControlsScale = 1.5f;
+
+    bool hintsSeen(PlayDevice d) const;
+    void setHintsSeen(PlayDevice d);
+    bool operator==(const PlayerOptions&) const = default;
+};
+
+class OptionsFile {
+public:
+    static constexpr const char* kFileName = "options.json";
+
+    // Options in memory only; save does nothing and succeeds.
+    OptionsFile();
+    // Reads `file`: missing means the defaults; damaged or unreadable is renamed aside as
+    // "<file>.damaged-<unix time>[-n]", reported, and the defaults apply. `lock` is the lock on
+    // the data folder that the progress store holds (SettingsStore::folderLock): the file is
+    // set aside, cleaned up after and written only while it is held, so a second copy of the
+    // game reads the options but leaves them alone. Without a lock the file is this object's.
+    explicit OptionsFile(std::filesystem::path file, Reports* reports = nullptr,
+                         std::shared_ptr<FolderLock> lock = nullptr);
+    ~OptionsFile();
+    OptionsFile(const OptionsFile&) = delete;
+    OptionsFile& operator=(const OptionsFile&) = delete;
+
+    PlayerOptions values;
+    // For this launch only, from the command line; never saved.
+    bool muteThisLaunch = false;
+    bool fullScreenThisLaunch = false;
+
+    // What applies now: the saved choice unless this launch overrides it.
+    float musicVolume() const { return muteThisLaunch ? 0.0f : values.musicVolume; }
+    float effectsVolume() const { return muteThisLaunch ? 0.0f : values.effectsVolume; }
+    bool fullScreen() const { return fullScreenThisLaunch || values.fullScreen; }
+
+    // Writes the options atomically; false, with a report, when that fails.
+    bool save();
+    const std::filesystem::path& path() const { return file; }
+
+    // The document for `options` and back; reading says what is wrong ("" when nothing).
+    static std::string toText(const PlayerOptions& options);
+    static std::string fromText(const std::string& text, PlayerOptions& out);
+
+private:
+    void load();
+    bool mayWrite();
+    bool report(const std::string& what);
+
+    std::filesystem::path file;
+    Reports* reports = nullptr;
+    std::shared_ptr<FolderLock> lock;
+    bool lockRefused = false;  // said once
+    bool onDisk = false;
+    // A damaged file that could not be moved aside is not written over.
+    bool keepOffDisk = false;
+};
+
+}  // namespace vr
