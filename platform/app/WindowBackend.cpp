@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
@@ -32,17 +33,11 @@ public:
     }
 
     bool poll(Runtime& rt) override {
-        SDL_Event e;
         bool open = true;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT)
-                open = false;
-            else if (e.type == SDL_WINDOWEVENT)
-                windowEvent(e.window, rt, open);
-            else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
-                window->toggleFullscreen();
-            input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
-        }
+        if (woken) handle(*woken, rt, open);
+        woken.reset();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, rt, open);
         // The frame reads the drawable's size; only this backend writes it.
         window->drawableSize(rt.screen().width, rt.screen().height);
         return open;
@@ -60,6 +55,7 @@ public:
         const bool everyShot = options.screenshotEvery > 0 && frame % options.screenshotEvery == 0;
         if (finalShot || everyShot) renderer.keepNextFrame();
         renderer.render(rt.renderFrame());
+        ++drawn;
         if (finalShot) save(rt, options.screenshot);
         if (everyShot) {
             char name[32];
@@ -70,7 +66,36 @@ public:
         }
     }
 
+    bool hidden() const override { return minimised || unmapped; }
+
+    void waitForEvents(double seconds) override {
+        // The event that wakes us is kept for the next poll; SDL's end-of-poll marker, left in
+        // the queue by the last poll, is no reason to wake.
+        if (woken) return;
+        const Uint64 until = SDL_GetTicks64() + Uint64(seconds * 1000);
+        SDL_Event e;
+        for (Uint64 now = SDL_GetTicks64(); now < until; now = SDL_GetTicks64()) {
+            if (!SDL_WaitEventTimeout(&e, int(until - now))) return;
+            if (e.type != SDL_POLLSENTINEL) {
+                woken = e;
+                return;
+            }
+        }
+    }
+
+    long long framesDrawn() const override { return drawn; }
+
 private:
+    void handle(const SDL_Event& e, Runtime& rt, bool& open) {
+        if (e.type == SDL_QUIT)
+            open = false;
+        else if (e.type == SDL_WINDOWEVENT)
+            windowEvent(e.window, rt, open);
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
+            window->toggleFullscreen();
+        input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
+    }
+
     static bool fullscreenKey(const SDL_Keysym& k) {
         return k.sym == SDLK_F11 ||
                ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
@@ -88,6 +113,12 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 minimised = false;
                 break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                unmapped = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                unmapped = false;
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused = false;
                 break;
@@ -98,7 +129,7 @@ private:
                 return;
         }
         // The game stands still while the player is away from it, sound included.
-        const bool pause = minimised || !focused;
+        const bool pause = hidden() || !focused;
         if (pause != paused) {
             paused = pause;
             if (pause)
@@ -119,7 +150,9 @@ private:
     GlesRenderer& renderer;
     AppOptions options;
     Uint64 last;
-    bool minimised = false, focused = true, paused = false;
+    bool minimised = false, unmapped = false, focused = true, paused = false;
+    long long drawn = 0;
+    std::optional<SDL_Event> woken;
 };
 
 }  // namespace
