@@ -792,6 +792,11 @@ def sample_scene():
         obj("ActionButton", components=[{"type": "OnScreenButton", "anchor": [0.88, 0.78], "offset": [0, 0],
                                          "size": [120, 120], "label": "JUMP", "operation": "CallTheAction",
                                          "target": "Player"}])])
+    # Under the win banner; the records behaviour fills in the level and shows it.
+    new_best = obj("NewBest", active=False, components=[{
+        "type": "ScreenImage", "anchor": [0.5, 0.3], "offset": [0, 100], "size": [420, 56],
+        "color": [0.95, 0.75, 0.2, 0.92], "text": "NEW BEST", "textSize": 32,
+        "textColor": [0.1, 0.08, 0.02, 1], "layer": 5}])
     return {"name": "SampleScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.005, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -806,6 +811,8 @@ def sample_scene():
                 text("LevelText", [0.5, 0], [0, 16], "LEVEL: 1", [1, 1, 1, 1]),
                 banner("YouWin", "LEVEL CLEARED!", [0.1, 0.55, 0.25, 0.88]),
                 banner("YouLose", "OUT OF THE RUN", [0.6, 0.1, 0.1, 0.88]),
+                new_best,
+                obj("Records", behaviours=[beh("RunRecords", NewBest="NewBest")]),
                 controls,
                 obj("BigAd", behaviours=[beh("BigAd")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
@@ -877,6 +884,10 @@ def intro_scene():
         "type": "TextDisplay", "text": "LEVEL: 1", "size": 26, "color": [1, 1, 1, 1],
         "anchor": [0.5, 0], "offset": [0, 92], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
         behaviours=[beh("ShowStoredLevel")])
+    records = obj("RecordsText", components=[{
+        "type": "TextDisplay", "text": "", "size": 22, "color": [0.85, 0.95, 1, 1],
+        "anchor": [0, 1], "offset": [22, -20], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
+        behaviours=[beh("ShowRecords")])
     return {"name": "IntroScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -888,6 +899,7 @@ def intro_scene():
                 rig,
                 title,
                 level,
+                records,
                 menu,
                 obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
