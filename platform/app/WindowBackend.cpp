@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
@@ -18,6 +20,25 @@
 namespace vr {
 
 namespace {
+
+// The device, for the layouts that differ on a TV or a phone (platform/ui/ScreenLayout.h).
+// VOLLEY_RUN_DEVICE=tv|phone|desktop overrides it, to try a layout on a desktop.
+FormFactor deviceFormFactor(Reports& reports) {
+    if (const char* named = std::getenv("VOLLEY_RUN_DEVICE"); named && *named) {
+        const std::string v = named;
+        if (v == "tv") return FormFactor::Tv;
+        if (v == "phone") return FormFactor::Phone;
+        if (v == "desktop") return FormFactor::Desktop;
+        reports.notice("VOLLEY_RUN_DEVICE: expected tv, phone or desktop, got \"" + v + "\"");
+    }
+#if defined(__ANDROID__)
+    return SDL_IsAndroidTV() ? FormFactor::Tv : FormFactor::Phone;
+#elif defined(__IPHONEOS__)
+    return FormFactor::Phone;
+#else
+    return FormFactor::Desktop;
+#endif
+}
 
 class WindowBackend final : public AppBackend {
 public:
@@ -182,6 +203,7 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     // drawn at its size and scaled to fill the window.
     Screen& screen = runtime.screen();
     screen.onResolution = nullptr;
+    screen.formFactor = deviceFormFactor(runtime.reports());
     // Set-up code reads the screen size before the first frame is drawn.
     window->drawableSize(screen.width, screen.height);
     return std::make_unique<WindowBackend>(runtime, std::move(window), r, options);

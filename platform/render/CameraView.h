@@ -15,8 +15,13 @@ class Camera;
 class CameraView {
 public:
     CameraView() = default;
-    // `aspect` is width / height of the picture; the vertical field of view stays fixed.
+    // `aspect` is width / height of the picture. The camera's field of view spans the picture's
+    // shorter side: the height on a landscape picture, so wider screens see more at the sides;
+    // the width on a portrait one, so a phone held upright still sees the track's breadth and
+    // the runner, smaller, keeps clear of the controls below it.
     CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect);
+    // The vertical angle, in radians, that a field of view of `degrees` gives at `aspect`.
+    static float verticalFieldOfView(float degrees, float aspect);
 
     Vec3 position{0};
     Vec3 forward{0, 0, 1};

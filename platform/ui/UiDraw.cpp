@@ -23,7 +23,7 @@ void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out)
     const float scale = screenScale(screen);
     if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(&c)) {
         const ScreenRect area = stick->pixelRect(screen);
-        const float r = stick->radius * scale;
+        const float r = stick->pixelRadius(screen);
         out.push_back(disc(area.center(), r, 0.16f));
         out.push_back(
             disc(stick->handlePosition(screen), r * 0.45f, stick->held() ? 0.55f : 0.38f));

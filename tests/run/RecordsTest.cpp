@@ -121,11 +121,15 @@ TEST_P(OutcomeRecordsTest, AWinAndALossAddToTheRecordsAndLeaveTheRunsKeysAlone) 
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, OutcomeRecordsTest,
-    ::testing::Values(Case{1, 0, 0, 0, true, 10, 2, true},     // the first win sets the first best
-                      Case{2, 5, 7, 4, true, 20, 5, false},    // no new best below the old one
-                      Case{5, 5, 7, 4, true, 50, 6, true},     // the best level, won, is beaten
-                      Case{3, 2, 7, 4, false, 6, 3, false},    // a loss may set a best, unannounced
-                      Case{1, 4, 7, 4, false, 0, 4, false}));  // nothing destroyed still counts
+    ::testing::Values(Case{1, 0, 0, 0, true, 10, 2, true},    // the first win sets the first best
+                      Case{2, 5, 7, 4, true, 20, 5, false},   // no new best below the old one
+                      Case{5, 5, 7, 4, true, 50, 6, true},    // the best level, won, is beaten
+                      Case{3, 2, 7, 4, false, 6, 3, false},   // a loss may set a best, unannounced
+                      Case{1, 4, 7, 4, false, 0, 4, false}),  // nothing destroyed still counts
+    [](const ::testing::TestParamInfo<Case>& info) {
+        return std::string(info.param.won ? "WinAt" : "LossAt") +
+               std::to_string(info.param.stored) + "Best" + std::to_string(info.param.best);
+    });
 
 TEST_F(RecordsTest, AWinAfterTheLossWasCountedStillReachesTheNextLevel) {
     start(2);
