@@ -920,7 +920,7 @@ def intro_scene():
         behaviours=[beh("ShowStoredLevel")])
     records = obj("RecordsText", components=[{
         "type": "TextDisplay", "text": "", "size": 22, "color": [0.85, 0.95, 1, 1],
-        "anchor": [0, 1], "offset": [22, -20], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
+        "anchor": [0.5, 0], "offset": [0, 140], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
         behaviours=[beh("ShowRecords")])
     return {"name": "IntroScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
