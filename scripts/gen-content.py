@@ -900,16 +900,45 @@ def templates():
 
 # ----- the run scene --------------------------------------------------------------------------
 
-def text(name, anchor, offset, value, color, size=26):
-    return obj(name, tag=name, components=[{
-        "type": "TextDisplay", "text": value, "size": size, "color": color, "anchor": anchor,
-        "offset": offset, "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}])
+def text(name, anchor, offset, value, color, size=26, portrait=None, tv=None):
+    c = {"type": "TextDisplay", "text": value, "size": size, "color": color, "anchor": anchor,
+         "offset": offset, "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}
+    c.update({k: v for k, v in (("portrait", portrait), ("tv", tv)) if v})
+    return obj(name, tag=name, components=[c])
+
+
+def place(anchor, offset, scale=1):
+    """Where an element sits on another shape of screen (see platform/ui/ScreenLayout.h)."""
+    return {"anchor": anchor, "offset": offset, "scale": scale}
+
+
+# The HUD on each shape of screen, in reference pixels (the shorter side is 540). Landscape: the
+# three texts in a row across the top. Portrait: stacked down the left, since a row does not fit
+# (a text panel is 33 high, the two-line level one 59). TV: 30 % larger for the 10-foot view
+# and clear of the 5 % edge a TV may crop; life and power across the top, the level under life.
+HUD_GAP = 8
+HUD_TV_SCALE = 1.3
+HUD_TV_MARGIN = [48, 30]
+HUD = {
+    "LifeText": dict(anchor=[0, 0], offset=[16, 16],
+                     portrait=place([0, 0], [16, 16]),
+                     tv=place([0, 0], HUD_TV_MARGIN, HUD_TV_SCALE)),
+    "PointsText": dict(anchor=[1, 0], offset=[-16, 16],
+                       portrait=place([0, 0], [16, 16 + 33 + HUD_GAP]),
+                       tv=place([1, 0], [-HUD_TV_MARGIN[0], HUD_TV_MARGIN[1]], HUD_TV_SCALE)),
+    "LevelText": dict(anchor=[0.5, 0], offset=[0, 16],
+                      portrait=place([0, 0], [16, 16 + 2 * (33 + HUD_GAP)]),
+                      tv=place([0, 0], [HUD_TV_MARGIN[0], HUD_TV_MARGIN[1] + 33 * HUD_TV_SCALE + HUD_GAP],
+                               HUD_TV_SCALE)),
+}
 
 
 def banner(name, caption, color):
+    # Narrowed to fit a portrait screen's 540.
     return obj(name, components=[{
         "type": "ScreenImage", "anchor": [0.5, 0.3], "offset": [0, 0], "size": [560, 150], "color": color,
-        "text": caption, "textSize": 60, "textColor": [1, 1, 1, 1], "layer": 5}])
+        "text": caption, "textSize": 60, "textColor": [1, 1, 1, 1], "layer": 5,
+        "portrait": place([0.5, 0.3], [0, 0], 0.9), "tv": place([0.5, 0.3], [0, 0], 1.2)}])
 
 
 def sample_scene():
@@ -953,22 +982,42 @@ def sample_scene():
             {"type": "LensDistortion", "amount": 0.3}])]),
         obj("LookAtTarget", position=(0, 1.2, 10)),
         obj("HurtLight", position=(0, 2.5, 1), components=[
-            {"type": "Light", "kind": "point", "color": [2.6, 0.25, 0.15], "intensity": 3, "range": 14}])])
+            {"type": "Light", "kind": "point", "color": [2.6, 0.25, 0.15], "intensity": 3, "range": 14,
+             "flashes": True}])])
     sounds = obj("Sounds", tag="Sounds", children=[
         obj("Effects", components=[{"type": "AudioSource", "volume": 0.8}]),
         obj("Voice", components=[{"type": "AudioSource", "volume": 0.8}]),
         obj("Ambient", components=[{"type": "AudioSource", "clip": "Wind", "loop": True, "volume": 0.25,
                                     "playWhenCreated": True}]),
-        obj("Music", components=[{"type": "AudioSource", "loop": True, "volume": 0.55}])])
+        obj("Music", components=[{"type": "AudioSource", "loop": True, "volume": 0.55, "music": True}])])
     # The stick's vertical value snaps, so a sideways drag that drifts a few degrees reads 0 and
     # does not throw; steering stays analogue.
+    # Beside the runner on a landscape screen; on a portrait one in the band below it, in the
+    # bottom corners.
     controls = obj("Controls", children=[
         obj("Stick", components=[{"type": "OnScreenJoystick", "anchor": [0.13, 0.78], "offset": [0, 0],
+                                  "portrait": place([0, 1], [24, -24]),
                                   "radius": 80, "snapHorizontal": False, "snapVertical": True,
                                   "deadZone": 0.15}]),
         obj("ActionButton", components=[{"type": "OnScreenButton", "anchor": [0.88, 0.78], "offset": [0, 0],
+                                         "portrait": place([1, 1], [-24, -44]),
                                          "size": [120, 120], "label": "JUMP", "operation": "CallTheAction",
-                                         "target": "Player"}])])
+                                         "target": "Player"}]),
+        # Top-right, under the power text: opens the pause menu by touch.
+        obj("PauseButton", components=[{"type": "OnScreenButton", "anchor": [1, 0], "offset": [-16, 64],
+                                        "size": [72, 72], "label": "II", "operation": "PauseGame",
+                                        "target": "PauseMenu",
+                                        # Below the stacked texts; under the power text on a TV.
+                                        "portrait": place([1, 0], [-16, 16 + 2 * (33 + HUD_GAP) + 59 + 16]),
+                                        "tv": place([1, 0], [-HUD_TV_MARGIN[0],
+                                                             HUD_TV_MARGIN[1] + 33 * HUD_TV_SCALE + 2 * HUD_GAP],
+                                                    HUD_TV_SCALE)}])])
+    # Under the win banner; the records behaviour fills in the level and shows it.
+    new_best = obj("NewBest", active=False, components=[{
+        "type": "ScreenImage", "anchor": [0.5, 0.3], "offset": [0, 100], "size": [420, 56],
+        "color": [0.95, 0.75, 0.2, 0.92], "text": "NEW BEST", "textSize": 32,
+        "textColor": [0.1, 0.08, 0.02, 1], "layer": 5,
+        "portrait": place([0.5, 0.3], [0, 90], 0.9), "tv": place([0.5, 0.3], [0, 120], 1.2)}])
     return {"name": "SampleScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.005, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -978,14 +1027,20 @@ def sample_scene():
                 obj("WorldBend", behaviours=[beh("CurvedWorld", Curvature=[0, 0.0005, 0])]),
                 player,
                 sounds,
-                text("LifeText", [0, 0], [16, 16], "Player : 100", [0.75, 1, 0.75, 1]),
-                text("PointsText", [1, 0], [-16, 16], "Power: 30", [1, 0.92, 0.5, 1]),
-                text("LevelText", [0.5, 0], [0, 16], "LEVEL: 1", [1, 1, 1, 1]),
+                text("LifeText", value="Player : 100", color=[0.75, 1, 0.75, 1], **HUD["LifeText"]),
+                text("PointsText", value="Power: 30", color=[1, 0.92, 0.5, 1], **HUD["PointsText"]),
+                text("LevelText", value="LEVEL: 1", color=[1, 1, 1, 1], **HUD["LevelText"]),
                 banner("YouWin", "LEVEL CLEARED!", [0.1, 0.55, 0.25, 0.88]),
                 banner("YouLose", "OUT OF THE RUN", [0.6, 0.1, 0.1, 0.88]),
+                new_best,
+                obj("Records", behaviours=[beh("RunRecords", NewBest="NewBest")]),
                 controls,
                 obj("BigAd", behaviours=[beh("BigAd")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
+                obj("FirstRunHints", behaviours=[beh("FirstRunHints")]),
+                obj("Options", behaviours=[beh("OptionsScreen")]),
+                obj("PauseMenu", behaviours=[beh("PauseMenu", SceneLoader="SceneLoader", Options="Options",
+                                                 Controls="Controls")]),
             ]}
 
 
@@ -1046,7 +1101,12 @@ def intro_scene():
     menu = obj("Menu", behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd")], children=[
         button("StartButton", "START", "FirstLevel", 0),
         button("RateButton", "RATE", "LeaveAReview", 1),
-        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2)])
+        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2),
+        # Above the three, last in focus order: it opens the options screen, not a handler of Menu.
+        obj("OptionsButton", components=[{
+            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -218], "size": [260, 56],
+            "label": "OPTIONS", "textSize": 27, "operation": "OpenOptions", "target": "Options",
+            "order": 3}])])
     title = obj("Title", components=[{
         "type": "TextDisplay", "text": "Volley Run", "size": 46, "color": [1, 0.92, 0.5, 1],
         "anchor": [0.5, 0], "offset": [0, 18], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}])
@@ -1054,6 +1114,10 @@ def intro_scene():
         "type": "TextDisplay", "text": "LEVEL: 1", "size": 26, "color": [1, 1, 1, 1],
         "anchor": [0.5, 0], "offset": [0, 92], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
         behaviours=[beh("ShowStoredLevel")])
+    records = obj("RecordsText", components=[{
+        "type": "TextDisplay", "text": "", "size": 22, "color": [0.85, 0.95, 1, 1],
+        "anchor": [0.5, 0], "offset": [0, 140], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
+        behaviours=[beh("ShowRecords")])
     return {"name": "IntroScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -1065,9 +1129,11 @@ def intro_scene():
                 rig,
                 title,
                 level,
+                records,
                 menu,
                 obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
+                obj("Options", behaviours=[beh("OptionsScreen")]),
             ]}
 
 

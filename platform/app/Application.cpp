@@ -256,9 +256,18 @@ std::optional<int> Application::start() {
 
 bool Application::frame() {
     if (over) return false;
-    const long long f = ++frameCount;
     if (!backend->poll(*rt)) rt->quit();
     if (rt->quitRequested()) return !(over = true);
+    if (backend->hidden()) {
+        // A quarter of a second between looks at the events keeps a hidden game near zero CPU
+        // and still lets it quit or come back promptly (any event wakes it at once).
+        constexpr double kHiddenWait = 0.25;
+        backend->waitForEvents(kHiddenWait);
+        // The time away is no frame's time.
+        backend->elapsed();
+        return true;
+    }
+    const long long f = ++frameCount;
     for (auto& source : sources) source(*rt);
     rt->step(backend->elapsed());
     // Headless runs are checks: a scene that cannot be loaded ends them. A player's game reports

@@ -45,6 +45,13 @@ public:
     virtual double elapsed() = 0;
     // Render and present the frame just run; `frame` counts from 1.
     virtual void present(Runtime& runtime, long long frame, bool last) = 0;
+    // True while nobody can see the picture (the window is minimised or hidden): frames then
+    // neither step nor draw, and sleep in waitForEvents instead.
+    virtual bool hidden() const { return false; }
+    // Sleeps until an event comes or `seconds` have passed.
+    virtual void waitForEvents(double seconds) {}
+    // Frames rendered so far (a test hook).
+    virtual long long framesDrawn() const { return 0; }
 };
 
 // Made by the window module; nullptr with `error` set when no display is available.
@@ -77,12 +84,17 @@ public:
     // Opens the backend and prepares the runtime; the exit status when that fails.
     std::optional<int> start();
     // One frame; false when the game is over (quit, window closed, the frames asked for are
-    // done, or a headless run met a scene that cannot be loaded).
+    // done, or a headless run met a scene that cannot be loaded). While the window is hidden a
+    // frame only takes its events, waiting for them a little (the backend's waitForEvents; a
+    // browser's does nothing, as it stops calling for frames of a hidden page anyway): no step,
+    // no drawing, and it does not count.
     bool frame();
     // Ends the run (a quit keeps the progress the run stored) and gives the exit status.
     int finish();
 
     Runtime& runtime() { return *rt; }
+    // Frames the backend has rendered (a test hook).
+    long long framesDrawn() const { return backend ? backend->framesDrawn() : 0; }
     // Sources feed in the order they were added; the --input script comes after them.
     void addInputSource(InputSource source) { sources.push_back(std::move(source)); }
 

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
@@ -17,6 +20,25 @@
 namespace vr {
 
 namespace {
+
+// The device, for the layouts that differ on a TV or a phone (platform/ui/ScreenLayout.h).
+// VOLLEY_RUN_DEVICE=tv|phone|desktop overrides it, to try a layout on a desktop.
+FormFactor deviceFormFactor(Reports& reports) {
+    if (const char* named = std::getenv("VOLLEY_RUN_DEVICE"); named && *named) {
+        const std::string v = named;
+        if (v == "tv") return FormFactor::Tv;
+        if (v == "phone") return FormFactor::Phone;
+        if (v == "desktop") return FormFactor::Desktop;
+        reports.notice("VOLLEY_RUN_DEVICE: expected tv, phone or desktop, got \"" + v + "\"");
+    }
+#if defined(__ANDROID__)
+    return SDL_IsAndroidTV() ? FormFactor::Tv : FormFactor::Phone;
+#elif defined(__IPHONEOS__)
+    return FormFactor::Phone;
+#else
+    return FormFactor::Desktop;
+#endif
+}
 
 class WindowBackend final : public AppBackend {
 public:
@@ -33,17 +55,11 @@ public:
     }
 
     bool poll(Runtime& rt) override {
-        SDL_Event e;
         bool open = true;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT)
-                open = false;
-            else if (e.type == SDL_WINDOWEVENT)
-                windowEvent(e.window, rt, open);
-            else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
-                window->toggleFullscreen();
-            input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
-        }
+        if (woken) handle(*woken, rt, open);
+        woken.reset();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, rt, open);
         // The frame reads the drawable's size; only this backend writes it.
         window->drawableSize(rt.screen().width, rt.screen().height);
         return open;
@@ -61,6 +77,7 @@ public:
         const bool everyShot = options.screenshotEvery > 0 && frame % options.screenshotEvery == 0;
         if (finalShot || everyShot) renderer.keepNextFrame();
         renderer.render(rt.renderFrame());
+        ++drawn;
         if (finalShot) save(rt, options.screenshot);
         if (everyShot) {
             char name[32];
@@ -71,7 +88,36 @@ public:
         }
     }
 
+    bool hidden() const override { return minimised || unmapped; }
+
+    void waitForEvents(double seconds) override {
+        // The event that wakes us is kept for the next poll; SDL's end-of-poll marker, left in
+        // the queue by the last poll, is no reason to wake.
+        if (woken) return;
+        const Uint64 until = SDL_GetTicks64() + Uint64(seconds * 1000);
+        SDL_Event e;
+        for (Uint64 now = SDL_GetTicks64(); now < until; now = SDL_GetTicks64()) {
+            if (!SDL_WaitEventTimeout(&e, int(until - now))) return;
+            if (e.type != SDL_POLLSENTINEL) {
+                woken = e;
+                return;
+            }
+        }
+    }
+
+    long long framesDrawn() const override { return drawn; }
+
 private:
+    void handle(const SDL_Event& e, Runtime& rt, bool& open) {
+        if (e.type == SDL_QUIT)
+            open = false;
+        else if (e.type == SDL_WINDOWEVENT)
+            windowEvent(e.window, rt, open);
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
+            window->toggleFullscreen();
+        input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
+    }
+
     static bool fullscreenKey(const SDL_Keysym& k) {
         return k.sym == SDLK_F11 ||
                ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT));
@@ -89,6 +135,12 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 minimised = false;
                 break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                unmapped = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                unmapped = false;
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused = false;
                 break;
@@ -99,7 +151,7 @@ private:
                 return;
         }
         // The game stands still while the player is away from it, sound included.
-        const bool pause = minimised || !focused;
+        const bool pause = hidden() || !focused;
         if (pause != paused) {
             paused = pause;
             if (pause)
@@ -120,7 +172,9 @@ private:
     GlesRenderer& renderer;
     AppOptions options;
     Uint64 last;
-    bool minimised = false, focused = true, paused = false;
+    bool minimised = false, unmapped = false, focused = true, paused = false;
+    long long drawn = 0;
+    std::optional<SDL_Event> woken;
 };
 
 }  // namespace
@@ -154,6 +208,7 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     // drawn at its size and scaled to fill the window.
     Screen& screen = runtime.screen();
     screen.onResolution = nullptr;
+    screen.formFactor = deviceFormFactor(runtime.reports());
     // Set-up code reads the screen size before the first frame is drawn.
     window->drawableSize(screen.width, screen.height);
     return std::make_unique<WindowBackend>(runtime, std::move(window), r, options);

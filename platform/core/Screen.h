@@ -5,6 +5,10 @@
 
 namespace vr {
 
+// What the game runs on, as the window backend learns it from the system: a TV is watched from
+// across the room, and a phone is held in the hand.
+enum class FormFactor { Desktop, Phone, Tv };
+
 struct Screen {
     // The window's drawable size in pixels.
     int width = 1280;
@@ -13,6 +17,7 @@ struct Screen {
     int renderWidth = 0;
     int renderHeight = 0;
     bool fullScreen = false;
+    FormFactor formFactor = FormFactor::Desktop;
     // Sets the render resolution. The window backend listens; the picture is rendered at this
     // size and scaled to fill the window, which is not forced to full screen.
     void setResolution(int w, int h, bool full) {

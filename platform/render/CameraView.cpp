@@ -29,13 +29,21 @@ CameraView::CameraView(const SceneObject& cameraObject, const Camera& camera, fl
     view = glm::lookAtLH(position, position + forward, up);
     const float nearPlane = std::max(camera.nearPlane, 1e-4f);
     const float farPlane = std::max(camera.farPlane, nearPlane * 1.001f);
-    projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), std::max(aspect, 1e-4f),
+    aspect = std::max(aspect, 1e-4f);
+    projection = glm::perspectiveLH_NO(verticalFieldOfView(camera.fieldOfView, aspect), aspect,
                                        nearPlane, farPlane);
     viewProjection = projection * view;
     // Gribb and Hartmann: the clip volume's planes read straight off the matrix rows.
     const Mat4 t = glm::transpose(viewProjection);
     planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
     for (Vec4& p : planes) p /= glm::length(Vec3(p));
+}
+
+float CameraView::verticalFieldOfView(float degrees, float aspect) {
+    const float angle = glm::radians(degrees);
+    if (aspect >= 1) return angle;
+    // Opened up so that the narrower side, the width, spans the camera's angle.
+    return 2 * std::atan(std::tan(angle * 0.5f) / aspect);
 }
 
 Vec3 CameraView::project(Vec3 world) const {

@@ -15,10 +15,15 @@ class Camera;
 class CameraView {
 public:
     CameraView() = default;
-    // `aspect` is width / height of the picture; the vertical field of view stays fixed.
-    // `rollScale` below 1 draws the camera's roll about its view direction only partly.
+    // `aspect` is width / height of the picture. The camera's field of view spans the picture's
+    // shorter side: the height on a landscape picture, so wider screens see more at the sides;
+    // the width on a portrait one, so a phone held upright still sees the track's breadth and
+    // the runner, smaller, keeps clear of the controls below it. `rollScale` below 1 draws the
+    // camera's roll about its view direction only partly.
     CameraView(const SceneObject& cameraObject, const Camera& camera, float aspect,
                float rollScale = 1);
+    // The vertical angle, in radians, that a field of view of `degrees` gives at `aspect`.
+    static float verticalFieldOfView(float degrees, float aspect);
 
     Vec3 position{0};
     Vec3 forward{0, 0, 1};

@@ -443,6 +443,7 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
 void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) {
     const Vec2 screen{float(width), float(height)};
     const float scale = screenScale(screen);
+    const ScreenShape shape = screenShape(screen, frame.screen.formFactor);
     std::stable_sort(overlayItems.begin(), overlayItems.end(),
                      [](const OverlayItem& a, const OverlayItem& b) {
                          if (a.layer != b.layer) return a.layer < b.layer;
@@ -454,20 +455,20 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
     for (const OverlayItem& item : overlayItems) {
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
-            const ScreenRect r = placeOnScreen(img.place, img.size, screen);
+            const ScreenRect r = placeOnScreen(img.place, img.size, screen, shape);
             if (img.texture)
                 overlay.image(r, cache.texture(img.texture, true), img.color);
             else
                 overlay.rect(r, img.color);
             if (!img.text.empty()) {
-                const float px = std::max(img.textSize, 1.0f) * scale;
+                const float px = std::max(img.textSize, 1.0f) * scale * img.place.on(shape).scale;
                 const Vec2 block = overlay.font().measure(img.text, px);
                 overlay.text(img.text, px, r.center() - block * 0.5f, img.textColor, true);
             }
         } else {
             const auto& td = static_cast<const TextDisplay&>(*item.component);
             if (td.text.empty()) continue;
-            const TextLayout t = layoutText(overlay.font(), td, screen);
+            const TextLayout t = layoutText(overlay.font(), td, screen, shape);
             if (td.panel) overlay.rect(t.panel, td.panelColor);
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }

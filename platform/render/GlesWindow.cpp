@@ -1,8 +1,10 @@
 #include "platform/render/GlesWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <SDL.h>
+#include <SDL_syswm.h>  // the X display, to look for a window manager
 
 namespace vr {
 
@@ -56,7 +58,6 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
     w->window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  def.width, def.height, flags);
@@ -70,6 +71,8 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(w->context));
+    // Once the window exists, so that the way to full screen can depend on the window manager.
+    if (def.fullscreen) w->setFullscreen(true);
     // Adaptive vsync where the driver has it, else plain vsync; no vsync on request.
     if (!def.vsync)
         SDL_GL_SetSwapInterval(0);
@@ -105,11 +108,64 @@ void GlesWindow::makeCurrent() {
 }
 
 bool GlesWindow::isFullscreen() const {
-    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return covering || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void GlesWindow::setFullscreen(bool on) {
-    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (on == isFullscreen()) return;
+    if (windowManaged()) {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    if (on) {
+        coverDisplay(true);
+        return;
+    }
+    if (covering)
+        coverDisplay(false);
+    else
+        SDL_SetWindowFullscreen(window, 0);
+}
+
+void GlesWindow::coverDisplay(bool on) {
+    if (on) {
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        SDL_GetWindowSize(window, &windowedW, &windowedH);
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+    } else {
+        SDL_SetWindowSize(window, windowedW, windowedH);
+        SDL_SetWindowPosition(window, windowedX, windowedY);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    covering = on;
+}
+
+bool GlesWindow::windowManaged() const {
+#if defined(VR_WITH_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    // A running window manager names its check window on the root window (EWMH); asked each
+    // time, since one may start or stop while the game runs.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && count == 1;
+#else
+    return true;
+#endif
 }
 
 }  // namespace vr

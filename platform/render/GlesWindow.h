@@ -40,13 +40,25 @@ public:
     // Makes this window's context the current one (when several windows exist).
     void makeCurrent();
     bool isFullscreen() const;
+    // Full screen on the window's display. SDL asks the window manager for it; with none (a
+    // bare X server, a kiosk or TV box) nobody would act on that while SDL already reports the
+    // display's size, so the picture would be drawn for a size the window never took. There
+    // the window is moved and sized over the display by hand instead.
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }
     const std::string& videoDriver() const { return driver; }
 
+    // False on an X server without a window manager; true everywhere else.
+    bool windowManaged() const;
+
 private:
     GlesWindow() = default;
+    void coverDisplay(bool on);
+
     SDL_Window* window = nullptr;
+    // Full screen done by hand, and the window's place to go back to.
+    bool covering = false;
+    int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
     void* context = nullptr;
     std::string driver;
 };

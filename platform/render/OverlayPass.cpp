@@ -6,7 +6,8 @@
 
 namespace vr {
 
-TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen) {
+TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen,
+                      ScreenShape shape) {
     // Worked out at the reference size, where the display's size and offset are given; text
     // measures in proportion to its size.
     const float size = std::max(display.size, 1.0f);
@@ -14,8 +15,8 @@ TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 sc
     // A margin of a third of the size around the text gives the panel room to read as one.
     const Vec2 pad(size * 0.35f, size * 0.15f);
     TextLayout t;
-    t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen);
-    const float scale = screenScale(screen);
+    t.panel = placeOnScreen(display.place, block + 2.0f * pad, screen, shape);
+    const float scale = screenScale(screen) * display.place.on(shape).scale;
     t.pixelSize = size * scale;
     t.textTopLeft = t.panel.min + pad * scale;
     return t;

@@ -22,7 +22,8 @@ struct TextLayout {
     Vec2 textTopLeft{0};
     float pixelSize = 0;
 };
-TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen);
+TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen,
+                      ScreenShape shape = ScreenShape::Landscape);
 
 class OverlayPass {
 public:

@@ -27,7 +27,9 @@ public:
 class Camera : public ComponentOf<Camera> {
 public:
     static constexpr const char* kTypeName = "Camera";
-    float fieldOfView = 60.0f;  // vertical, degrees; fixed, so wider screens see more
+    // Degrees across the picture's shorter side (the height on a landscape screen, so wider
+    // screens see more; the width on a portrait one).
+    float fieldOfView = 60.0f;
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
     // Width / height of the drawable, for game code that sizes things by it; the frame loop

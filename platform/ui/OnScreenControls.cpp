@@ -70,13 +70,18 @@ ScreenRect OnScreenJoystick::pixelRect(const Screen& screen) const {
     return placeOnScreen(screen, sidedPlace(), Vec2(2 * radius * scale));
 }
 
+float OnScreenJoystick::pixelRadius(const Screen& screen) const {
+    // From the placed area, so a screen shape that draws the stick larger moves it the same.
+    return pixelRect(screen).size.x * 0.5f;
+}
+
 Vec2 OnScreenJoystick::handlePosition(const Screen& screen) const {
-    const float range = radius * scale * handleRange * screenScale(screen);
+    const float range = pixelRadius(screen) * handleRange;
     return pixelRect(screen).center() + Vec2(horizontal, -vertical) * range;
 }
 
 void OnScreenJoystick::follow(Vec2 position, const Screen& screen) {
-    const float range = radius * scale * handleRange * screenScale(screen);
+    const float range = pixelRadius(screen) * handleRange;
     Vec2 v = (position - pixelRect(screen).center()) / std::max(range, 1e-3f);
     v.y = -v.y;  // screen y grows downward; the stick's vertical value is + for up
     const float length = glm::length(v);

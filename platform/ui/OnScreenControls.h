@@ -3,6 +3,8 @@
 // buttons that call an operation by name. They show (and the renderer draws them) only while the
 // pointer was used last; keys or the pad hide them. Sizes are pixels at a 540-pixel-high screen
 // and scale with the drawable's height; positions are drawable pixels, as pointer events are.
+// Their places follow the screen's shape (ScreenLayout.h): beside the runner on a landscape
+// screen, below it on a portrait one.
 //
 // The UI layer feeds them this frame's pointer events right after the input update (step 1 of
 // the frame order in platform/app/Runtime.h), so a control's values are in place before any
@@ -83,6 +85,8 @@ public:
     float snap(float value, Axis axis) const;
 
     ScreenRect pixelRect(const Screen& screen) const override;
+    // The radius in drawable pixels on this screen.
+    float pixelRadius(const Screen& screen) const;
     // Where the renderer draws the handle: the centre moved by the current values.
     Vec2 handlePosition(const Screen& screen) const;
 

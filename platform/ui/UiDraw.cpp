@@ -12,24 +12,32 @@ namespace vr {
 
 namespace {
 
-UiPrimitive disc(Vec2 centre, float radius, float alpha) {
+UiPrimitive disc(Vec2 centre, float radius, float alpha, Vec3 color = Vec3(1)) {
     UiPrimitive p;
     p.kind = UiPrimitive::Kind::Image;
     p.rect = {centre - Vec2(radius), Vec2(2 * radius)};
-    p.color = {1, 1, 1, alpha};
+    p.color = {color, alpha};
     return p;
+}
+
+// A dark rim under a control's light face, so it reads over the pale track as well as over
+// the grass and the sky.
+void addRim(Vec2 centre, float radius, UiDrawList& out) {
+    out.push_back(disc(centre, radius * 1.06f, 0.28f, Vec3(0.05f, 0.06f, 0.1f)));
 }
 
 void addControl(const OnScreenControl& c, const Screen& screen, UiDrawList& out) {
     const float scale = screenScale(screen);
     if (const auto* stick = dynamic_cast<const OnScreenJoystick*>(&c)) {
         const ScreenRect area = stick->pixelRect(screen);
-        const float r = area.size.x * 0.5f;
+        const float r = stick->pixelRadius(screen);
+        addRim(area.center(), r, out);
         out.push_back(disc(area.center(), r, 0.16f));
         out.push_back(
             disc(stick->handlePosition(screen), r * 0.45f, stick->held() ? 0.55f : 0.38f));
     } else if (const auto* button = dynamic_cast<const OnScreenButton*>(&c)) {
         const ScreenRect area = button->pixelRect(screen);
+        addRim(area.center(), std::min(area.size.x, area.size.y) * 0.5f, out);
         UiPrimitive face;
         face.kind = UiPrimitive::Kind::Image;
         face.rect = area;
