@@ -3,15 +3,16 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
 namespace {
 struct Shot {
-    float forward, up, right;        // clone offset along the player's own axes
+    float forward, up, right;  // clone offset along the player's own axes
     float forceForward, forceUp;
     int cost;
-    int nextNeeds;                   // the next shot only if the power left is at least this
+    int nextNeeds;  // the next shot only if the power left is at least this
 };
 constexpr Shot kVolley[] = {
     {2, 1, 0, 500, 100, 10, 200},
@@ -27,22 +28,23 @@ void PlayerScriptPlatformer::Toss() {
     SceneObject& self = object();
     if (PlayerLife > 150) {
         TemplateRef special = at(Projectiles, ChosenProjectile, "Projectiles");
-        DummyObject = scene().clone(*special, self.position() + self.forward() * 4.0f + self.up() * 2.0f,
-                                    self.rotation());
+        DummyObject = scene().clone(
+            *special, self.position() + self.forward() * 4.0f + self.up() * 2.0f, self.rotation());
         DummyObject->destroy(kCloneLife);
     }
     if (!Bullet) failContent("Bullet is not set");
     for (size_t i = 0; i < std::size(kVolley); ++i) {
         const Shot& s = kVolley[i];
         const Vec3 fwd = self.forward(), up = self.up(), right = self.right();
-        DummyObject = scene().clone(*Bullet, self.position() + fwd * s.forward + up * s.up + right * s.right,
-                                    self.rotation());
+        DummyObject =
+            scene().clone(*Bullet, self.position() + fwd * s.forward + up * s.up + right * s.right,
+                          self.rotation());
         DummyObject->get<PhysicsBody>().addForce(fwd * s.forceForward + up * s.forceUp);
         const float hue = random().range(0.0f, 1.0f);
         const float value = random().range(0.5f, 1.0f);
         DummyObject->child(1).get<Trail>().startColor = colorFromHsv(hue, 1.0f, value);
         DummyObject->destroy(kCloneLife);
-        Points -= s.cost;
+        Points = saturatingSub(Points, s.cost);
         if (i + 1 == std::size(kVolley) || Points < s.nextNeeds) break;
     }
 }
