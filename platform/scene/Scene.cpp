@@ -84,6 +84,7 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
     if (!proto) failContent("template \"" + tmpl.name + "\" has no prototype");
     SceneObject& root = copyTree(*proto, nullptr);
     root.fromTemplate = tmpl.name;
+    root.cloneRoot = true;
     root.localPos = position;
     root.localRot = glm::normalize(rotation);
     const ObjectRef ref = root.ref();
@@ -206,18 +207,23 @@ void Scene::destroy(SceneObject& object, float delay) {
 }
 
 void Scene::destroyImmediately(SceneObject& object) {
-    if (live && run.trace.on()) {
-        nlohmann::json ev{
-            {"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
-        if (!object.fromTemplate.empty()) ev["template"] = object.fromTemplate;
-        run.trace.event("destroyed", ev);
-    }
+    if (live && run.trace.on()) traceDestroyed(object, nullptr);
     if (object.parentObject) {
         auto& sib = object.parentObject->childObjects;
         sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
         object.parentObject = nullptr;
     }
     freeSubtree(object);
+}
+
+void Scene::traceDestroyed(const SceneObject& o, const SceneObject* with) {
+    if (!with || o.cloneRoot) {
+        nlohmann::json ev{{"id", o.id()}, {"name", o.objectName}, {"tag", o.objectTag}};
+        if (!o.fromTemplate.empty()) ev["template"] = o.fromTemplate;
+        if (with) ev["with"] = with->id();
+        run.trace.event("destroyed", ev);
+    }
+    for (const SceneObject* ch : o.childObjects) traceDestroyed(*ch, with ? with : &o);
 }
 
 void Scene::freeSubtree(SceneObject& o) {

@@ -199,6 +199,10 @@ private:
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void freeSubtree(SceneObject& o);
+    // The flight recorder's "destroyed" line for `o`, and one for every clone below it, which
+    // leaves with it ("with": the id of the object destroyed). So clone lines minus destroyed
+    // lines are the clones alive in the scene; a scene that is replaced takes its own along.
+    void traceDestroyed(const SceneObject& o, const SceneObject* with);
     void listBehaviour(Behaviour& b);
     void reportFailure(Behaviour& b, const char* step, const std::string& what);
     void compactLists();
