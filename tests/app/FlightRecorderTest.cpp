@@ -207,7 +207,7 @@ protected:
     std::vector<std::unique_ptr<Template>> templates;
 };
 
-TEST_F(RecorderInCode, ClonesThatLeaveWithTheirParentAreRecordedToo) {
+TEST_F(RecorderInCode, EveryCloneThatLeavesIsRecordedWithWhatTookIt) {
     Scene& scene = rt.scene();
     const Quat still(1, 0, 0, 0);
     SceneObject& segment = *scene.clone(*makeTemplate("Segment"), {0, 0, 0}, still);
@@ -216,21 +216,28 @@ TEST_F(RecorderInCode, ClonesThatLeaveWithTheirParentAreRecordedToo) {
     SceneObject& pebble = *scene.clone(*makeTemplate("Pebble"), {2, 0, 0}, still);
     pebble.setParent(&piece);
     scene.create("Plain", &segment);  // made, not cloned: never recorded
-    SceneObject& alone = *scene.clone(*makeTemplate("Alone"), {3, 0, 0}, still);
+    SceneObject& stays = *scene.clone(*makeTemplate("Stays"), {3, 0, 0}, still);
+    scene.clone(*makeTemplate("Rider"), {4, 0, 0}, still)->setParent(&stays);
+    scene.create("Fixture");
     const uint64_t segmentId = segment.id();
     segment.destroy();
     testing_support::stepFrames(rt, 1);
+    EXPECT_TRUE(stays.ref().isValid());
+    rt.replaceScene(rt.makeScene("Next"));  // takes the rest along
 
     const auto clones = lines("clone");
     std::map<std::string, json> gone;
     for (const json& d : lines("destroyed")) gone[d["template"].get<std::string>()] = d;
-    ASSERT_EQ(clones.size(), 4u);
-    ASSERT_EQ(gone.size(), 3u);
+    ASSERT_EQ(clones.size(), 5u);
+    ASSERT_EQ(gone.size(), clones.size());  // one line each, and none for the rest
+    for (const auto& [name, line] : gone) EXPECT_EQ(line["clone"], true) << name;
     EXPECT_FALSE(gone["Segment"].contains("with"));
     EXPECT_EQ(gone["Piece"]["with"], segmentId);
     EXPECT_EQ(gone["Pebble"]["with"], segmentId);
-    EXPECT_FALSE(gone.contains("Alone"));
-    EXPECT_TRUE(alone.ref().isValid());
+    for (const char* name : {"Stays", "Rider"}) {
+        EXPECT_EQ(gone[name]["with_scene"], "Run") << name;
+        EXPECT_FALSE(gone[name].contains("with")) << name;
+    }
 }
 
 TEST_F(RecorderInCode, MemoryLineEverySecondOfGameTimeCountsTheLiveObjects) {
