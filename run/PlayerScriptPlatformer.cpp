@@ -1,4 +1,5 @@
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 #include <cmath>
 
@@ -169,7 +170,7 @@ void PlayerScriptPlatformer::whenCreated() {
     SettingsStore& store = rt.store();
     if (!store.hasKey(kCurrentLevel)) store.setInt(kCurrentLevel, 1);
     CurrentLevelInt = store.getInt(kCurrentLevel);
-    PlayerLevelTarget = store.getInt(kCurrentLevel) * 10;
+    PlayerLevelTarget = saturatingMul(store.getInt(kCurrentLevel), 10);
 
     {
         const float r = rnd.range(0.0f, 1.1f);
@@ -196,6 +197,14 @@ void PlayerScriptPlatformer::whenCreated() {
     GetOne = sc.findAllWithTag("One");
 
     chosenPlayer = store.getInt(kChosenPlayer);
+    if (chosenPlayer < 0 || chosenPlayer >= kCharacterCount) {
+        // Another build, or a hand-edited file: any other child would be the camera rig or the
+        // hurt light, or nothing at all, and the run could never start.
+        sc.reports().notice("progress store: \"CHOSENPLAYER\" holds " +
+                            std::to_string(chosenPlayer) + ", not a character from 0 to " +
+                            std::to_string(kCharacterCount - 1) + "; showing character 0");
+        chosenPlayer = 0;
+    }
     SceneObject& character = object().child(chosenPlayer);
     anim = ComponentRef<AnimationController>(character.get<AnimationController>());
     character.setActive(true);

@@ -32,6 +32,8 @@ class PlayerScriptPlatformer : public BehaviourOf<PlayerScriptPlatformer> {
 public:
     static constexpr const char* kTypeName = "PlayerScriptPlatformer";
     static const BehaviourType* registeredType;
+    // The player object's first children are the characters, the title scene's 99 in its order.
+    static constexpr int kCharacterCount = 99;
 
     // ----- the run record, in declaration order -----
     ComponentRef<CharacterMover> controller;  // internal; found

@@ -4,6 +4,7 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
@@ -20,16 +21,16 @@ void PlayerScriptPlatformer::triggerEntered(Collider& other) {
         ChangetheView();
         anim->setFlag("HURT", true);
         ShowHurtLight();
-        PlayerLife = PlayerLife - kObstacleDamage - PlayerLevel;
+        PlayerLife = saturatingSub(saturatingSub(PlayerLife, kObstacleDamage), PlayerLevel);
         if (!HurtObject) failContent("HurtObject is not set");
         SceneObject& self = object();
         DummyObject = scene().clone(*HurtObject, self.position() + self.forward(), self.rotation());
         DummyObject->destroy(kHurtEffectLife);
     }
-    if (tag == "Food") PlayerLife += 5;
-    if (tag == "FoodGreen") PlayerLife += 10;
-    if (tag == "Points") Points += 10;
-    if (tag == "PointsTwo") Points += 100;
+    if (tag == "Food") PlayerLife = saturatingAdd(PlayerLife, 5);
+    if (tag == "FoodGreen") PlayerLife = saturatingAdd(PlayerLife, 10);
+    if (tag == "Points") Points = saturatingAdd(Points, 10);
+    if (tag == "PointsTwo") Points = saturatingAdd(Points, 100);
 }
 
 void PlayerScriptPlatformer::ShowHurtLight() {

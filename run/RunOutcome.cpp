@@ -8,6 +8,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
@@ -79,7 +80,7 @@ void PlayerScriptPlatformer::AnticipatedChangeLevel() {
 void PlayerScriptPlatformer::ChangeLevel() {
     if (ChangedIsDone) return;
     // One more than the level this run started at, whatever the store holds by now.
-    CurrentLevelInt += 1;
+    CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
     SettingsStore& store = service<Runtime>().store();
     store.setInt(kCurrentLevel, CurrentLevelInt);
     store.flush();

@@ -3,6 +3,7 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
@@ -41,7 +42,7 @@ void PlayerScriptPlatformer::Toss() {
         const float value = random().range(0.5f, 1.0f);
         DummyObject->child(1).get<Trail>().startColor = colorFromHsv(hue, 1.0f, value);
         DummyObject->destroy(kCloneLife);
-        Points -= s.cost;
+        Points = saturatingSub(Points, s.cost);
         if (i + 1 == std::size(kVolley) || Points < s.nextNeeds) break;
     }
 }

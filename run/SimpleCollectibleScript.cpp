@@ -4,6 +4,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
@@ -55,8 +56,9 @@ void SimpleCollectibleScript::hit(SceneObject& obstacle) {
     AlreadyCollided = true;
     playSound();
     runRecord(target).ShowHurtLight();
-    runRecord(target).PlayerLevel += 1;
-    runRecord(target).Points += 30;
+    PlayerScriptPlatformer& record = runRecord(target);
+    record.PlayerLevel = saturatingAdd(record.PlayerLevel, 1);
+    record.Points = saturatingAdd(record.Points, 30);
     const Vec3 at = object().position();
     if (!collectEffect) failContent("collectEffect is not set");
     DummyObject = scene().clone(*collectEffect, at, Quat(1, 0, 0, 0));
@@ -76,8 +78,10 @@ void SimpleCollectibleScript::Collect() {
         DummyObject = scene().clone(*collectEffect, object().position(), Quat(1, 0, 0, 0));
         DummyObject->destroy(kEffectLife);
     }
-    if (CollectibleType == CollectibleTypes::Food) runRecord(target).PlayerLife += 5;
-    if (CollectibleType == CollectibleTypes::Points) runRecord(target).Points += 10;
+    if (CollectibleType == CollectibleTypes::Food)
+        runRecord(target).PlayerLife = saturatingAdd(runRecord(target).PlayerLife, 5);
+    if (CollectibleType == CollectibleTypes::Points)
+        runRecord(target).Points = saturatingAdd(runRecord(target).Points, 10);
     object().destroy();
 }
 

@@ -1,7 +1,11 @@
 #include "platform/app/Runtime.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>  // the resident size, from /proc
 #include <optional>
+
+#include <unistd.h>  // sysconf, for the page size
 
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentError.h"
@@ -302,7 +306,30 @@ void Runtime::endOfFrame() {
     activeScene->endOfFrame();
     if (!pendingScene.empty()) finishLoad();
     // The frame line describes the world as the next frame will find it.
-    if (traceService.on()) traceFrame();
+    if (traceService.on()) {
+        if (clockService.timePrecise() >= nextMemoryLine) traceMemory();
+        traceFrame();
+    }
+}
+
+namespace {
+// The process's resident memory in kilobytes, 0 where the system does not tell.
+long residentKilobytes() {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long size = 0;
+        if (std::fscanf(f, "%ld %ld", &size, &pages) != 2) pages = 0;
+        std::fclose(f);
+    }
+    return pages * (sysconf(_SC_PAGESIZE) / 1024);
+}
+}  // namespace
+
+void Runtime::traceMemory() {
+    nextMemoryLine = std::floor(clockService.timePrecise()) + 1;
+    traceService.event("memory", {{"objects", objectTable.liveCount()},
+                                  {"scene_objects", activeScene->objectCount()},
+                                  {"rss_kb", residentKilobytes()}});
 }
 
 namespace {

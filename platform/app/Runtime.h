@@ -25,8 +25,9 @@
 //  8. Effects advance: particles and trails, on the game clock.
 //  9. End of frame: objects destroyed "now" and those whose delay has run out go (with their
 //     children and pending scheduled calls); a finished load replaces the scene; the flight
-//     recorder writes its frame line; then the ads service finishes the loads due and moves its
-//     card, which a close press closes only after every behaviour's turn.
+//     recorder writes its frame line (after its memory line, once a second of game time); then
+//     the ads service finishes the loads due and moves its card, which a close press closes only
+//     after every behaviour's turn.
 // 10. Render and present (Application::frame; skipped headless). The renderer only reads.
 //
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
@@ -167,6 +168,9 @@ private:
     void tellTriggerReports(const std::vector<TriggerEvent>& events);
     void endOfFrame();
     void traceFrame();
+    // Once a second of game time: the live scene objects and the process's resident memory,
+    // what a soak watches for growth.
+    void traceMemory();
     // Moves the loading screen on by one frame and swaps the scenes when it is done.
     void finishLoad();
 
@@ -197,6 +201,7 @@ private:
     double loadShown = 0;
     uint64_t frame = 0;
     double physicsDebt = 0;
+    double nextMemoryLine = 0;
     UiDrawList uiDrawList;
     // Particle spawns draw from a stream of their own, so that effects leave the order of the
     // game's draws alone; it runs on across scene loads.

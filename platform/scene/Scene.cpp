@@ -22,6 +22,8 @@ Scene::Scene(const SceneServices& services, std::string name, bool isLive)
 Scene::~Scene() {
     // Teardown: every object leaves, so physics and audio let go of them; no reports.
     tearingDown = true;
+    if (live && run.trace.on())
+        for (SceneObject* root : roots()) traceDestroyed(*root, nullptr, true);
     for (SceneObject* root : roots()) freeSubtree(*root);
 }
 
@@ -84,6 +86,7 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
     if (!proto) failContent("template \"" + tmpl.name + "\" has no prototype");
     SceneObject& root = copyTree(*proto, nullptr);
     root.fromTemplate = tmpl.name;
+    root.cloneRoot = true;
     root.localPos = position;
     root.localRot = glm::normalize(rotation);
     const ObjectRef ref = root.ref();
@@ -206,18 +209,26 @@ void Scene::destroy(SceneObject& object, float delay) {
 }
 
 void Scene::destroyImmediately(SceneObject& object) {
-    if (live && run.trace.on()) {
-        nlohmann::json ev{
-            {"id", object.id()}, {"name", object.objectName}, {"tag", object.objectTag}};
-        if (!object.fromTemplate.empty()) ev["template"] = object.fromTemplate;
-        run.trace.event("destroyed", ev);
-    }
+    if (live && run.trace.on()) traceDestroyed(object, nullptr, false);
     if (object.parentObject) {
         auto& sib = object.parentObject->childObjects;
         sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
         object.parentObject = nullptr;
     }
     freeSubtree(object);
+}
+
+void Scene::traceDestroyed(const SceneObject& o, const SceneObject* with, bool withScene) {
+    if ((!with && !withScene) || o.cloneRoot) {
+        nlohmann::json ev{{"id", o.id()}, {"name", o.objectName}, {"tag", o.objectTag}};
+        if (!o.fromTemplate.empty()) ev["template"] = o.fromTemplate;
+        ev["clone"] = o.cloneRoot;
+        if (with) ev["with"] = with->id();
+        if (withScene) ev["with_scene"] = sceneName;
+        run.trace.event("destroyed", ev);
+    }
+    const SceneObject* takenWith = withScene ? nullptr : with ? with : &o;
+    for (const SceneObject* ch : o.childObjects) traceDestroyed(*ch, takenWith, withScene);
 }
 
 void Scene::freeSubtree(SceneObject& o) {

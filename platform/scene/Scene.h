@@ -200,6 +200,11 @@ private:
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void freeSubtree(SceneObject& o);
+    // The flight recorder's "destroyed" line for `o`, and one for every clone below it, which
+    // leaves with it ("with": the id of the object destroyed); when the scene itself goes
+    // (`withScene`), one for every clone in the subtree ("with_scene": the scene's name). So the
+    // clone lines minus the destroyed lines marked "clone" are the clones alive at any moment.
+    void traceDestroyed(const SceneObject& o, const SceneObject* with, bool withScene);
     void listBehaviour(Behaviour& b);
     void reportFailure(Behaviour& b, const char* step, const std::string& what);
     void compactLists();

@@ -127,6 +127,7 @@ private:
     bool selfActive = true;
     bool hierarchyActive = true;
     bool destroyMarked = false;
+    bool cloneRoot = false;  // made by Scene::clone, which recorded it
     SceneObject* parentObject = nullptr;
     std::vector<SceneObject*> childObjects;
     Vec3 localPos{0};

@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/Runtime.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "platform/store/SettingsStore.h"
 #include "tests/app/AppHarness.h"
 #include "tests/content/TempContent.h"
+#include "tests/support/Headless.h"
 
 namespace vr::testing_support {
 namespace {
@@ -171,6 +173,88 @@ TEST_F(FlightRecorder, FrameLinesWatchScalarFieldsAndPositionsUnderStableNeverRe
     ASSERT_EQ(ballIdFirstFrame.size(), 4u);  // four balls, four ids, none reused
     EXPECT_GT(ballIdFirstFrame.begin()->first, *spawnerIds.begin());
     for (const auto& c : of("clone")) EXPECT_TRUE(ballIdFirstFrame.count(c["id"].get<uint64_t>()));
+}
+
+// A runtime built in code, its recorder writing to a file that the test reads back.
+class RecorderInCode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setUpHeadless(rt, {.frameTime = 0.25, .emptyScene = "Run"});
+        ASSERT_TRUE(rt.trace().open(path.string()));
+    }
+    TemplateRef makeTemplate(const std::string& name) {
+        SceneObject& root = rt.content().prototypes().create(name);
+        root.setTemplateName(name);
+        rt.content().prototypes().create("Inside", &root);
+        auto t = std::make_unique<Template>();
+        t->name = name;
+        t->root = root.ref();
+        templates.push_back(std::move(t));
+        return templates.back().get();
+    }
+    std::vector<json> lines(const std::string& kind) {
+        rt.trace().close();
+        std::vector<json> out;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (json l = json::parse(line); l["ev"] == kind) out.push_back(l);
+        return out;
+    }
+
+    TempContent dir;
+    std::filesystem::path path = dir.root / "trace.jsonl";
+    Runtime rt;
+    std::vector<std::unique_ptr<Template>> templates;
+};
+
+TEST_F(RecorderInCode, EveryCloneThatLeavesIsRecordedWithWhatTookIt) {
+    Scene& scene = rt.scene();
+    const Quat still(1, 0, 0, 0);
+    SceneObject& segment = *scene.clone(*makeTemplate("Segment"), {0, 0, 0}, still);
+    SceneObject& piece = *scene.clone(*makeTemplate("Piece"), {1, 0, 0}, still);
+    piece.setParent(&segment);
+    SceneObject& pebble = *scene.clone(*makeTemplate("Pebble"), {2, 0, 0}, still);
+    pebble.setParent(&piece);
+    scene.create("Plain", &segment);  // made, not cloned: never recorded
+    SceneObject& stays = *scene.clone(*makeTemplate("Stays"), {3, 0, 0}, still);
+    scene.clone(*makeTemplate("Rider"), {4, 0, 0}, still)->setParent(&stays);
+    scene.create("Fixture");
+    const uint64_t segmentId = segment.id();
+    segment.destroy();
+    testing_support::stepFrames(rt, 1);
+    EXPECT_TRUE(stays.ref().isValid());
+    rt.replaceScene(rt.makeScene("Next"));  // takes the rest along
+
+    const auto clones = lines("clone");
+    std::map<std::string, json> gone;
+    for (const json& d : lines("destroyed")) gone[d["template"].get<std::string>()] = d;
+    ASSERT_EQ(clones.size(), 5u);
+    ASSERT_EQ(gone.size(), clones.size());  // one line each, and none for the rest
+    for (const auto& [name, line] : gone) EXPECT_EQ(line["clone"], true) << name;
+    EXPECT_FALSE(gone["Segment"].contains("with"));
+    EXPECT_EQ(gone["Piece"]["with"], segmentId);
+    EXPECT_EQ(gone["Pebble"]["with"], segmentId);
+    for (const char* name : {"Stays", "Rider"}) {
+        EXPECT_EQ(gone[name]["with_scene"], "Run") << name;
+        EXPECT_FALSE(gone[name].contains("with")) << name;
+    }
+}
+
+TEST_F(RecorderInCode, MemoryLineEverySecondOfGameTimeCountsTheLiveObjects) {
+    Scene& scene = rt.scene();
+    testing_support::stepFrames(rt, 4);  // 1 s
+    for (int i = 0; i < 5; ++i) scene.create("Extra");
+    testing_support::stepFrames(rt, 4);
+    const uint32_t live = rt.objects().liveCount();
+    const auto memory = lines("memory");
+    ASSERT_EQ(memory.size(), 3u);
+    EXPECT_NEAR(memory[0]["t"].get<double>(), 0.25, 1e-9);  // the first frame, then whole seconds
+    EXPECT_NEAR(memory[1]["t"].get<double>(), 1.0, 1e-9);
+    EXPECT_NEAR(memory[2]["t"].get<double>(), 2.0, 1e-9);
+    EXPECT_EQ(memory[2]["objects"].get<uint32_t>(), live);
+    EXPECT_EQ(memory[2]["objects"].get<uint32_t>() - memory[1]["objects"].get<uint32_t>(), 5u);
+    EXPECT_EQ(memory[2]["scene_objects"].get<size_t>(), scene.objectCount());
+    EXPECT_GT(memory[2]["rss_kb"].get<long>(), 1000);
 }
 
 TEST(FlightRecorderOff, NothingIsWrittenAndTheRunIsTheSame) {

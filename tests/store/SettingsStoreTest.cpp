@@ -235,6 +235,21 @@ TEST_F(SettingsStoreTest, FlushIntoUnwritableFolderFails) {
     EXPECT_EQ(readBytes(folder / "full" / SettingsStore::kFileName / "inside"), "kept");
 }
 
+TEST_F(SettingsStoreTest, PlantedTemporaryLinkIsNeverFollowed) {
+    const fs::path victim = folder / "victim";
+    writeBytes(victim, "untouched");
+    {
+        SettingsStore store(file, &reports);
+        // Planted while the game runs, under the temporary name older builds used.
+        fs::create_symlink(victim, folder / "progress.json.tmp");
+        store.setInt("CURRENTLEVEL", 2);
+        ASSERT_TRUE(store.flush());
+    }
+    EXPECT_EQ(readBytes(victim), "untouched");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(SettingsStore(file).getInt("CURRENTLEVEL"), 2);
+}
+
 TEST_F(SettingsStoreTest, OversizedFileIsKeptAsideUnread) {
     const std::string big =
         R"({"version":1,"values":{"A":1}})" + std::string(SettingsStore::kMaxFileBytes, ' ');
