@@ -60,13 +60,13 @@ public:
         const bool everyShot = options.screenshotEvery > 0 && frame % options.screenshotEvery == 0;
         if (finalShot || everyShot) renderer.keepNextFrame();
         renderer.render(rt.renderFrame());
-        if (finalShot) save(rt, options.screenshot);
+        if (finalShot) save(options.screenshot);
         if (everyShot) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
             std::error_code ec;
             std::filesystem::create_directories(options.screenshotDir, ec);
-            save(rt, (std::filesystem::path(options.screenshotDir) / name).string());
+            save((std::filesystem::path(options.screenshotDir) / name).string());
         }
     }
 
@@ -109,8 +109,11 @@ private:
         }
     }
 
-    void save(Runtime& rt, const std::string& path) {
-        if (!renderer.screenshot(path)) rt.reports().notice("cannot write the screenshot " + path);
+    std::string failure() const override { return failed; }
+
+    void save(const std::string& path) {
+        if (!renderer.screenshot(path) && failed.empty())
+            failed = "cannot write the screenshot " + path;
     }
 
     Runtime& runtime;
@@ -120,6 +123,7 @@ private:
     AppOptions options;
     Uint64 last;
     bool minimised = false, focused = true, paused = false;
+    std::string failed;
 };
 
 }  // namespace
