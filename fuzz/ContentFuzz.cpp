@@ -13,6 +13,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/JsonReader.h"
 #include "platform/input/Input.h"
 
 namespace {
