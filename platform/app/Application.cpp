@@ -54,9 +54,56 @@ CLI::Validator secondsBetween(double lo, double hi) {
         "S");
 }
 
+CLI::Validator nonEmpty() {
+    return CLI::Validator(
+        [](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
+        "");
+}
+
+// Text in a one-line message: control characters shown as escapes.
+std::string oneLine(const std::string& v) {
+    std::string out;
+    for (const char ch : v) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            out += esc;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// A value echoed in a message: quoted, on one line, cut when long.
+std::string shown(const std::string& v) {
+    constexpr size_t kMaxShown = 40;
+    return "\"" + oneLine(v.substr(0, kMaxShown)) + (v.size() > kMaxShown ? "...\"" : "\"");
+}
+
+// One side of a window size: decimal digits only, no sign or spaces, within the limits.
+std::optional<int> windowSide(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int n = std::stoi(text);
+    if (n < kMinWindowSide || n > kMaxWindowSide) return std::nullopt;
+    return n;
+}
+
 }  // namespace
 
-std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    const auto w = windowSide(text.substr(0, x)), h = windowSide(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
+std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o, std::FILE* out,
+                                    std::FILE* err) {
     CLI::App app{"Volley Run: run, steer, jump and throw volleys along an endless track."};
     app.set_version_flag("--version", std::string("volley-run ") + VR_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window, sound or real time");
@@ -67,11 +114,14 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     // Without the check a negative seed would wrap around to a huge one without a word.
     app.add_option("--seed", o.seed, "Seed of the random stream")
         ->check(wholeNumber(0, std::numeric_limits<unsigned long long>::max()));
-    app.add_option("--scene", o.scene, "Scene to start instead of the launch scene");
-    app.add_option("--data-dir", o.dataDir, "Folder for the progress store");
+    // An empty value would read as "not given" and quietly do something else.
+    app.add_option("--scene", o.scene, "Scene to start instead of the launch scene")
+        ->check(nonEmpty());
+    app.add_option("--data-dir", o.dataDir, "Folder for the progress store")->check(nonEmpty());
     app.add_option("--content-dir", o.contentDir, "Folder of the game's content")
         ->check(CLI::ExistingDirectory);
-    CLI::Option* trace = app.add_option("--trace", o.trace, "Write the flight recorder to FILE");
+    CLI::Option* trace =
+        app.add_option("--trace", o.trace, "Write the flight recorder to FILE")->check(nonEmpty());
     // A misspelt class would only give empty lists, so names are checked against the registry.
     app.add_option("--trace-watch", o.traceWatch,
                    "List objects with this behaviour class on every frame line (repeatable)")
@@ -90,53 +140,59 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
     app.add_flag("--autoplay", o.autoplay, "Let the game play itself");
     std::string size;
-    app.add_option("--size", size, "Window size WxH");
+    app.add_option("--size", size, "Window size WxH")->check(nonEmpty());
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     bool noVsync = false;
     app.add_flag("--no-vsync", noVsync, "Do not wait for the display's refresh");
     app.add_flag("--mute", o.mute, "No sound");
     app.add_flag("--no-browser", o.noBrowser, "Record web addresses instead of opening them");
-    app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE")
+        ->check(nonEmpty());
     std::vector<std::string> every;
     app.add_option("--screenshot-every", every, "Write every Nth frame as PNG into DIR")
         ->expected(2);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        std::printf("%s", app.help().c_str());
+        std::fprintf(out, "%s", app.help().c_str());
         return 0;
     } catch (const CLI::CallForVersion& e) {
-        std::printf("%s\n", app.version().c_str());
+        std::fprintf(out, "%s\n", app.version().c_str());
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "volley-run: %s (see --help)\n", e.what());
+        std::fprintf(err, "volley-run: %s (see --help)\n", oneLine(e.what()).c_str());
         return 2;
     }
     o.vsync = !noVsync;
     o.ads = ads == "on";
     if (!size.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
-            (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 16384 || h > 16384) {
-            std::fprintf(stderr, "volley-run: --size: expected WxH such as 1280x720, got \"%s\"\n",
-                         size.c_str());
+        const auto parsed = parseWindowSize(size);
+        if (!parsed) {
+            std::fprintf(err, "volley-run: --size: expected WxH from %dx%d to %dx%d, got %s\n",
+                         kMinWindowSide, kMinWindowSide, kMaxWindowSide, kMaxWindowSide,
+                         shown(size).c_str());
             return 2;
         }
-        o.width = w;
-        o.height = h;
+        o.width = parsed->first;
+        o.height = parsed->second;
     }
     if (!every.empty()) {
-        try {
-            o.screenshotEvery = std::stoi(every[0]);
-        } catch (...) {
-            o.screenshotEvery = 0;
-        }
-        if (o.screenshotEvery < 1) {
-            std::fprintf(stderr, "volley-run: --screenshot-every: expected N DIR with N >= 1\n");
+        const std::string& n = every[0];
+        const bool digits =
+            !n.empty() && n.size() <= 6 && n.find_first_not_of("0123456789") == std::string::npos;
+        o.screenshotEvery = digits ? std::stoi(n) : 0;
+        if (o.screenshotEvery < 1 || every[1].empty()) {
+            std::fprintf(err, "volley-run: --screenshot-every: expected N DIR with N >= 1\n");
             return 2;
         }
         o.screenshotDir = every[1];
+    }
+    // A headless run draws nothing, so there would be no picture to write.
+    if (o.headless && (!o.screenshot.empty() || o.screenshotEvery > 0)) {
+        std::fprintf(err,
+                     "volley-run: --screenshot and --screenshot-every need a window; "
+                     "they cannot be used with --headless\n");
+        return 2;
     }
     if (o.headless && o.frameTime == 0) o.frameTime = 1.0 / 60.0;
     return std::nullopt;
@@ -243,8 +299,17 @@ std::optional<int> Application::start() {
     if (auto failed = prepareRuntime(*rt, options)) return failed;
     if (!options.input.empty()) {
         try {
-            addInputSource([script = ScriptedInput::fromFile(options.input), frame = uint64_t(0)](
-                               Runtime& rt) mutable { script.feed(++frame, rt.input()); });
+            // A misspelt operation would do nothing at all, so names are checked against what the
+            // behaviour classes offer.
+            const auto offered = [](const std::string& operation) {
+                const BehaviourRegistry& registry = BehaviourRegistry::global();
+                for (const std::string& name : registry.names())
+                    if (registry.find(name)->operation(operation)) return true;
+                return false;
+            };
+            addInputSource(
+                [script = ScriptedInput::fromFile(options.input, offered),
+                 frame = uint64_t(0)](Runtime& rt) mutable { script.feed(++frame, rt.input()); });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "volley-run: --input: %s\n", e.what());
             return 2;
@@ -280,6 +345,11 @@ bool Application::frame() {
     }
     const bool last = f == options.frames || rt->quitRequested();
     backend->present(*rt, f, last);
+    if (const std::string failed = backend->failure(); !failed.empty()) {
+        std::fprintf(stderr, "volley-run: %s\n", failed.c_str());
+        status = 2;
+        return !(over = true);
+    }
     if (last) over = true;
     return !over;
 }

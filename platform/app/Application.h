@@ -1,9 +1,11 @@
 #pragma once
 // The volley-run executable: command line, set-up of the runtime and its backends, the loop.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vr {
@@ -52,15 +54,25 @@ public:
     virtual void waitForEvents(double seconds) {}
     // Frames rendered so far (a test hook).
     virtual long long framesDrawn() const { return 0; }
+    // What the backend could not do that the command line asked for (a screenshot it could not
+    // write); empty while all is well. It ends the run with status 2.
+    virtual std::string failure() const { return {}; }
 };
 
 // Made by the window module; nullptr with `error` set when no display is available.
 std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions& options,
                                               std::string& error);
 
+// The window sizes --size accepts, per side.
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+// "WxH" (or "WXH") with both sides whole numbers within those limits; nullopt otherwise.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
+
 // Parses the command line; returns the exit status when the program should stop at once
-// (help, version, bad option), otherwise nullopt.
-std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options);
+// (help, version, bad option), otherwise nullopt. Help and version go to `out`, errors to `err`.
+std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options,
+                                    std::FILE* out = stdout, std::FILE* err = stderr);
 
 // Sets up a runtime from the options (content, store, trace, random seed, scene). Returns the
 // exit status on failure.

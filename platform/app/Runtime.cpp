@@ -10,6 +10,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/content/WebAddress.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -399,9 +400,35 @@ void Runtime::quit() {
     if (traceService.on()) traceService.event("quit");
 }
 
+namespace {
+// An address as a report shows it: one line, control characters as escapes, cut when long.
+std::string shownAddress(const std::string& url) {
+    constexpr size_t kMaxShown = 200;
+    std::string out;
+    for (size_t i = 0; i < url.size() && i < kMaxShown; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (c >= 0x20 && c != 0x7f) {
+            out += char(c);
+            continue;
+        }
+        static const char* kHex = "0123456789abcdef";
+        out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    }
+    return url.size() > kMaxShown ? out + "..." : out;
+}
+}  // namespace
+
 bool Runtime::openUrl(const std::string& url) {
-    if (url.rfind("https://", 0) != 0) {
-        reportService.notice("refused to open a web address that is not https: " + url);
+    // Only the hosts of the project's own addresses: the system's handler gets nothing else.
+    const std::string host = httpsHost(url);
+    bool configured = false;
+    for (const auto& [key, address] : settings.urls)
+        configured = configured || (!host.empty() && httpsHost(address) == host);
+    if (!configured) {
+        reportService.notice(
+            "refused to open a web address that is not a well-formed https "
+            "address of the project's hosts: " +
+            shownAddress(url));
         return false;
     }
     if (traceService.on()) traceService.event("open_url", {{"url", url}});

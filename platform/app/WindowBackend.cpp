@@ -78,13 +78,13 @@ public:
         if (finalShot || everyShot) renderer.keepNextFrame();
         renderer.render(rt.renderFrame());
         ++drawn;
-        if (finalShot) save(rt, options.screenshot);
+        if (finalShot) save(options.screenshot);
         if (everyShot) {
             char name[32];
             std::snprintf(name, sizeof name, "frame-%06lld.png", frame);
             std::error_code ec;
             std::filesystem::create_directories(options.screenshotDir, ec);
-            save(rt, (std::filesystem::path(options.screenshotDir) / name).string());
+            save((std::filesystem::path(options.screenshotDir) / name).string());
         }
     }
 
@@ -162,8 +162,11 @@ private:
         }
     }
 
-    void save(Runtime& rt, const std::string& path) {
-        if (!renderer.screenshot(path)) rt.reports().notice("cannot write the screenshot " + path);
+    std::string failure() const override { return failed; }
+
+    void save(const std::string& path) {
+        if (!renderer.screenshot(path) && failed.empty())
+            failed = "cannot write the screenshot " + path;
     }
 
     Runtime& runtime;
@@ -175,6 +178,7 @@ private:
     bool minimised = false, unmapped = false, focused = true, paused = false;
     long long drawn = 0;
     std::optional<SDL_Event> woken;
+    std::string failed;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/content/ContentLibrary.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 #include "platform/content/AssetShelf.h"
@@ -14,6 +13,7 @@
 #include "platform/content/ProjectSettings.h"
 #include "platform/content/Synth.h"
 #include "platform/content/TextureData.h"
+#include "platform/content/WebAddress.h"
 #include "platform/scene/AnimationController.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
@@ -23,16 +23,6 @@ namespace vr {
 namespace fs = std::filesystem;
 
 namespace {
-
-Json readJsonFile(const fs::path& path) {
-    std::ifstream in(path);
-    if (!in) throw ContentError(path.string(), "", "cannot be read");
-    try {
-        return Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw ContentError(path.string(), "", std::string("is not valid JSON: ") + e.what());
-    }
-}
 
 MaterialRef parseMaterial(ContentLibrary& library, const std::string& name,
                           const AssetDefinition& d) {
@@ -74,6 +64,11 @@ struct ContentLibrary::Impl {
     AssetShelf<std::shared_ptr<const AnimationClip>> animations{"animation clip"};
     // Templates are defined by files of their own, templates/NAME.json, not in asset files.
     AssetShelf<std::unique_ptr<Template>> templates{"template"};
+    // How many levels of objects each built template's tree has.
+    std::map<std::string, int> templateHeights;
+    // Objects being built right now, one inside the other (a template is built inside the
+    // object that first places it).
+    int building = 0;
 };
 
 ContentLibrary::ContentLibrary(const SceneServices& services, fs::path root)
@@ -102,7 +97,7 @@ bool adUnitIdForm(const std::string& id) {
 
 void ContentLibrary::loadProject(ProjectSettings& s) {
     const fs::path file = rootDir / "project.json";
-    const Json doc = readJsonFile(file);
+    const Json doc = readContentJson(file);
     JsonReader r(doc, file.string(), "");
     s.launchScene = r.text("launchScene", s.launchScene);
     s.physicsStep = r.real("physicsStep", s.physicsStep,
@@ -133,9 +128,10 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
         for (auto it = urls.begin(); it != urls.end(); ++it) {
             if (!it->is_string()) r.fail("urls", "wrong type: \"" + it.key() + "\" is not text");
             const std::string url = it->get<std::string>();
-            if (url.rfind("https://", 0) != 0)
+            if (httpsHost(url).empty())
                 throw ContentError(file.string(), jsonPathJoin("/urls", it.key()),
-                                   "only https:// addresses are allowed");
+                                   "only https:// addresses are allowed, written out in full "
+                                   "(https://host/path; no spaces or control characters)");
             s.urls[it.key()] = url;
         }
     }
@@ -148,17 +144,19 @@ void ContentLibrary::indexAssets() {
     if (impl->indexed) return;
     impl->indexed = true;
     const fs::path dir = rootDir / "assets";
-    if (!fs::is_directory(dir)) return;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return;
     std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".json") files.push_back(e.path());
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) throw ContentError(dir.string(), "", "cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
     const std::map<std::string, AssetDefinitions*> sections = {
         {"meshes", &impl->meshes},       {"textures", &impl->textures},
         {"materials", &impl->materials}, {"clips", &impl->clips},
         {"curves", &impl->curves},       {"animations", &impl->animations}};
     for (const auto& f : files) {
-        const Json doc = readJsonFile(f);
+        const Json doc = readContentJson(f);
         if (!doc.is_object()) throw ContentError(f.string(), "", "expected an object of sections");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             const auto section = sections.find(it.key());
@@ -385,9 +383,44 @@ std::unique_ptr<Behaviour> ContentLibrary::parseBehaviour(const Json& desc, Cont
     return b;
 }
 
+namespace {
+
+int levelsAbove(const SceneObject* o) {
+    int n = 0;
+    for (; o; o = o->parent()) ++n;
+    return n;
+}
+
+int treeHeight(const SceneObject& root) {
+    int height = 0;
+    std::vector<std::pair<const SceneObject*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        const auto [o, level] = stack.back();
+        stack.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < o->childCount(); ++i) stack.push_back({&o->child(i), level + 1});
+    }
+    return height;
+}
+
+std::string tooDeep() {
+    return "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+           " levels (children, generated objects and placed templates all count)";
+}
+
+}  // namespace
+
 SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneObject* parent,
                                          ContentContext& ctx, const std::string& path) {
     JsonReader r(desc, ctx.file, path);
+    // Deep trees would overflow the stack here and in every walk of the scene later; templates
+    // built on the way count as well, since they are built inside this call.
+    struct Building {
+        int& count;
+        ~Building() { --count; }
+    } building{++impl->building};
+    const int level = levelsAbove(parent) + 1;
+    if (level > kMaxObjectDepth || impl->building > kMaxObjectDepth) r.fail("", tooDeep());
     SceneObject* objPtr = nullptr;
     const std::string tmplName = r.text("template");
     if (!tmplName.empty()) {
@@ -395,6 +428,8 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         findAt(ctx.file, r.pathOf("template"), [&] { t = findTemplate(tmplName); });
         SceneObject* proto = t->root.get();
         if (!proto) r.fail("template", "template \"" + tmplName + "\" contains itself");
+        if (level - 1 + impl->templateHeights[tmplName] > kMaxObjectDepth)
+            r.fail("template", tooDeep());
         objPtr = &scene.copyTree(*proto, parent);
         objPtr->setTemplateName(tmplName);
     } else {
@@ -462,25 +497,25 @@ TemplateRef ContentLibrary::findTemplate(const std::string& name) {
         .get(name,
              [&](std::unique_ptr<Template>& slot) {
                  const fs::path file = rootDir / "templates" / (name + ".json");
-                 if (name.empty() || name.find('/') != std::string::npos ||
-                     name.find("..") != std::string::npos || !fs::exists(file))
-                     impl->templates.missing(name);
+                 std::error_code ec;
+                 if (!isPlainFileName(name) || !fs::exists(file, ec)) impl->templates.missing(name);
                  // Shelved with no root yet: placing the template inside itself finds it so.
                  slot = std::make_unique<Template>();
                  slot->name = name;
-                 const Json doc = readJsonFile(file);
+                 const Json doc = readContentJson(file);
                  ContentContext ctx(*this, file.string());
                  SceneObject& root = buildObject(doc, *prototypeScene, nullptr, ctx, "");
                  root.setTemplateName(name);
                  resolveRefs(ctx, *prototypeScene, &root);
+                 impl->templateHeights[name] = treeHeight(root);
                  slot->root = root.ref();
              })
         .get();
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           fs::exists(rootDir / "scenes" / (name + ".json"));
+    std::error_code ec;
+    return isPlainFileName(name) && fs::exists(rootDir / "scenes" / (name + ".json"), ec);
 }
 
 void ContentLibrary::buildScene(Scene& scene, const std::string& name) {
@@ -493,7 +528,7 @@ void ContentLibrary::buildScene(Scene& scene, const std::string& name) {
 std::vector<ObjectRef> ContentLibrary::buildSceneObjects(Scene& scene, const std::string& name) {
     if (!hasScene(name)) throw ContentError("", "", "no scene named \"" + name + "\"");
     const fs::path file = rootDir / "scenes" / (name + ".json");
-    const Json doc = readJsonFile(file);
+    const Json doc = readContentJson(file);
     JsonReader r(doc, file.string(), "");
     ContentContext ctx(*this, file.string());
     r.text("name");

@@ -30,6 +30,10 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
                                                         const std::string& file,
                                                         const std::string& path);
 
+// Scene objects nest at most this many levels deep in a scene or template, counting the
+// levels of the templates placed in it; ours need about five.
+constexpr int kMaxObjectDepth = 32;
+
 class ContentLibrary {
 public:
     // Templates are built into a prototype scene made with `services`.

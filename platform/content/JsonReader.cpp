@@ -1,7 +1,13 @@
 #include "platform/content/JsonReader.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vr {
 
@@ -35,6 +41,70 @@ std::string jsonPathJoin(const std::string& base, const std::string& key) {
             k += c;
     }
     return base + "/" + k;
+}
+
+std::string readContentFile(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    // Opened without waiting, so a pipe in the content's place cannot hold the game up, and
+    // checked on the open file, so nothing can be swapped in between the check and the read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ContentError(name, "", std::string("cannot be read: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw ContentError(name, "", std::string("cannot be read: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw ContentError(name, "", "is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) throw ContentError(name, "", "is not a regular file");
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw ContentError(name, "", std::string("cannot be read: ") + std::strerror(errno));
+        }
+        text.append(buffer, size_t(n));
+    }
+    return text;
+}
+
+Json parseContentJson(const std::string& text, const std::string& file) {
+    struct TooDeep {};
+    // The parser itself keeps its own stack, but copying, comparing or printing a document
+    // recurses once per level.
+    const Json::parser_callback_t depthCheck = [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth)
+            throw TooDeep{};
+        return true;
+    };
+    try {
+        return Json::parse(text, depthCheck);
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers too large for a double.
+        throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
+    } catch (const TooDeep&) {
+        throw ContentError(
+            file, "",
+            "lists and objects nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+}
+
+Json readContentJson(const std::filesystem::path& file) {
+    return parseContentJson(readContentFile(file), file.string());
+}
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    return true;
 }
 
 bool Range::holds(double v) const {

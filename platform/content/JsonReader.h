@@ -3,6 +3,7 @@
 // parsers and the asset generators alike. Every key asked for is remembered, so finish() can
 // reject keys nobody asked for; every error names the file, the JSON path and the problem.
 // A key that is absent or null takes the default given with the read.
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -18,6 +19,22 @@ namespace vr {
 using Json = nlohmann::json;
 
 std::string jsonPathJoin(const std::string& base, const std::string& key);
+
+// Lists and objects nest at most this deep in a content document (ours need about a dozen);
+// deeper is refused before anything walks it.
+constexpr int kMaxJsonDepth = 128;
+
+// The whole text of a content file. Throws ContentError naming the file when it is a folder,
+// anything else that is not a regular file (a pipe would block the game), or unreadable.
+std::string readContentFile(const std::filesystem::path& file);
+// `text` parsed as the document `file`; throws ContentError when it is not JSON or nests
+// deeper than kMaxJsonDepth.
+Json parseContentJson(const std::string& text, const std::string& file);
+// readContentFile, then parseContentJson.
+Json readContentJson(const std::filesystem::path& file);
+// Whether `name` may stand for a file of its own in a content folder: not empty, no folder
+// separators, no "..", no control characters.
+bool isPlainFileName(const std::string& name);
 
 // The numbers a value may take, and the words used when it is outside them.
 struct Range {

@@ -214,7 +214,8 @@ std::optional<double> readCutoff(JsonReader& doc) {
     return doc.number("cutoff", 0, kFrequency);
 }
 
-std::vector<float> renderDocument(JsonReader& doc);
+// `depth` counts the layers clips this document sits in.
+std::vector<float> renderDocument(JsonReader& doc, int depth);
 
 std::vector<float> renderTone(JsonReader& doc) {
     Voice v;
@@ -411,7 +412,13 @@ std::vector<float> renderSequence(JsonReader& doc) {
     return out;
 }
 
-std::vector<float> renderLayers(JsonReader& doc) {
+// Layers in layers are a tree of mixes; a few levels are all any sound needs, and each level
+// holds a whole clip's samples while the ones below it are made.
+constexpr int kMaxLayerDepth = 8;
+
+std::vector<float> renderLayers(JsonReader& doc, int depth) {
+    if (depth >= kMaxLayerDepth)
+        doc.fail("", "layers nest deeper than " + std::to_string(kMaxLayerDepth) + " levels");
     const double volume = doc.number("volume", 1, kLevel);
     const json& list = requiredList(doc, "layers");
     if (list.empty()) doc.fail("layers", "has no layers");
@@ -421,7 +428,7 @@ std::vector<float> renderLayers(JsonReader& doc) {
         JsonReader layer(list[i], doc.file(), doc.pathOf("layers", i));
         // Read here, so the layer's own document knows the key as well.
         const double offset = layer.number("offset", 0, kTime);
-        std::vector<float> part = renderDocument(layer);
+        std::vector<float> part = renderDocument(layer, depth + 1);
         size_t first = size_t(std::lround(offset * kRate));
         if (double(first + part.size()) > kMaxSeconds * kRate + 1)
             layer.fail("", "ends at " + show(offset + double(part.size()) / kRate) +
@@ -432,12 +439,12 @@ std::vector<float> renderLayers(JsonReader& doc) {
     return out;
 }
 
-std::vector<float> renderDocument(JsonReader& doc) {
+std::vector<float> renderDocument(JsonReader& doc, int depth) {
     const std::string kind = doc.requiredText("kind");
     if (kind == "tone") return renderTone(doc);
     if (kind == "noise") return renderNoise(doc);
     if (kind == "sequence") return renderSequence(doc);
-    if (kind == "layers") return renderLayers(doc);
+    if (kind == "layers") return renderLayers(doc, depth);
     doc.fail("kind", "unknown sound kind \"" + kind + "\"; " +
                          JsonReader::oneOf({"tone", "noise", "sequence", "layers"}));
 }
@@ -456,7 +463,7 @@ float softClip(float x) {
 AudioClipRef synthesizeClip(const std::string& name, const nlohmann::json& params,
                             const std::string& file, const std::string& basePath) {
     JsonReader doc(params, file, basePath);
-    std::vector<float> mono = renderDocument(doc);
+    std::vector<float> mono = renderDocument(doc, 0);
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->samples.resize(mono.size() * AudioClip::kChannels);

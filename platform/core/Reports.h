@@ -32,22 +32,35 @@ const T& at(const std::vector<T>& list, int index, const char* listName = "list"
 
 class Reports {
 public:
-    // Reports a content failure once per (behaviour, object, what).
+    // At most this many different reports are kept and shown; past it, new ones are counted.
+    static constexpr size_t kMaxKept = 200;
+
+    // Reports a content failure once per behaviour, object and kind of failure: the object is
+    // known by its template when it was cloned from one (`objectTemplate`), and the kind is
+    // `what` with its numbers left out, so a failure that names a changing index or count is
+    // still one failure.
     void contentFailure(const std::string& behaviour, const std::string& object,
-                        const std::string& step, const std::string& what);
+                        const std::string& step, const std::string& what,
+                        const std::string& objectTemplate = "");
     // A one-line notice for the player or maintainer, printed once per text.
     void notice(const std::string& text);
 
     int contentFailureCount() const { return failures; }
+    // Reports not kept because kMaxKept were kept already.
+    int droppedCount() const { return dropped; }
     const std::vector<std::string>& messages() const { return lines; }
     void setQuiet(bool q) { quiet = q; }
     // Called for every new report line (the flight recorder listens here).
     std::function<void(const std::string& kind, const std::string& line)> listener;
 
 private:
+    // Keeps and shows `line` the first time `key` comes.
+    void report(const std::string& key, const std::string& line, const char* kind);
+
     std::set<std::string> seen;
     std::vector<std::string> lines;
     int failures = 0;
+    int dropped = 0;
     bool quiet = false;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 
 #include "platform/content/JsonReader.h"
 
@@ -106,14 +105,7 @@ void Input::defineButton(ButtonDefinition b) {
 }
 
 void Input::loadDefinitions(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw ContentError(file, "", "cannot be read");
-    Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::exception& e) {
-        throw ContentError(file, "", std::string("is not valid JSON: ") + e.what());
-    }
+    const Json doc = readContentJson(file);
     JsonReader top(doc, file, "");
     top.text("about");  // free text for whoever edits the file
     // Parsed in full before any is defined, so a bad file leaves the old definitions alone.

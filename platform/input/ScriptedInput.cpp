@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
+
+#include "platform/content/ContentError.h"
+#include "platform/content/JsonReader.h"
 
 namespace vr {
 
-ScriptedInput ScriptedInput::fromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return fromText(ss.str(), path);
+ScriptedInput ScriptedInput::fromFile(const std::string& path, const OperationCheck& known) {
+    std::string text;
+    try {
+        text = readContentFile(path);
+    } catch (const ContentError& e) {
+        throw std::runtime_error(path + ": " + e.problem);
+    }
+    return fromText(text, path, known);
 }
 
-ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string& name) {
+ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string& name,
+                                      const OperationCheck& known) {
     ScriptedInput s;
     std::istringstream lines(text);
     std::string line;
@@ -76,6 +81,8 @@ ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string
         } else if (kind == "call") {
             e.kind = InputEvent::Kind::Call;
             if (!(w >> e.operation)) bad("expected an operation name");
+            if (known && !known(e.operation))
+                bad("no behaviour offers an operation named \"" + e.operation + "\"");
         } else {
             bad("unknown event \"" + kind + "\" (key, pad, axis, pointer or call)");
         }

@@ -8,6 +8,7 @@
 //   20 axis 0 -0.8           pad axis INDEX VALUE (-1..1)
 //   30 pointer down 100 200  pointer down/move/up X Y (drawable pixels; the mouse pointer)
 //   50 call CallTheAction    an operation by name, called on every active behaviour offering it
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,9 +19,14 @@ namespace vr {
 
 class ScriptedInput {
 public:
-    // Throws std::runtime_error naming the file and line for a bad line.
-    static ScriptedInput fromFile(const std::string& path);
-    static ScriptedInput fromText(const std::string& text, const std::string& name = "input");
+    // Says whether some behaviour offers the operation a "call" line names.
+    using OperationCheck = std::function<bool(const std::string& operation)>;
+
+    // Throws std::runtime_error naming the file and line for a bad line, a "call" of an
+    // operation `known` does not know among them when it is given.
+    static ScriptedInput fromFile(const std::string& path, const OperationCheck& known = {});
+    static ScriptedInput fromText(const std::string& text, const std::string& name = "input",
+                                  const OperationCheck& known = {});
 
     // Pushes the events of `frame` (1-based, the frame about to run) into `input`.
     void feed(uint64_t frame, Input& input);

@@ -32,7 +32,8 @@ void scheduleCall(Behaviour& b, const std::string& operation, float firstDelay, 
     const OperationDecl* op = b.type().operation(operation);
     if (!op) {
         scene.reports().contentFailure(b.typeName(), b.object().name(), "schedule",
-                                       "no operation named \"" + operation + "\"");
+                                       "no operation named \"" + operation + "\"",
+                                       b.object().templateName());
         return;
     }
     Behaviour* self = &b;

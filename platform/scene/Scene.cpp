@@ -421,7 +421,8 @@ void Scene::runQueuedCalls() {
         if (callees.empty()) {
             run.reports.contentFailure(
                 "call by name", target ? target->name() : "", call.asker,
-                "no active behaviour offers \"" + call.operation + "\" on " + where);
+                "no active behaviour offers \"" + call.operation + "\" on " + where,
+                target ? target->templateName() : "");
             continue;
         }
         // Collected first: an operation may switch other objects on or off.
@@ -481,7 +482,8 @@ void Scene::guarded(Behaviour& b, const char* step, const std::function<void()>&
 }
 
 void Scene::reportFailure(Behaviour& b, const char* step, const std::string& what) {
-    run.reports.contentFailure(b.typeName(), b.object().name(), step, what);
+    run.reports.contentFailure(b.typeName(), b.object().name(), step, what,
+                               b.object().templateName());
 }
 
 }  // namespace vr

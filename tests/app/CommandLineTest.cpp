@@ -77,6 +77,25 @@ TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
         {"--trace-watch", "CallProbe"},  // without --trace
         {"--trace", "t.jsonl", "--trace-watch", "NoSuchBehaviour"},
         {"--headless=banana"},
+        // Sizes: overflowing, signed, padded or with more than two numbers.
+        {"--size", "4294968096x600"},
+        {"--size", "800x4294967896"},
+        {"--size", "+800x600"},
+        {"--size", " 800x600"},
+        {"--size", "800x600x2"},
+        {"--size", "63x600"},
+        {"--size", "800x16385"},
+        {"--size", "800x600\nmore"},
+        // An empty value is not the same as no value.
+        {"--size", ""},
+        {"--scene", ""},
+        {"--trace", ""},
+        {"--screenshot", ""},
+        {"--data-dir", ""},
+        // Nothing is drawn in a headless run, so there is nothing to write.
+        {"--headless", "--screenshot", "x.png"},
+        {"--headless", "--screenshot-every", "2", "shots"},
+        {"--screenshot-every", "3x", "shots"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -86,6 +105,20 @@ TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("volley-run: ", 0), 0u) << err;
+    }
+}
+
+TEST(CommandLine, ASizeIsTwoWholeNumbersWithinTheLimits) {
+    struct Case {
+        const char* text;
+        int width, height;
+    } cases[] = {{"800x600", 800, 600}, {"64X16384", 64, 16384}, {"01280x0720", 1280, 720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AppOptions o;
+        ASSERT_EQ(parse({"--size", c.text}, o), std::nullopt);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
     }
 }
 
@@ -160,6 +193,58 @@ TEST_F(GameProcess, ASceneThatCannotBeLoadedExitsThree) {
         EXPECT_EQ(run(args), 3) << log();
         EXPECT_NE(log().find(c.says), std::string::npos) << log();
     }
+}
+
+TEST_F(GameProcess, ContentFilesThatAreNoFilesExitThreeWithTheirName) {
+    struct Case {
+        const char* folder;  // made where a file belongs
+        const char* says;
+    } cases[] = {
+        {"scenes/Start.json", "Start.json: /: is a folder, not a file"},
+        {"input.json", "input.json: /: is a folder, not a file"},
+        {"templates/Ball.json", "Ball.json: /: is a folder, not a file"},
+        {"assets/more.json", "more.json: /: is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TempContent content({{"project.json", R"({"launchScene": "Start"})"},
+                             {"scenes/Start.json", R"({"objects": [{"template": "Ball"},
+                               {"components": [{"type": "MeshRenderer", "material": "Red"}]}]})"},
+                             {"templates/Ball.json", "{}"},
+                             {"assets/main.json", R"({"materials": {"Red": {}}})"}});
+        std::filesystem::remove(content.root / c.folder);
+        std::filesystem::create_directories(content.root / c.folder);
+        EXPECT_EQ(run({"--headless", "--frames", "2", "--content-dir", content.root.string()}), 3)
+            << log();
+        EXPECT_NE(log().find(c.says), std::string::npos) << log();
+    }
+}
+
+TEST_F(GameProcess, AnInputScriptCallingAnOperationNobodyOffersExitsTwoWithItsLine) {
+    data.write("input.txt", "# presses\n1 key down space\n2 call NoSuchOperation\n");
+    const std::string script = (data.root / "input.txt").string();
+    EXPECT_EQ(run({"--headless", "--frames", "5", "--content-dir", fixture("engine-only"),
+                   "--input", script}),
+              2)
+        << log();
+    EXPECT_NE(log().find(script + ":3: no behaviour offers an operation named \"NoSuchOperation\""),
+              std::string::npos)
+        << log();
+}
+
+TEST_F(GameProcess, AScreenshotThatCannotBeWrittenExitsTwo) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The GL driver keeps some memory until the process ends; that is not what is tested here.
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    ::setenv("ASAN_OPTIONS", (asan + ":detect_leaks=0").c_str(), 1);
+    const int status = run({"--frames", "2", "--mute", "--no-browser", "--size", "320x180",
+                            "--content-dir", fixture("engine-only"), "--screenshot",
+                            (data.root / "no-such-folder" / "shot.png").string()});
+    ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    ::unsetenv("SDL_VIDEODRIVER");
+    if (status == 1) GTEST_SKIP() << "no offscreen window: " << log();
+    EXPECT_EQ(status, 2) << log();
+    EXPECT_NE(log().find("volley-run: cannot write the screenshot"), std::string::npos) << log();
 }
 
 TEST_F(GameProcess, BadProjectSettingsExitThreeAndABadOptionTwo) {

@@ -1,6 +1,11 @@
 // Input scripts for headless runs: events land in the frame they name, bad lines are named.
 #include "platform/input/ScriptedInput.h"
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -64,6 +69,39 @@ TEST(ScriptedInput, BadLinesNameTheFileTheLineAndTheProblem) {
         }
     }
     EXPECT_THROW(ScriptedInput::fromFile("/nonexistent/input.txt"), std::runtime_error);
+}
+
+TEST(ScriptedInput, ACallOfAnOperationNobodyOffersIsNamedWithItsLine) {
+    const auto known = [](const std::string& op) { return op == "Jump"; };
+    EXPECT_NO_THROW(ScriptedInput::fromText("1 call Jump\n", "demo", known));
+    try {
+        ScriptedInput::fromText("1 call Jump\n\n3 call Jupm\n", "demo", known);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "demo:3: no behaviour offers an operation named \"Jupm\"");
+    }
+}
+
+TEST(ScriptedInput, AScriptThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vr-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.txt");
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.txt", "is a folder, not a file"},
+        {"pipe.txt", "is not a regular file"},  // opening it for reading would wait for a writer
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        try {
+            ScriptedInput::fromFile(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), path + ": " + problem);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
