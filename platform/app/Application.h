@@ -83,6 +83,7 @@ public:
     int finish();
 
     Runtime& runtime() { return *rt; }
+    const AppOptions& appOptions() const { return options; }
     // Sources feed in the order they were added; the --input script comes after them.
     void addInputSource(InputSource source) { sources.push_back(std::move(source)); }
 

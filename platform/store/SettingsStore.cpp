@@ -185,6 +185,7 @@ bool SettingsStore::writeFile() {
     const std::string syncError = synced ? "" : errnoText();
     ::close(dir);
     if (!synced) return fail("cannot sync folder " + folder.string() + ": " + syncError);
+    if (committed) committed();
     return true;
 }
 
