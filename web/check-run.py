@@ -32,15 +32,21 @@ def draws(lines):
     return [(e["f"], e["kind"], e["lo"], e["hi"], e["value"]) for e in lines if e["ev"] == "random"]
 
 
-def segments(lines):
-    """The segments' clones and removals: (frame, event, id), and the clone positions."""
+def clones(lines, template=None):
+    """Clones and removals (of one template, or all): (frame, event, id, template), and the
+    clone positions."""
     events, positions = [], []
     for e in lines:
-        if e["ev"] in ("clone", "destroyed") and e.get("template") == SEGMENT:
-            events.append((e["f"], e["ev"], e["id"]))
+        if e["ev"] in ("clone", "destroyed") and template in (None, e.get("template")):
+            events.append((e["f"], e["ev"], e["id"], e.get("template")))
             if e["ev"] == "clone":
                 positions.append(e["position"])
     return events, positions
+
+
+def first_difference(a, b):
+    n = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return n, (a[n] if n < len(a) else "none"), (b[n] if n < len(b) else "none")
 
 
 def watched_positions(lines):
@@ -131,15 +137,19 @@ def main():
         faults.append(f"random draws differ at draw {n} of {len(rd)}: page "
                       f"{wd[n] if n < len(wd) else 'none'}, desktop {rd[n] if n < len(rd) else 'none'}")
 
-    (we, wp), (re_, rp) = segments(web), segments(ref)
+    (we, _), (re_, _) = clones(web, SEGMENT), clones(ref, SEGMENT)
     if not re_:
         faults.append("the desktop trace has no track segments")
     if we != re_:
-        n = next((i for i, (a, b) in enumerate(zip(we, re_)) if a != b), min(len(we), len(re_)))
-        faults.append(f"segment recycling differs at event {n}: page "
-                      f"{we[n] if n < len(we) else 'none'}, desktop {re_[n] if n < len(re_) else 'none'}")
+        faults.append("segment recycling differs at event %d: page %s, desktop %s" %
+                      first_difference(we, re_))
+    # Everything else the run cloned and removed (pickups, volleys, effects) too.
+    (wa, wp), (ra, rp) = clones(web), clones(ref)
+    if wa != ra:
+        faults.append("clones and removals differ at event %d: page %s, desktop %s" %
+                      first_difference(wa, ra))
     elif not all(close(a, b) for a, b in zip(wp, rp)):
-        faults.append("segment positions differ by more than 1e-3")
+        faults.append("clone positions differ by more than 1e-3")
 
     wpos, rpos = watched_positions(web), watched_positions(ref)
     if len(wpos) != len(rpos):
@@ -172,8 +182,9 @@ def main():
     for fault in faults:
         print(f"test-web: {fault}", file=sys.stderr)
     if not faults:
-        print(f"test-web: {web_frames} frames, {len(rd)} random draws and {len(re_)} segment "
-              f"events as on the desktop, positions within {worst:.2g}, screenshot of "
+        print(f"test-web: {web_frames} frames, {len(rd)} random draws, {len(re_)} segment "
+              f"events and {len(ra)} clones and removals as on the desktop, positions within "
+              f"{worst:.2g}, screenshot of "
               f"{spread}{'+' if spread >= 1000 else ''} colours")
     return 1 if faults else 0
 

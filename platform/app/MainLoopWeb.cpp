@@ -45,7 +45,11 @@ void frameCallback(void* arg) {
     std::printf("volley-run: ended with status %d after %lld frames, %.1f frames per second\n",
                 status, frames, frames > 1 && seconds > 0 ? double(frames - 1) / seconds : 0.0);
     std::fflush(stdout);
-    EM_ASM({ if (Module.vrEnded) Module.vrEnded($0); }, status);
+    EM_ASM(
+        {
+            if (Module.vrEnded) Module.vrEnded($0);
+        },
+        status);
 }
 
 }  // namespace

@@ -82,10 +82,12 @@ private:
                 open = false;
                 return;
             case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab the player left
                 minimised = true;
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
                 minimised = false;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:

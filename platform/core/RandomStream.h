@@ -23,7 +23,8 @@ public:
     virtual Vec3 insideUnitSphere() = 0;
 };
 
-// One recorded draw: the kind ("int", "real" or "sphere"), the bounds asked for and the value given.
+// One recorded draw: the kind ("int", "real" or "sphere"), the bounds asked for and the value
+// given.
 struct RandomDraw {
     std::string kind;
     float lo = 0;
