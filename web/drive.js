@@ -5,6 +5,10 @@
 //
 //   node web/drive.js URL CONSOLE_OUT SCREENSHOT_OUT [TIMEOUT_SECONDS]
 //
+// VR_PROFILE=DIR keeps the browser's profile (its IndexedDB among it) in DIR for the next page;
+// VR_PROBE=FILE:ARG runs the async function in FILE with ARG in the page once the game ended and
+// writes what it returns to the console file as "probe: RESULT".
+//
 // Exits 0 when the page said the game ended, 1 on a time-out or a browser failure.
 'use strict';
 const { spawn } = require('child_process');
@@ -19,7 +23,10 @@ if (!url || !consoleOut || !shotOut) {
 }
 const timeoutMs = Number(timeoutArg || 600) * 1000;
 const browser = process.env.VR_CHROMIUM || 'chromium';
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vr-chromium-'));
+const keepProfile = Boolean(process.env.VR_PROFILE);
+const profile = keepProfile ? process.env.VR_PROFILE
+  : fs.mkdtempSync(path.join(os.tmpdir(), 'vr-chromium-'));
+fs.mkdirSync(profile, { recursive: true });
 
 const chrome = spawn(browser, [
   '--headless=new', '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check',
@@ -94,7 +101,7 @@ listeners.push((msg) => {
 
 function cleanUp(code) {
   const done = () => {
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    if (!keepProfile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
     process.exit(code);
   };
   if (chrome.exitCode !== null || chrome.signalCode !== null) return done();
@@ -113,6 +120,15 @@ function cleanUp(code) {
   const ok = await ended;
   clearTimeout(timer);
   lines.push(`drive: page ${ok ? 'ended' : 'timed out'} after ${Date.now() - started} ms`);
+  if (ok && process.env.VR_PROBE) {
+    const [file, arg] = process.env.VR_PROBE.split(':');
+    const fn = fs.readFileSync(file, 'utf8').trim();
+    const { result, exceptionDetails } = await send('Runtime.evaluate', {
+      expression: `(${fn})(${JSON.stringify(arg || '')})`, awaitPromise: true, returnByValue: true,
+    }, sessionId);
+    lines.push(exceptionDetails ? `probe failed: ${exceptionDetails.exception && exceptionDetails.exception.description}`
+      : `probe: ${result.value}`);
+  }
   try {
     const { data } = await send('Page.captureScreenshot', { format: 'png' }, sessionId);
     fs.writeFileSync(shotOut, Buffer.from(data, 'base64'));

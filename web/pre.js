@@ -53,12 +53,16 @@ Module['vrSyncStore'] = function () {
   FS.syncfs(false, function (err) {
     vrSyncing = false;
     if (err) console.error('volley-run: progress could not be copied to lasting storage (' + err + ')');
-    if (Module['vrStoreSynced']) Module['vrStoreSynced'](!err);
     if (vrSyncAgain) {
       vrSyncAgain = false;
       Module['vrSyncStore']();
     }
   });
+};
+
+// True when no copy is under way or waiting (the test's probe waits for it).
+Module['vrStoreIdle'] = function () {
+  return !vrSyncing && !vrSyncAgain;
 };
 
 // Browsers start sound only after a gesture: the first key, click or touch resumes SDL's audio
