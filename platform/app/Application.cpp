@@ -242,6 +242,12 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
         rt.reports().listener = [&rt](const std::string& kind, const std::string& line) {
             rt.trace().event(kind.c_str(), {{"text", line}});
         };
+        // The draws' order is part of the game's rules; the record shows every one of them.
+        if (auto* seeded = dynamic_cast<SeededRandom*>(&rt.random()))
+            seeded->observer = [&rt](const RandomDraw& d) {
+                rt.trace().event(
+                    "random", {{"kind", d.kind}, {"lo", d.lo}, {"hi", d.hi}, {"value", d.value}});
+            };
         rt.store().observer = [&rt](const char* ev, const std::string& key, int value) {
             if (std::string(ev) == "store_set")
                 rt.trace().event(ev, {{"key", key}, {"value", value}});

@@ -107,6 +107,7 @@ public:
     Runtime& runtime() { return *rt; }
     // Frames the backend has rendered (a test hook).
     long long framesDrawn() const { return backend ? backend->framesDrawn() : 0; }
+    const AppOptions& appOptions() const { return options; }
     // Sources feed in the order they were added; the --input script comes after them.
     void addInputSource(InputSource source) { sources.push_back(std::move(source)); }
 

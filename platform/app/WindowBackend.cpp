@@ -135,7 +135,7 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 minimised = false;
                 break;
-            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_HIDDEN:  // also a browser tab the player left
                 unmapped = true;
                 break;
             case SDL_WINDOWEVENT_SHOWN:

@@ -5,18 +5,31 @@
 
 namespace vr {
 
+uint64_t SeededRandom::below(uint64_t n) {
+    // Values from `limit` up are drawn again, so that every remainder is equally likely.
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % n;
+    uint64_t x = engine();
+    while (x >= limit) x = engine();
+    return x % n;
+}
+
 int SeededRandom::range(int lo, int hiExclusive) {
-    if (hiExclusive <= lo) return lo;
-    std::uniform_int_distribution<int> d(lo, hiExclusive - 1);
-    return d(engine);
+    int v = lo;
+    if (hiExclusive > lo)
+        v = int(int64_t(lo) + int64_t(below(uint64_t(int64_t(hiExclusive) - int64_t(lo)))));
+    if (observer) observer({"int", float(lo), float(hiExclusive), float(v)});
+    return v;
 }
 
 float SeededRandom::range(float lo, float hi) {
-    if (!(hi > lo)) return lo;
-    // 24 random bits over [0, 2^24] so that both ends can come out.
-    std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
-    const float u = float(d(engine)) / float(1u << 24);
-    return lo + (hi - lo) * u;
+    float v = lo;
+    if (hi > lo) {
+        // One of 2^24 + 1 evenly spaced steps, so that both ends can come out.
+        const float u = float(below((uint64_t(1) << 24) + 1)) / float(1u << 24);
+        v = lo + (hi - lo) * u;
+    }
+    if (observer) observer({"real", lo, hi, v});
+    return v;
 }
 
 Vec3 SeededRandom::insideUnitSphere() {

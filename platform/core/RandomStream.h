@@ -3,6 +3,7 @@
 // tests swap in a ScriptedRandom that hands out given values and records every draw.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ public:
     virtual Vec3 insideUnitSphere() = 0;
 };
 
+// One recorded draw: the kind ("int", "real" or "sphere"), the bounds asked for and the value
+// given.
+struct RandomDraw {
+    std::string kind;
+    float lo = 0;
+    float hi = 0;
+    float value = 0;
+};
+
+// The same seed gives the same draws with every standard library and on every platform: the
+// engine is fully specified, and the mapping onto a range is our own, because the standard
+// distributions may differ from one library to the next.
 class SeededRandom final : public RandomStream {
 public:
     explicit SeededRandom(uint64_t seed = 1) : engine(seed) {}
@@ -30,16 +43,14 @@ public:
     float range(float lo, float hi) override;
     Vec3 insideUnitSphere() override;
 
-private:
-    std::mt19937_64 engine;
-};
+    // Told of every integer and real draw (the flight recorder listens here).
+    std::function<void(const RandomDraw&)> observer;
 
-// One recorded draw: the kind ("int", "real" or "sphere"), the bounds asked for and the value given.
-struct RandomDraw {
-    std::string kind;
-    float lo = 0;
-    float hi = 0;
-    float value = 0;
+private:
+    // A uniform value in [0, n), n > 0.
+    uint64_t below(uint64_t n);
+
+    std::mt19937_64 engine;
 };
 
 // Hands out queued values in order; when the queue is empty it gives the lower bound (ints and

@@ -176,7 +176,9 @@ bool OptionsFile::save() {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string error;
-    return writeFileAtomically(file, toText(values), &error) || report(error);
+    if (!writeFileAtomically(file, toText(values), &error)) return report(error);
+    if (committed) committed();
+    return true;
 }
 
 bool OptionsFile::report(const std::string& what) {

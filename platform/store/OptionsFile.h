@@ -6,6 +6,7 @@
 // crash leaves the old or the new options; a damaged file is renamed aside and reported, and
 // the game goes on with the defaults.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,9 @@ public:
 
     // Writes the options atomically; false, with a report, when that fails.
     bool save();
+    // Runs after each save that reached the disk (a browser copies the folder to lasting
+    // storage from here).
+    std::function<void()> committed;
     const std::filesystem::path& path() const { return file; }
 
     // The document for `options` and back; reading says what is wrong ("" when nothing).

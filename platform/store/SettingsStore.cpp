@@ -172,7 +172,9 @@ bool SettingsStore::writeFile() {
         return false;
     }
     std::string error;
-    return writeFileAtomically(file, text, &error) || fail(error);
+    if (!writeFileAtomically(file, text, &error)) return fail(error);
+    if (committed) committed();
+    return true;
 }
 
 bool SettingsStore::fail(const std::string& what) {

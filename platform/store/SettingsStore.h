@@ -47,6 +47,9 @@ public:
     // The flight recorder listens here: ("store_set", key, value) on setInt and
     // ("store_flush", "", 0) on flush.
     std::function<void(const char* event, const std::string& key, int value)> observer;
+    // Called once a flush has replaced the file; where the folder lives in memory until it is
+    // copied to lasting storage (a browser's), this is where the copy starts.
+    std::function<void()> committed;
     // Test hook: flush writes the temporary file and returns false without renaming it, as if the
     // game had died in between.
     bool simulateCrashBeforeRename = false;

@@ -1,4 +1,5 @@
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,45 @@ TEST(RandomStream, SameSeedSameDraws) {
         ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
         ASSERT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
     }
+}
+
+// The browser build's standard library maps the engine's numbers onto a range differently from
+// the desktop's, so the stream does it itself: these are seed 3's draws on every platform.
+TEST(RandomStream, ASeedGivesTheSameDrawsWithEveryStandardLibrary) {
+    struct Draws {
+        int small;
+        float real;
+        int wide;
+    };
+    const Draws expected[] = {{6, 0.0702803135f, 299690},
+                              {2, 0.597002506f, 554328},
+                              {5, 2.9022603f, 83483},
+                              {3, -1.61927712f, 293095}};
+    SeededRandom r(3);
+    for (const Draws& e : expected) {
+        EXPECT_EQ(r.range(0, 7), e.small);
+        EXPECT_EQ(r.range(-2.0f, 3.0f), e.real);
+        EXPECT_EQ(r.range(-5, 1000000), e.wide);
+    }
+}
+
+TEST(RandomStream, TheObserverIsToldOfEveryDrawWithItsBoundsAndValue) {
+    SeededRandom r(3);
+    std::vector<RandomDraw> told;
+    r.observer = [&](const RandomDraw& d) { told.push_back(d); };
+    const int i = r.range(0, 7);
+    const float f = r.range(-2.0f, 3.0f);
+    r.range(4, 4);  // an empty range gives its lower bound, and is still a call of the rules
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0].kind, "int");
+    EXPECT_EQ(told[0].lo, 0.0f);
+    EXPECT_EQ(told[0].hi, 7.0f);
+    EXPECT_EQ(told[0].value, float(i));
+    EXPECT_EQ(told[1].kind, "real");
+    EXPECT_EQ(told[1].lo, -2.0f);
+    EXPECT_EQ(told[1].hi, 3.0f);
+    EXPECT_EQ(told[1].value, f);
+    EXPECT_EQ(told[2].value, 4.0f);
 }
 
 TEST(RandomStream, ScriptedHandsOutGivenValuesAndRecordsEachDraw) {

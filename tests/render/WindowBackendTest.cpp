@@ -51,9 +51,15 @@ TEST_F(WindowBackendTest, PausesTheGameWhileTheWindowIsAwayAndQuitsOnClose) {
         bool paused;
     };
     const Step steps[] = {
-        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
-        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, true},
         {SDL_WINDOWEVENT_RESTORED, false},
+        // A hidden page (a browser tab left for another) is away too.
+        {SDL_WINDOWEVENT_HIDDEN, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {SDL_WINDOWEVENT_SHOWN, false},
     };
     for (const Step& s : steps) {
         pushWindowEvent(s.event);

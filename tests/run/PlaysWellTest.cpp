@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "hazards/PlayerMissile.h"
+#include "hazards/ShootAtPlayer.h"
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Scene.h"
@@ -42,12 +44,15 @@ protected:
     SceneObject& player() { return run->object(); }
     void frames(int n) { testing_support::stepFrames(rt, n); }
 
-    // Only what a case places stands in the way, and no pickup changes the power or the life.
+    // Only what a case places stands in the way, and no pickup changes the power or the life;
+    // no enemy is left to throw rocks and no missile to fly into the volley.
     void clearObstacles() {
         std::vector<ObjectRef> found;
         rt.scene().forEachObject([&](SceneObject& o) {
+            bool clear = o.find<ShootAtPlayer>() || o.find<PlayerMissile>();
             for (const char* tag : {"Obstacle", "Points", "PointsTwo", "Food", "FoodGreen"})
-                if (o.tag() == tag) found.push_back(o.ref());
+                clear = clear || o.tag() == tag;
+            if (clear) found.push_back(o.ref());
         });
         for (ObjectRef& o : found) o->destroy();
         frames(1);

@@ -31,6 +31,8 @@ TEST(SampleSceneRun, AMinuteOfRunningKeepsFourSegmentsAndNoFailures) {
         return n;
     };
     EXPECT_EQ(segments(), 4);
+    // Obstacles and thrown rocks still hit; this run is about the track, so no hit may end it.
+    rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>().PlayerLife = 1'000'000;
     for (uint64_t f = 1; f <= 3600; ++f) {
         script.feed(f, rt.input());
         rt.step(0);

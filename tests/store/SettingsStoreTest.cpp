@@ -344,6 +344,28 @@ TEST_F(SettingsStoreTest, FolderMadeAtFirstFlushIsLockedThen) {
     EXPECT_EQ(reports.messages().size(), 1u);
 }
 
+// A browser copies the folder to lasting storage from this hook, so it must see the new file
+// already in place, and never run for a flush that did not commit.
+TEST_F(SettingsStoreTest, CommittedHookSeesTheNewFileAndOnlyAfterACommit) {
+    SettingsStore store(file, &reports);
+    std::vector<std::string> seen;
+    store.committed = [&] { seen.push_back(readBytes(file)); };
+    store.setInt("CURRENTLEVEL", 4);
+    ASSERT_TRUE(store.flush());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(seen[0])["values"]["CURRENTLEVEL"], 4);
+
+    store.setInt("CURRENTLEVEL", 5);
+    store.simulateCrashBeforeRename = true;
+    EXPECT_FALSE(store.flush());
+    store.simulateCrashBeforeRename = false;
+    writeBytes(folder / "blocked", "plain");
+    SettingsStore blocked(folder / "blocked" / SettingsStore::kFileName, &reports);
+    blocked.committed = [&] { seen.push_back("blocked"); };
+    EXPECT_FALSE(blocked.flush());
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
     std::vector<std::string> calls;
     const auto record = [&calls](const char* event, const std::string& key, int value) {

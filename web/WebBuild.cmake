@@ -1,0 +1,71 @@
+# The browser build (emcmake cmake ...; scripts/web does it). The game's CMakeLists names its
+# outside libraries by their imported targets; here they are made from SDL2, SDL2_mixer and
+# Bullet built for the browser (web/deps.sh, VR_WEB_DEPS) and from the header-only libraries of
+# the host's Debian packages.
+set(VR_WEB_DEPS "" CACHE PATH "Folder web/deps.sh installed SDL2, SDL2_mixer and Bullet in")
+if(NOT EXISTS "${VR_WEB_DEPS}/lib/libSDL2.a")
+  message(FATAL_ERROR "VR_WEB_DEPS must name the folder web/deps.sh prints (got '${VR_WEB_DEPS}')")
+endif()
+
+# The host's /usr/include holds its own C library too, so only the folders of the header-only
+# libraries are let in, through links.
+set(VR_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${VR_HOST_HEADERS})
+foreach(dir glm nlohmann CLI)
+  if(NOT EXISTS ${VR_HOST_HEADERS}/${dir})
+    file(CREATE_LINK /usr/include/${dir} ${VR_HOST_HEADERS}/${dir} SYMBOLIC)
+  endif()
+endforeach()
+
+function(vr_web_target name)
+  cmake_parse_arguments(T "" "" "INCLUDES;LIBS" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${T_INCLUDES}"
+    INTERFACE_LINK_LIBRARIES "${T_LIBS}")
+endfunction()
+
+vr_web_target(PkgConfig::SDL2 INCLUDES ${VR_WEB_DEPS}/include/SDL2
+  LIBS ${VR_WEB_DEPS}/lib/libSDL2.a)
+vr_web_target(PkgConfig::SDL2_MIXER INCLUDES ${VR_WEB_DEPS}/include/SDL2
+  LIBS ${VR_WEB_DEPS}/lib/libSDL2_mixer.a)
+vr_web_target(PkgConfig::BULLET INCLUDES ${VR_WEB_DEPS}/include/bullet
+  LIBS "${VR_WEB_DEPS}/lib/libBulletDynamics.a;${VR_WEB_DEPS}/lib/libBulletCollision.a;${VR_WEB_DEPS}/lib/libLinearMath.a")
+# WebGL 2 is the browser's GLES 3; emscripten brings the headers and the library.
+vr_web_target(PkgConfig::GLES)
+vr_web_target(PkgConfig::EGL)
+add_library(vr_stb_parts STATIC ${CMAKE_SOURCE_DIR}/web/StbParts.c)
+target_include_directories(vr_stb_parts PUBLIC /usr/include/stb)
+target_compile_options(vr_stb_parts PRIVATE -w)
+vr_web_target(PkgConfig::STB LIBS vr_stb_parts)
+vr_web_target(glm::glm INCLUDES ${VR_HOST_HEADERS})
+vr_web_target(nlohmann_json::nlohmann_json INCLUDES ${VR_HOST_HEADERS})
+vr_web_target(CLI11::CLI11 INCLUDES ${VR_HOST_HEADERS})
+
+# Content failures are exceptions caught at the behaviour's boundary; the browser build keeps
+# them (emscripten leaves catching off by default).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The content is packed at /content, the font at its Debian path.
+set(VR_CONTENT_DIR /content)
+
+function(vr_web_executable target)
+  set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+  # The page is our own (web/index.html); emscripten writes the script, the wasm and the data.
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+  target_link_options(${target} PRIVATE
+    -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # SDL's audio and timers call these from JS (emscripten's own SDL port adds them too).
+    # (from a file: their names start with a "$" that the shell would take).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${font}@${font}"
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+  # A changed content file is packed again.
+  file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_SOURCE_DIR}/web/pre.js ${content})
+endfunction()

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds SDL2, SDL2_mixer and Bullet for the browser from Debian's own source packages and
+# prints the folder they are installed in. Each library is kept under the user's cache folder,
+# keyed by its source package version and by the emscripten version, so that every checkout on
+# this machine reuses it; emscripten's own ports would come from the internet.
+#
+#   web/deps.sh            build what is missing, print the prefix
+#   web/deps.sh --check    print the prefix when every library is there, else fail quietly
+set -euo pipefail
+
+check_only=0
+[ "${1:-}" = "--check" ] && check_only=1
+
+emver=$(emcc -dumpversion 2>/dev/null || true)
+[ -n "$emver" ] || { echo "web/deps: emcc not found (scripts/setup-web installs it)" >&2; exit 1; }
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/volley-run/web-deps/emscripten-$emver
+jobs=${VR_WEB_JOBS:-$(nproc)}
+
+source_version() {
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -1
+}
+
+declare -A version
+for pkg in libsdl2 libsdl2-mixer bullet; do
+  version[$pkg]=$(source_version "$pkg")
+  if [ -z "${version[$pkg]}" ]; then
+    [ $check_only -eq 1 ] && exit 1
+    echo "web/deps: no source package $pkg (scripts/setup-web enables Debian's source archives)" >&2
+    exit 1
+  fi
+done
+
+# One prefix for the set, so that the game's build sees one include and one lib folder.
+key="sdl2-${version[libsdl2]}_mixer-${version[libsdl2-mixer]}_bullet-${version[bullet]}"
+prefix=$cache_root/$key
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+[ $check_only -eq 1 ] && exit 1
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vr-web-deps.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+rm -rf "$prefix"
+mkdir -p "$prefix/include" "$prefix/lib"
+
+fetch() {
+  (cd "$work" && apt-get source -qq "$1=${version[$1]}" >/dev/null 2>&1) ||
+    { echo "web/deps: apt-get source $1 failed" >&2; exit 1; }
+  find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-*" | head -1
+}
+
+echo "web/deps: building SDL2 ${version[libsdl2]} for the browser" >&2
+sdl_src=$(fetch libsdl2)
+emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >"$work/sdl.log" 2>&1 ||
+  { tail -30 "$work/sdl.log" >&2; exit 1; }
+cmake --build "$work/sdl-build" -j "$jobs" >>"$work/sdl.log" 2>&1 &&
+  cmake --install "$work/sdl-build" >>"$work/sdl.log" 2>&1 ||
+  { tail -30 "$work/sdl.log" >&2; exit 1; }
+
+echo "web/deps: building SDL2_mixer ${version[libsdl2-mixer]} (raw samples only)" >&2
+mixer_src=$(fetch libsdl2-mixer)
+emcmake cmake -S "$mixer_src" -B "$work/mixer-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON >"$work/mixer.log" 2>&1 ||
+  { tail -30 "$work/mixer.log" >&2; exit 1; }
+cmake --build "$work/mixer-build" -j "$jobs" >>"$work/mixer.log" 2>&1 &&
+  cmake --install "$work/mixer-build" >>"$work/mixer.log" 2>&1 ||
+  { tail -30 "$work/mixer.log" >&2; exit 1; }
+
+# The game uses collision, dynamics and the maths; the source ships one unity file for each.
+echo "web/deps: building Bullet ${version[bullet]} (collision, dynamics, maths)" >&2
+bullet_src=$(fetch bullet)
+mkdir -p "$work/bullet-build" "$prefix/include/bullet"
+for unit in LinearMath:btLinearMathAll BulletCollision:btBulletCollisionAll \
+  BulletDynamics:btBulletDynamicsAll; do
+  lib=${unit%%:*}
+  file=${unit#*:}
+  em++ -O2 -w -I"$bullet_src/src" -c "$bullet_src/src/$file.cpp" \
+    -o "$work/bullet-build/$lib.o" &
+done
+wait
+for lib in LinearMath BulletCollision BulletDynamics; do
+  [ -f "$work/bullet-build/$lib.o" ] || { echo "web/deps: Bullet $lib did not build" >&2; exit 1; }
+  emar rcs "$prefix/lib/lib$lib.a" "$work/bullet-build/$lib.o"
+done
+(cd "$bullet_src/src" && find LinearMath BulletCollision BulletDynamics btBulletCollisionCommon.h \
+  btBulletDynamicsCommon.h -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+
+touch "$prefix/.complete"
+echo "$prefix"
