@@ -124,7 +124,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     int dw = 0, dh = 0;
     window.drawableSize(dw, dh);
     int tw = dw, th = dh;
-    targetSize(frame.screen, dw, dh, tw, th);
+    if (passes.post) targetSize(frame.screen, dw, dh, tw, th);
     stats.targetWidth = tw;
     stats.targetHeight = th;
 
@@ -142,6 +142,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     const Vec2 curvature(c4.x, c4.y);
     collect(frame, cameraObject ? &view : nullptr, curvature);
 
+    if (!passes.post) amount = 0;
     stats.postPass = tw != dw || th != dh || amount != 0;
     if (stats.postPass)
         post.bindTarget(tw, th);
@@ -154,10 +155,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
-        drawOpaque(view, curvature, g);
-        drawSky(frame, view);
-        drawTransparent(view, curvature, g);
-        drawEffects(view, curvature, g);
+        if (passes.opaque) drawOpaque(view, curvature, g);
+        if (passes.sky) drawSky(frame, view);
+        if (passes.transparent) drawTransparent(view, curvature, g);
+        if (passes.effects) drawEffects(view, curvature, g);
     }
     if (stats.postPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -446,6 +447,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
     glViewport(0, 0, width, height);
     overlay.begin(width, height);
     for (const OverlayItem& item : overlayItems) {
+        if (!passes.texts) break;
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
             const ScreenRect r = placeOnScreen(img.place, img.size, screen);
@@ -466,7 +468,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }
     }
-    drawUi(frame.ui);
+    if (passes.ui) drawUi(frame.ui);
     if (frame.loading) drawLoadingScreen(frame.loadProgress, width, height);
     stats.drawCalls += overlay.end();
 }

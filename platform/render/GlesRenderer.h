@@ -58,6 +58,16 @@ public:
         bool postPass = false;
     };
     const FrameStats& lastFrame() const { return stats; }
+
+    // The parts of a frame, each of which can be left out to measure what it costs. Without
+    // the post pass the picture is drawn straight into the window at the window's size.
+    struct Passes {
+        bool sky = true, opaque = true, transparent = true, effects = true;
+        bool texts = true;  // text displays and screen images
+        bool ui = true;     // the UI layer's primitives: on-screen controls, menus
+        bool post = true;
+    };
+    Passes passes;
     const FontAtlas& font() const { return overlay.font(); }
 
 private:
