@@ -5,7 +5,9 @@
 // Offscreen by default; SDL_VIDEODRIVER=x11 under xvfb-run draws into a real window.
 // VR_BENCH_SIZE=WxH sets the window (960x540), VR_BENCH_SKIP=sky,opaque,transparent,effects,
 // texts,ui,post leaves passes out to measure what each costs, and VR_BENCH_SCREENSHOT=FILE
-// writes frame VR_BENCH_SHOT_FRAME (600) for comparing pictures between builds.
+// writes frame VR_BENCH_SHOT_FRAME (600) for comparing pictures between builds;
+// VR_BENCH_FRAMES=N plays N frames instead of 1,200; VR_BENCH_SMOOTH=1 or 0 turns the edge
+// smoothing on or off whatever the rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -15,8 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +55,14 @@ double secondsSinceProcessStart() {
     return uptime - double(startTicks) / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds used by every thread of this process so far: steadier than the wall clock on a
+// shared machine, and on two cores half of it is the least a frame can take.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The process's resident memory now and at its peak, in MB.
 void residentMegabytes(double& now, double& peak) {
     std::ifstream status("/proc/self/status");
@@ -77,9 +89,9 @@ std::unique_ptr<GlesWindow> openWindow(std::string& error) {
     return GlesWindow::open(def, error);
 }
 
-GlesRenderer::Passes passesFromEnvironment() {
+// The passes left in when those named in `skip` (a comma-separated list) are left out.
+GlesRenderer::Passes passesWithout(const char* skip) {
     GlesRenderer::Passes p;
-    const char* skip = std::getenv("VR_BENCH_SKIP");
     if (!skip) return p;
     std::stringstream list(skip);
     std::string name;
@@ -93,6 +105,10 @@ GlesRenderer::Passes passesFromEnvironment() {
         if (name == "post") p.post = false;
     }
     return p;
+}
+
+GlesRenderer::Passes passesFromEnvironment() {
+    return passesWithout(std::getenv("VR_BENCH_SKIP"));
 }
 
 // The game's window backend without input, sound or pacing: it draws, waits for the software
@@ -111,7 +127,24 @@ public:
         return true;
     }
     double elapsed() override { return 1.0 / 60.0; }
+    // Set for a paired run: each frame is drawn with both sets of passes, in turns, and timed.
+    std::optional<GlesRenderer::Passes> pairA, pairB;
+    std::vector<double> pairedA, pairedB;
+
     void present(Runtime& rt, long long frame, bool) override {
+        if (pairA) {
+            const RenderFrame f = rt.renderFrame();
+            for (int k = 0; k < 2; ++k) {
+                const bool a = (k == 0) == (frame % 2 == 0);
+                renderer->passes = a ? *pairA : *pairB;
+                const auto t0 = Clock::now();
+                renderer->draw(f);
+                glFinish();
+                (a ? pairedA : pairedB).push_back(since(t0));
+            }
+            window->swap();
+            return;
+        }
         const bool shot = frame == shotFrame && !shotPath.empty();
         auto t0 = Clock::now();
         renderer->draw(rt.renderFrame());
@@ -141,6 +174,8 @@ struct Game {
         b->renderer = GlesRenderer::create(*b->window, error);
         if (!b->renderer) return;
         b->renderer->passes = passesFromEnvironment();
+        if (const char* smooth = std::getenv("VR_BENCH_SMOOTH"))
+            b->renderer->edgeSmoothing = std::string(smooth) == "1";
         backend = b.get();
         char dir[] = "/tmp/volley-bench-XXXXXX";
         if (mkdtemp(dir)) dataDir = dir;
@@ -196,11 +231,14 @@ void BM_SceneRender(benchmark::State& state) {
         const char* at = std::getenv("VR_BENCH_SHOT_FRAME");
         b.shotFrame = at ? std::atoll(at) : 600;
     }
-    constexpr int kFrames = 1200, kSettle = 60;  // the first second's frames are warm-up
+    const char* count = std::getenv("VR_BENCH_FRAMES");
+    const int kFrames = std::max(count ? std::atoi(count) : 1200, 120);
+    constexpr int kSettle = 60;  // the first second's frames are warm-up
     std::vector<double> frame, draw, swap, sim;
     int slow = 0;
-    double worst = 0;
+    double worst = 0, cpu = 0;
     for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
         frame.clear();
         draw.clear();
         swap.clear();
@@ -221,6 +259,7 @@ void BM_SceneRender(benchmark::State& state) {
                 if (s > 1.0 / 30.0) ++slow;
             }
         }
+        cpu = (processCpuSeconds() - cpu0) / kFrames;
         double total = 0;
         for (double s : frame) total += s;
         state.SetIterationTime(total);
@@ -234,6 +273,7 @@ void BM_SceneRender(benchmark::State& state) {
     state.counters["draw_ms"] = median(draw) * 1e3;
     state.counters["present_ms"] = median(swap) * 1e3;
     state.counters["sim_ms"] = median(sim) * 1e3;
+    state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["draw_calls"] = b.renderer->lastFrame().drawCalls;
     double rss = 0, peak = 0;
     residentMegabytes(rss, peak);
@@ -241,6 +281,36 @@ void BM_SceneRender(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peak;
 }
 BENCHMARK(BM_SceneRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same frames drawn twice, with the passes VR_BENCH_SKIP leaves out (A) and with those
+// VR_BENCH_AB leaves out (B), in turns: on a shared machine the ratio of the two is far
+// steadier than two runs a minute apart.
+void BM_ScenePaired(benchmark::State& state) {
+    Game game;
+    if (!game.app) {
+        state.SkipWithError(game.error.c_str());
+        return;
+    }
+    BenchBackend& b = *game.backend;
+    b.pairA = passesWithout(std::getenv("VR_BENCH_SKIP"));
+    b.pairB = passesWithout(std::getenv("VR_BENCH_AB"));
+    const char* count = std::getenv("VR_BENCH_FRAMES");
+    const int frames = std::max(count ? std::atoi(count) : 1200, 120);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < frames; ++i) game.app->frame();
+        state.SetIterationTime(since(t0));
+    }
+    std::vector<double> ratio;
+    for (size_t i = 60; i < b.pairedA.size(); ++i) ratio.push_back(b.pairedB[i] / b.pairedA[i]);
+    const std::vector<double> a(b.pairedA.begin() + 60, b.pairedA.end()),
+        bb(b.pairedB.begin() + 60, b.pairedB.end());
+    state.counters["a_ms"] = median(a) * 1e3;
+    state.counters["b_ms"] = median(bb) * 1e3;
+    state.counters["b_minus_a_ms"] = (median(bb) - median(a)) * 1e3;
+    state.counters["b_over_a"] = median(ratio);
+}
+BENCHMARK(BM_ScenePaired)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From process start to the run scene's first finished frame: video start, window, context,
 // shaders, font, content, scene and the first draw. Meaningful only as the first case of a

@@ -54,6 +54,7 @@ void targetSize(const Screen& screen, int dw, int dh, int& tw, int& th) {
     th = std::max(1, int(std::lround(double(tw) * dh / dw)));
     if (std::abs(th - screen.renderHeight) <= 1) th = screen.renderHeight;
 }
+
 }  // namespace
 
 size_t GlesRenderer::BatchKeyHash::operator()(const BatchKey& k) const {
@@ -68,10 +69,20 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     auto font = FontAtlas::load(fontPath, kBakePixels, error);
     if (!font) return nullptr;
     if (!r->meshProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !r->untexturedProgram.build(shaders::kMeshVertex, shaders::kMeshFragmentUntextured,
+                                    error) ||
         !r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
         !r->overlay.init(std::move(font), error) || !r->post.init(error))
         return nullptr;
+    // A software rasteriser spends most of a frame per pixel already; the smoothing would
+    // cost it more than the rest of the post pass.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    r->software = renderer.find("llvmpipe") != std::string::npos ||
+                  renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("SwiftShader") != std::string::npos;
+    r->edgeSmoothing = !r->software;
     glGenBuffers(1, &r->instanceBuffer);
     glGenVertexArrays(1, &r->emptyArray);
     glGenVertexArrays(1, &r->effectArray);
@@ -162,7 +173,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     }
     if (stats.postPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        post.draw(dw, dh, amount);
+        post.draw(dw, dh, amount, edgeSmoothing);
         ++stats.drawCalls;
     }
     drawOverlay(frame, dw, dh);
@@ -257,8 +268,11 @@ void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 
     copyColor(inst.emission, m.emission);
     const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
     copyColor(inst.uvTransform, Vec4(st, off));
+    const float depth = view.depth(center);
+    const float nearSide = depth - localRadius * scale;
+    if (b.instances.empty() || nearSide < b.nearest) b.nearest = nearSide;
     b.instances.push_back(inst);
-    if (m.shader == Material::Shader::Transparent) b.depths.push_back(view.depth(center));
+    if (m.shader == Material::Shader::Transparent) b.depths.push_back(depth);
 }
 
 void GlesRenderer::drawSky(const RenderFrame& frame, const CameraView& view) {
@@ -324,6 +338,11 @@ void GlesRenderer::packInstances(bool transparent) {
                   [&](size_t x, size_t y) { return b.depths[x] > b.depths[y]; });
         for (size_t k : depthOrder) instanceData.push_back(b.instances[k]);
     }
+    // Opaque batches near to far, so the depth test spares the pixels hidden behind them.
+    if (!transparent)
+        std::stable_sort(packedRuns.begin(), packedRuns.end(), [&](const auto& x, const auto& y) {
+            return batches[x.first].nearest < batches[y.first].nearest;
+        });
 }
 
 void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
@@ -333,37 +352,41 @@ void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Grap
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    useMeshProgram(view, graphics, transparent);
+    // Both mesh programs get this pass's uniforms; each batch then picks its own.
+    useMeshProgram(untexturedProgram, view, graphics, transparent);
+    useMeshProgram(meshProgram, view, graphics, transparent);
     uploadInstances();
     glActiveTexture(GL_TEXTURE0);
     for (auto [index, first] : packedRuns) drawBatch(batches[index], first, curvature);
     glBindVertexArray(0);
 }
 
-void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, bool transparent) {
-    meshProgram.use();
-    meshProgram.set("uViewProjection", view.viewProjection);
-    meshProgram.set("uCameraPosition", view.position);
-    meshProgram.set("uCameraForward", view.forward);
-    meshProgram.set("uAmbient", Vec3(g.ambient));
-    meshProgram.set("uFogColor", Vec3(g.fogColor));
-    meshProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
-    meshProgram.set("uTexture", 0);
-    meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
+void GlesRenderer::useMeshProgram(ShaderProgram& program, const CameraView& view, const Graphics& g,
+                                  bool transparent) {
+    program.use();
+    currentMesh = &program;
+    program.set("uViewProjection", view.viewProjection);
+    program.set("uCameraPosition", view.position);
+    program.set("uCameraForward", view.forward);
+    program.set("uAmbient", Vec3(g.ambient));
+    program.set("uFogColor", Vec3(g.fogColor));
+    program.set("uFogDensity", std::max(g.fogDensity, 0.0f));
+    program.set("uTexture", 0);
+    program.set("uBlend", transparent ? 1.0f : 0.0f);
     const int dirCount = int(lights.directionalColor.size());
-    meshProgram.set("uDirectionalCount", dirCount);
+    program.set("uDirectionalCount", dirCount);
     if (dirCount > 0) {
-        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount,
+        glUniform3fv(program.uniform("uDirectionalToLight"), dirCount,
                      glm::value_ptr(lights.directionalToLight[0]));
-        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
+        glUniform3fv(program.uniform("uDirectionalColor"), dirCount,
                      glm::value_ptr(lights.directionalColor[0]));
     }
     const int pointCount = int(lights.pointColor.size());
-    meshProgram.set("uPointCount", pointCount);
+    program.set("uPointCount", pointCount);
     if (pointCount > 0) {
-        glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount,
+        glUniform4fv(program.uniform("uPointPositionRange"), pointCount,
                      glm::value_ptr(lights.pointPositionRange[0]));
-        glUniform3fv(meshProgram.uniform("uPointColor"), pointCount,
+        glUniform3fv(program.uniform("uPointColor"), pointCount,
                      glm::value_ptr(lights.pointColor[0]));
     }
 }
@@ -399,8 +422,13 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
                               reinterpret_cast<const void*>(base + offset));
         glVertexAttribDivisor(loc, 1);
     }
-    meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
-    meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
+    ShaderProgram* wanted = b.texture ? &meshProgram : &untexturedProgram;
+    if (wanted != currentMesh) {
+        wanted->use();
+        currentMesh = wanted;
+    }
+    currentMesh->set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
+    currentMesh->set("uCurvature", b.key.curved ? curvature : Vec2(0));
     glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
     glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             GLsizei(b.instances.size()));

@@ -68,6 +68,10 @@ public:
         bool post = true;
     };
     Passes passes;
+    // Edge smoothing in the post pass; on unless the context is a software rasteriser.
+    bool edgeSmoothing = true;
+    // Whether the context draws on the CPU (Mesa's llvmpipe and the like).
+    bool softwareRasteriser() const { return software; }
     const FontAtlas& font() const { return overlay.font(); }
 
 private:
@@ -97,6 +101,7 @@ private:
         TextureRef texture;
         std::vector<Instance> instances;
         std::vector<float> depths;  // transparent batches draw far to near
+        float nearest = 0;          // the nearest instance's near side, along the view
     };
     struct OverlayItem {
         int layer;
@@ -127,7 +132,8 @@ private:
     // Draws the packed runs; blending and depth writes are the caller's.
     void drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
                     bool transparent);
-    void useMeshProgram(const CameraView& view, const Graphics& graphics, bool transparent);
+    void useMeshProgram(ShaderProgram& program, const CameraView& view, const Graphics& graphics,
+                        bool transparent);
     void uploadInstances();
     void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
     void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);
@@ -137,7 +143,8 @@ private:
 
     GlesWindow& window;
     GpuCache cache;
-    ShaderProgram meshProgram, skyProgram, effectProgram;
+    ShaderProgram meshProgram, untexturedProgram, skyProgram, effectProgram;
+    ShaderProgram* currentMesh = nullptr;  // the mesh program in use while batches draw
     OverlayPass overlay;
     PostPass post;
     GLuint instanceBuffer = 0, effectArray = 0, effectBuffer = 0, emptyArray = 0;
@@ -158,6 +165,7 @@ private:
     FrameStats stats;
     uint64_t frames = 0;
     bool keepFrame = false;
+    bool software = false;
     Image kept;
 };
 

@@ -18,7 +18,9 @@ void PostPass::release() {
 }
 
 bool PostPass::init(std::string& error) {
-    if (!program.build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    if (!program.build(shaders::kPostVertex, shaders::kPostFragment, error) ||
+        !smoothProgram.build(shaders::kPostVertex, shaders::kPostFragmentSmooth, error))
+        return false;
     glGenVertexArrays(1, &emptyArray);
     return true;
 }
@@ -49,17 +51,19 @@ void PostPass::bindTarget(int width, int height) {
     glViewport(0, 0, w, h);
 }
 
-void PostPass::draw(int width, int height, float amount) {
+void PostPass::draw(int width, int height, float amount, bool smooth) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    program.use();
-    program.set("uScene", 0);
-    program.set("uAmount", amount);
-    program.set("uAspect", float(width) / float(height > 0 ? height : 1));
-    program.set("uGrid", Vec2(float(shaders::kPostGrid[0]), float(shaders::kPostGrid[1])));
+    ShaderProgram& p = smooth ? smoothProgram : program;
+    p.use();
+    p.set("uScene", 0);
+    p.set("uTexel", Vec2(1.0f / float(w), 1.0f / float(h)));
+    p.set("uAmount", amount);
+    p.set("uAspect", float(width) / float(height > 0 ? height : 1));
+    p.set("uGrid", Vec2(float(shaders::kPostGrid[0]), float(shaders::kPostGrid[1])));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glBindVertexArray(emptyArray);
