@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -167,12 +168,20 @@ struct Game {
     std::string error;
     std::filesystem::path dataDir;
 
+    // Seconds spent opening the window and context, building the renderer, and starting the
+    // game (content, scene).
+    double windowSeconds = 0, rendererSeconds = 0, startSeconds = 0;
+
     Game() {
+        auto t0 = Clock::now();
         auto b = std::make_unique<BenchBackend>();
         b->window = openWindow(error);
         if (!b->window) return;
+        windowSeconds = since(t0);
+        t0 = Clock::now();
         b->renderer = GlesRenderer::create(*b->window, error);
         if (!b->renderer) return;
+        rendererSeconds = since(t0);
         b->renderer->passes = passesFromEnvironment();
         if (const char* smooth = std::getenv("VR_BENCH_SMOOTH"))
             b->renderer->edgeSmoothing = std::string(smooth) == "1";
@@ -195,11 +204,13 @@ struct Game {
         // Set-up code reads the screen before the first frame, as in the game.
         backend->window->drawableSize(app->runtime().screen().width,
                                       app->runtime().screen().height);
+        t0 = Clock::now();
         if (auto failed = app->start()) {
             error = "the run scene cannot be started";
             app.reset();
             backend = nullptr;
         }
+        startSeconds = since(t0);
     }
     ~Game() {
         app.reset();
@@ -250,6 +261,7 @@ void BM_SceneRender(benchmark::State& state) {
                 return;
             }
             const double s = since(t0);
+            if (i == 100 && std::getenv("VR_EXP_TRIM")) malloc_trim(0);
             frame.push_back(s);
             draw.push_back(b.drawSeconds);
             swap.push_back(b.swapSeconds);
@@ -325,6 +337,10 @@ void BM_SceneFirstFrame(benchmark::State& state) {
         }
         game.app->frame();
         state.counters["since_process_start_s"] = secondsSinceProcessStart();
+        state.counters["window_s"] = game.windowSeconds;
+        state.counters["renderer_s"] = game.rendererSeconds;
+        state.counters["start_s"] = game.startSeconds;
+        state.counters["first_draw_s"] = game.backend->drawSeconds;
         state.SetIterationTime(since(t0));
     }
 }

@@ -69,8 +69,6 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     auto font = FontAtlas::load(fontPath, kBakePixels, error);
     if (!font) return nullptr;
     if (!r->meshProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !r->untexturedProgram.build(shaders::kMeshVertex, shaders::kMeshFragmentUntextured,
-                                    error) ||
         !r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
         !r->overlay.init(std::move(font), error) || !r->post.init(error))
@@ -352,19 +350,16 @@ void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Grap
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    // Both mesh programs get this pass's uniforms; each batch then picks its own.
-    useMeshProgram(untexturedProgram, view, graphics, transparent);
-    useMeshProgram(meshProgram, view, graphics, transparent);
+    useMeshProgram(view, graphics, transparent);
     uploadInstances();
     glActiveTexture(GL_TEXTURE0);
     for (auto [index, first] : packedRuns) drawBatch(batches[index], first, curvature);
     glBindVertexArray(0);
 }
 
-void GlesRenderer::useMeshProgram(ShaderProgram& program, const CameraView& view, const Graphics& g,
-                                  bool transparent) {
+void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, bool transparent) {
+    ShaderProgram& program = meshProgram;
     program.use();
-    currentMesh = &program;
     program.set("uViewProjection", view.viewProjection);
     program.set("uCameraPosition", view.position);
     program.set("uCameraForward", view.forward);
@@ -422,13 +417,9 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
                               reinterpret_cast<const void*>(base + offset));
         glVertexAttribDivisor(loc, 1);
     }
-    ShaderProgram* wanted = b.texture ? &meshProgram : &untexturedProgram;
-    if (wanted != currentMesh) {
-        wanted->use();
-        currentMesh = wanted;
-    }
-    currentMesh->set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
-    currentMesh->set("uCurvature", b.key.curved ? curvature : Vec2(0));
+    meshProgram.set("uTextured", b.texture ? 1.0f : 0.0f);
+    meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
+    meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
     glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
     glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             GLsizei(b.instances.size()));

@@ -132,8 +132,7 @@ private:
     // Draws the packed runs; blending and depth writes are the caller's.
     void drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
                     bool transparent);
-    void useMeshProgram(ShaderProgram& program, const CameraView& view, const Graphics& graphics,
-                        bool transparent);
+    void useMeshProgram(const CameraView& view, const Graphics& graphics, bool transparent);
     void uploadInstances();
     void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
     void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);
@@ -143,8 +142,7 @@ private:
 
     GlesWindow& window;
     GpuCache cache;
-    ShaderProgram meshProgram, untexturedProgram, skyProgram, effectProgram;
-    ShaderProgram* currentMesh = nullptr;  // the mesh program in use while batches draw
+    ShaderProgram meshProgram, skyProgram, effectProgram;
     OverlayPass overlay;
     PostPass post;
     GLuint instanceBuffer = 0, effectArray = 0, effectBuffer = 0, emptyArray = 0;

@@ -18,9 +18,7 @@ void PostPass::release() {
 }
 
 bool PostPass::init(std::string& error) {
-    if (!program.build(shaders::kPostVertex, shaders::kPostFragment, error) ||
-        !smoothProgram.build(shaders::kPostVertex, shaders::kPostFragmentSmooth, error))
-        return false;
+    if (!program.build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
     glGenVertexArrays(1, &emptyArray);
     return true;
 }
@@ -57,7 +55,13 @@ void PostPass::draw(int width, int height, float amount, bool smooth) {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    ShaderProgram& p = smooth ? smoothProgram : program;
+    // Built when first asked for, so a renderer that never smooths never compiles it.
+    if (smooth && smoothProgram.id() == 0 && !smoothFailed) {
+        std::string error;
+        smoothFailed =
+            !smoothProgram.build(shaders::kPostVertex, shaders::kPostFragmentSmooth, error);
+    }
+    ShaderProgram& p = smooth && !smoothFailed ? smoothProgram : program;
     p.use();
     p.set("uScene", 0);
     p.set("uTexel", Vec2(1.0f / float(w), 1.0f / float(h)));

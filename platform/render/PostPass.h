@@ -30,6 +30,7 @@ public:
 private:
     void release();
     ShaderProgram program, smoothProgram;
+    bool smoothFailed = false;
     GLuint emptyArray = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     int w = 0, h = 0;

@@ -85,26 +85,25 @@ void main() {
 }
 )";
 
-// Materials without a texture skip the sample: the same picture, as the missing texture is
-// white.
-#define VR_MESH_FRAGMENT_GLSL(SAMPLE)                           \
-    "precision highp float;\n"                                  \
-    "uniform sampler2D uTexture;\n"                             \
-    "uniform float uBlend;\n"                                   \
-    "in vec4 vMul;\n"                                           \
-    "in vec3 vAdd;\n"                                           \
-    "in vec2 vUv;\n"                                            \
-    "out vec4 fragColor;\n"                                     \
-    "void main() {\n"                                           \
-    "    vec4 tex = " SAMPLE                                    \
-    ";\n"                                                       \
-    "    float alpha = uBlend > 0.5 ? tex.a * vMul.a : 1.0;\n"  \
-    "    fragColor = vec4(tex.rgb * vMul.rgb + vAdd, alpha);\n" \
-    "}\n"
-
-const char* const kMeshFragment =
-    "#version 300 es\n" VR_MESH_FRAGMENT_GLSL("texture(uTexture, vUv)");
-const char* const kMeshFragmentUntextured = "#version 300 es\n" VR_MESH_FRAGMENT_GLSL("vec4(1.0)");
+// Materials without a texture skip the sample (the same picture: a missing texture is white).
+// A uniform branch rather than a second program, so a software rasteriser compiles one
+// shader less before the first frame.
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+uniform float uTextured;
+uniform float uBlend;
+in vec4 vMul;
+in vec3 vAdd;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 tex = vec4(1.0);
+    if (uTextured > 0.5) tex = texture(uTexture, vUv);
+    float alpha = uBlend > 0.5 ? tex.a * vMul.a : 1.0;
+    fragColor = vec4(tex.rgb * vMul.rgb + vAdd, alpha);
+}
+)";
 
 // A grid over the screen, cell by cell from gl_VertexID. Per-vertex work on a grid this fine
 // matches per-pixel work by eye and costs a software rasteriser far less.

@@ -21,8 +21,6 @@ inline constexpr int kMaxPointLights = 8;
 
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// The mesh fragment shader for materials without a texture.
-extern const char* const kMeshFragmentUntextured;
 // Sky and post pass draw grids of cells over the screen: kSkyGrid and kPostGrid cells across
 // and down, six vertices a cell, set as uGrid.
 inline constexpr int kSkyGrid[2] = {16, 12};

@@ -242,6 +242,44 @@ TEST_F(RenderTest, LowerResolutionIsScaledToFillTheWindow) {
     EXPECT_LT(differing, 40);
 }
 
+// Pixels of the green channel strictly between dark and bright, and the channel's sum.
+struct EdgeCount {
+    int between = 0;
+    long sum = 0;
+};
+EdgeCount greenEdges(const Image& img) {
+    EdgeCount c;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const int g = img.at(x, y).y;
+            c.sum += g;
+            if (g > 2 && g < 253) ++c.between;
+        }
+    return c;
+}
+
+TEST_F(RenderTest, ScaledPictureIsFilteredAndEdgeSmoothingSoftensOnlyItsEdges) {
+    // A box turned about the view axis: long diagonal edges, green on black, drawn at half the
+    // window's size and scaled up.
+    Graphics& g = rt.scene().graphics();
+    g.fogColor = {0, 0, 0, 1};
+    camera({0, 0, 0});
+    SceneObject& o = box({0, 0, 4}, material({0, 1, 0, 1}), Vec3(2.2f, 1.2f, 1));
+    o.setLocalRotation(quatFromEuler({0, 0, 25}));
+    rt.screen().setResolution(kWidth / 2, kHeight / 2, true);
+    const bool was = renderer->edgeSmoothing;
+    renderer->edgeSmoothing = false;
+    const EdgeCount plain = greenEdges(frame());
+    renderer->edgeSmoothing = true;
+    const EdgeCount smooth = greenEdges(frame());
+    renderer->edgeSmoothing = was;
+    // Linear filtering alone leaves in-between pixels along the scaled edges...
+    EXPECT_GT(plain.between, 100);
+    // ...smoothing adds more along them, and leaves the picture as bright as it was.
+    EXPECT_GT(smooth.between, plain.between + plain.between / 5);
+    EXPECT_NEAR(double(smooth.sum), double(plain.sum), 0.03 * double(plain.sum));
+}
+
 TEST_F(RenderTest, TrailDrawsARibbonInItsStartColourBehindTheObject) {
     camera({0, 0, 0});
     SceneObject& o = scene->create("bullet");
