@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 
-#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -261,7 +260,6 @@ void BM_SceneRender(benchmark::State& state) {
                 return;
             }
             const double s = since(t0);
-            if (i == 100 && std::getenv("VR_EXP_TRIM")) malloc_trim(0);
             frame.push_back(s);
             draw.push_back(b.drawSeconds);
             swap.push_back(b.swapSeconds);
