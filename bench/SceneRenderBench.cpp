@@ -4,7 +4,8 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 volley_bench --benchmark_filter=Scene
 // Offscreen by default; SDL_VIDEODRIVER=x11 under xvfb-run draws into a real window.
 // VR_BENCH_SIZE=WxH sets the window (960x540), VR_BENCH_SKIP=sky,opaque,transparent,effects,
-// texts,ui,post leaves passes out to measure what each costs, and VR_BENCH_SCREENSHOT=FILE
+// texts,ui,post leaves passes out to measure what each costs (light-culling: every batch runs
+// every point light), and VR_BENCH_SCREENSHOT=FILE
 // writes frame VR_BENCH_SHOT_FRAME (600) for comparing pictures between builds;
 // VR_BENCH_FRAMES=N plays N frames instead of 1,200; VR_BENCH_SMOOTH=1 or 0 turns the edge
 // smoothing on or off whatever the rasteriser.
@@ -103,6 +104,7 @@ GlesRenderer::Passes passesWithout(const char* skip) {
         if (name == "texts") p.texts = false;
         if (name == "ui") p.ui = false;
         if (name == "post") p.post = false;
+        if (name == "light-culling") p.allLightsEverywhere = true;
     }
     return p;
 }

@@ -267,8 +267,17 @@ void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 
     const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
     copyColor(inst.uvTransform, Vec4(st, off));
     const float depth = view.depth(center);
-    const float nearSide = depth - localRadius * scale;
-    if (b.instances.empty() || nearSide < b.nearest) b.nearest = nearSide;
+    const float radius = localRadius * scale;
+    const float nearSide = depth - radius;
+    if (b.instances.empty()) {
+        b.nearest = nearSide;
+        b.boundsMin = center - Vec3(radius);
+        b.boundsMax = center + Vec3(radius);
+    } else {
+        b.nearest = std::min(b.nearest, nearSide);
+        b.boundsMin = glm::min(b.boundsMin, center - Vec3(radius));
+        b.boundsMax = glm::max(b.boundsMax, center + Vec3(radius));
+    }
     b.instances.push_back(inst);
     if (m.shader == Material::Shader::Transparent) b.depths.push_back(depth);
 }
@@ -376,13 +385,35 @@ void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, boo
         glUniform3fv(program.uniform("uDirectionalColor"), dirCount,
                      glm::value_ptr(lights.directionalColor[0]));
     }
-    const int pointCount = int(lights.pointColor.size());
-    program.set("uPointCount", pointCount);
-    if (pointCount > 0) {
-        glUniform4fv(program.uniform("uPointPositionRange"), pointCount,
-                     glm::value_ptr(lights.pointPositionRange[0]));
-        glUniform3fv(program.uniform("uPointColor"), pointCount,
-                     glm::value_ptr(lights.pointColor[0]));
+    // The point lights go per batch, only those that reach it.
+    programLightsSet = false;
+}
+
+void GlesRenderer::setBatchLights(const Batch& b) {
+    batchLights.clear();
+    for (size_t i = 0; i < lights.pointPositionRange.size(); ++i) {
+        const Vec4 pr = lights.pointPositionRange[i];
+        const Vec3 p(pr);
+        // The distance from the light to the box around the batch's instances.
+        const Vec3 nearest = glm::clamp(p, b.boundsMin, b.boundsMax);
+        if (passes.allLightsEverywhere || glm::length(nearest - p) < pr.w)
+            batchLights.push_back(int(i));
+    }
+    if (programLightsSet && batchLights == programLights) return;
+    programLights = batchLights;
+    programLightsSet = true;
+    Vec4 positionRange[shaders::kMaxPointLights];
+    Vec3 color[shaders::kMaxPointLights];
+    const int count = int(batchLights.size());
+    for (int k = 0; k < count; ++k) {
+        positionRange[k] = lights.pointPositionRange[size_t(batchLights[size_t(k)])];
+        color[k] = lights.pointColor[size_t(batchLights[size_t(k)])];
+    }
+    meshProgram.set("uPointCount", count);
+    if (count > 0) {
+        glUniform4fv(meshProgram.uniform("uPointPositionRange"), count,
+                     glm::value_ptr(positionRange[0]));
+        glUniform3fv(meshProgram.uniform("uPointColor"), count, glm::value_ptr(color[0]));
     }
 }
 
@@ -418,6 +449,7 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
         glVertexAttribDivisor(loc, 1);
     }
     meshProgram.set("uTextured", b.texture ? 1.0f : 0.0f);
+    if (b.key.shader != Material::Shader::Unlit) setBatchLights(b);
     meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
     meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
     glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));

@@ -66,6 +66,7 @@ public:
         bool texts = true;  // text displays and screen images
         bool ui = true;     // the UI layer's primitives: on-screen controls, menus
         bool post = true;
+        bool allLightsEverywhere = false;  // measuring: every batch runs every point light
     };
     Passes passes;
     // Edge smoothing in the post pass; on unless the context is a software rasteriser.
@@ -100,8 +101,9 @@ private:
         MeshDataRef mesh;
         TextureRef texture;
         std::vector<Instance> instances;
-        std::vector<float> depths;  // transparent batches draw far to near
-        float nearest = 0;          // the nearest instance's near side, along the view
+        std::vector<float> depths;        // transparent batches draw far to near
+        float nearest = 0;                // the nearest instance's near side, along the view
+        Vec3 boundsMin{0}, boundsMax{0};  // around every instance's bounding sphere
     };
     struct OverlayItem {
         int layer;
@@ -160,6 +162,11 @@ private:
         std::vector<Vec4> pointPositionRange;
         std::vector<Vec3> pointColor;
     } lights;  // what the mesh shader gets
+    // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
+    // and those the mesh program was last given.
+    std::vector<int> batchLights, programLights;
+    bool programLightsSet = false;
+    void setBatchLights(const Batch& batch);
     FrameStats stats;
     uint64_t frames = 0;
     bool keepFrame = false;

@@ -361,6 +361,38 @@ TEST_F(RenderTest, TheNearestPointLightsLightOpaqueAndTransparentMeshesAlike) {
     }
 }
 
+TEST_F(RenderTest, EachBatchGetsThePointLightsThatReachAnyOfItsInstances) {
+    // Two lamps with short ranges: one beside a box of a batch whose other box is far off, one
+    // whose reach ends inside a wide box's end, well short of its centre.
+    camera({0, 0, 0});
+    MaterialRef white = material({1, 1, 1, 1}, Material::Shader::Lit);
+    box({-2, 0, 6}, white);
+    box({30, 0, 80}, white);
+    box({2, 0, 6}, material({1, 1, 1, 1}, Material::Shader::Lit), {3, 1, 1});
+    // 2.59 from the wide box's centre, 1.17 from the corners of its front face's right end.
+    for (Vec3 at : {Vec3(-2, 0, 4.6f), Vec3(4.3f, 0, 4.8f)}) {
+        SceneObject& lamp = scene->create("lamp");
+        lamp.setLocalPosition(at);
+        auto& light = lamp.add<Light>();
+        light.range = 2.5f;
+        light.intensity = 4;
+        scene->start(lamp);
+    }
+    const Image img = frame();
+    struct Case {
+        const char* name;
+        Vec3 face;
+        bool lit;
+    } cases[] = {{"the box beside its lamp", {-2, 0, 5.5f}, true},
+                 {"the wide box's end by the lamp", {3.2f, 0, 5.5f}, true},
+                 {"the wide box's other end", {0.6f, 0, 5.5f}, false}};
+    for (const Case& c : cases) {
+        const glm::ivec2 at = pixelOf(c.face);
+        const int red = img.at(at.x, at.y).x;
+        EXPECT_TRUE(c.lit ? red > 60 : red < 20) << c.name << ": " << show(img.at(at.x, at.y));
+    }
+}
+
 TEST_F(RenderTest, ScreenImagesDrawByLayerThenInTheOrderTheyWereEnabled) {
     auto image = [&](Color color, int layer) -> SceneObject& {
         SceneObject& o = scene->create("image");
