@@ -54,7 +54,6 @@ void targetSize(const Screen& screen, int dw, int dh, int& tw, int& th) {
     th = std::max(1, int(std::lround(double(tw) * dh / dw)));
     if (std::abs(th - screen.renderHeight) <= 1) th = screen.renderHeight;
 }
-
 }  // namespace
 
 size_t GlesRenderer::BatchKeyHash::operator()(const BatchKey& k) const {
@@ -367,22 +366,21 @@ void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Grap
 }
 
 void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, bool transparent) {
-    ShaderProgram& program = meshProgram;
-    program.use();
-    program.set("uViewProjection", view.viewProjection);
-    program.set("uCameraPosition", view.position);
-    program.set("uCameraForward", view.forward);
-    program.set("uAmbient", Vec3(g.ambient));
-    program.set("uFogColor", Vec3(g.fogColor));
-    program.set("uFogDensity", std::max(g.fogDensity, 0.0f));
-    program.set("uTexture", 0);
-    program.set("uBlend", transparent ? 1.0f : 0.0f);
+    meshProgram.use();
+    meshProgram.set("uViewProjection", view.viewProjection);
+    meshProgram.set("uCameraPosition", view.position);
+    meshProgram.set("uCameraForward", view.forward);
+    meshProgram.set("uAmbient", Vec3(g.ambient));
+    meshProgram.set("uFogColor", Vec3(g.fogColor));
+    meshProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
+    meshProgram.set("uTexture", 0);
+    meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
     const int dirCount = int(lights.directionalColor.size());
-    program.set("uDirectionalCount", dirCount);
+    meshProgram.set("uDirectionalCount", dirCount);
     if (dirCount > 0) {
-        glUniform3fv(program.uniform("uDirectionalToLight"), dirCount,
+        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount,
                      glm::value_ptr(lights.directionalToLight[0]));
-        glUniform3fv(program.uniform("uDirectionalColor"), dirCount,
+        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
                      glm::value_ptr(lights.directionalColor[0]));
     }
     // The point lights go per batch, only those that reach it.
