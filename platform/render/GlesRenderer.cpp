@@ -72,6 +72,14 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
         !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
         !r->overlay.init(std::move(font), error) || !r->post.init(error))
         return nullptr;
+    // A software rasteriser spends most of a frame per pixel already; the smoothing would
+    // cost it more than the rest of the post pass.
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    r->software = renderer.find("llvmpipe") != std::string::npos ||
+                  renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("SwiftShader") != std::string::npos;
+    r->edgeSmoothing = !r->software;
     glGenBuffers(1, &r->instanceBuffer);
     glGenVertexArrays(1, &r->emptyArray);
     glGenVertexArrays(1, &r->effectArray);
@@ -125,7 +133,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     int dw = 0, dh = 0;
     window.drawableSize(dw, dh);
     int tw = dw, th = dh;
-    targetSize(frame.screen, dw, dh, tw, th);
+    if (passes.post) targetSize(frame.screen, dw, dh, tw, th);
     stats.targetWidth = tw;
     stats.targetHeight = th;
 
@@ -145,6 +153,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     const Vec2 curvature(c4.x, c4.y);
     collect(frame, cameraObject ? &view : nullptr, curvature);
 
+    if (!passes.post) amount = 0;
     stats.postPass = tw != dw || th != dh || amount != 0;
     if (stats.postPass)
         post.bindTarget(tw, th);
@@ -157,14 +166,14 @@ void GlesRenderer::draw(const RenderFrame& frame) {
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
-        drawOpaque(view, curvature, g);
-        drawSky(frame, view);
-        drawTransparent(view, curvature, g);
-        drawEffects(view, curvature, g);
+        if (passes.opaque) drawOpaque(view, curvature, g);
+        if (passes.sky) drawSky(frame, view);
+        if (passes.transparent) drawTransparent(view, curvature, g);
+        if (passes.effects) drawEffects(view, curvature, g);
     }
     if (stats.postPass) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        post.draw(dw, dh, amount);
+        post.draw(dw, dh, amount, edgeSmoothing);
         ++stats.drawCalls;
     }
     drawOverlay(frame, dw, dh);
@@ -262,8 +271,20 @@ void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 
     copyColor(inst.emission, m.emission);
     const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
     copyColor(inst.uvTransform, Vec4(st, off));
+    const float depth = view.depth(center);
+    const float radius = localRadius * scale;
+    const float nearSide = depth - radius;
+    if (b.instances.empty()) {
+        b.nearest = nearSide;
+        b.boundsMin = center - Vec3(radius);
+        b.boundsMax = center + Vec3(radius);
+    } else {
+        b.nearest = std::min(b.nearest, nearSide);
+        b.boundsMin = glm::min(b.boundsMin, center - Vec3(radius));
+        b.boundsMax = glm::max(b.boundsMax, center + Vec3(radius));
+    }
     b.instances.push_back(inst);
-    if (m.shader == Material::Shader::Transparent) b.depths.push_back(view.depth(center));
+    if (m.shader == Material::Shader::Transparent) b.depths.push_back(depth);
 }
 
 void GlesRenderer::drawSky(const RenderFrame& frame, const CameraView& view) {
@@ -329,6 +350,11 @@ void GlesRenderer::packInstances(bool transparent) {
                   [&](size_t x, size_t y) { return b.depths[x] > b.depths[y]; });
         for (size_t k : depthOrder) instanceData.push_back(b.instances[k]);
     }
+    // Opaque batches near to far, so the depth test spares the pixels hidden behind them.
+    if (!transparent)
+        std::stable_sort(packedRuns.begin(), packedRuns.end(), [&](const auto& x, const auto& y) {
+            return batches[x.first].nearest < batches[y.first].nearest;
+        });
 }
 
 void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
@@ -363,13 +389,35 @@ void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, boo
         glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
                      glm::value_ptr(lights.directionalColor[0]));
     }
-    const int pointCount = int(lights.pointColor.size());
-    meshProgram.set("uPointCount", pointCount);
-    if (pointCount > 0) {
-        glUniform4fv(meshProgram.uniform("uPointPositionRange"), pointCount,
-                     glm::value_ptr(lights.pointPositionRange[0]));
-        glUniform3fv(meshProgram.uniform("uPointColor"), pointCount,
-                     glm::value_ptr(lights.pointColor[0]));
+    // The point lights go per batch, only those that reach it.
+    programLightsSet = false;
+}
+
+void GlesRenderer::setBatchLights(const Batch& b) {
+    batchLights.clear();
+    for (size_t i = 0; i < lights.pointPositionRange.size(); ++i) {
+        const Vec4 pr = lights.pointPositionRange[i];
+        const Vec3 p(pr);
+        // The distance from the light to the box around the batch's instances.
+        const Vec3 nearest = glm::clamp(p, b.boundsMin, b.boundsMax);
+        if (passes.allLightsEverywhere || glm::length(nearest - p) < pr.w)
+            batchLights.push_back(int(i));
+    }
+    if (programLightsSet && batchLights == programLights) return;
+    programLights = batchLights;
+    programLightsSet = true;
+    Vec4 positionRange[shaders::kMaxPointLights];
+    Vec3 color[shaders::kMaxPointLights];
+    const int count = int(batchLights.size());
+    for (int k = 0; k < count; ++k) {
+        positionRange[k] = lights.pointPositionRange[size_t(batchLights[size_t(k)])];
+        color[k] = lights.pointColor[size_t(batchLights[size_t(k)])];
+    }
+    meshProgram.set("uPointCount", count);
+    if (count > 0) {
+        glUniform4fv(meshProgram.uniform("uPointPositionRange"), count,
+                     glm::value_ptr(positionRange[0]));
+        glUniform3fv(meshProgram.uniform("uPointColor"), count, glm::value_ptr(color[0]));
     }
 }
 
@@ -404,6 +452,8 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
                               reinterpret_cast<const void*>(base + offset));
         glVertexAttribDivisor(loc, 1);
     }
+    meshProgram.set("uTextured", b.texture ? 1.0f : 0.0f);
+    if (b.key.shader != Material::Shader::Unlit) setBatchLights(b);
     meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
     meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
     glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
@@ -453,6 +503,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
     glViewport(0, 0, width, height);
     overlay.begin(width, height);
     for (const OverlayItem& item : overlayItems) {
+        if (!passes.texts) break;
         if (item.kind == 0) {
             const auto& img = static_cast<const ScreenImage&>(*item.component);
             const ScreenRect r = placeOnScreen(img.place, img.size, screen, shape);
@@ -473,7 +524,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
             overlay.text(td.text, t.pixelSize, t.textTopLeft, td.color);
         }
     }
-    drawUi(frame.ui);
+    if (passes.ui) drawUi(frame.ui);
     if (frame.loading) drawLoadingScreen(frame.loadProgress, width, height);
     stats.drawCalls += overlay.end();
 }

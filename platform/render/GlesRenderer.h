@@ -59,6 +59,21 @@ public:
         bool postPass = false;
     };
     const FrameStats& lastFrame() const { return stats; }
+
+    // The parts of a frame, each of which can be left out to measure what it costs. Without
+    // the post pass the picture is drawn straight into the window at the window's size.
+    struct Passes {
+        bool sky = true, opaque = true, transparent = true, effects = true;
+        bool texts = true;  // text displays and screen images
+        bool ui = true;     // the UI layer's primitives: on-screen controls, menus
+        bool post = true;
+        bool allLightsEverywhere = false;  // measuring: every batch runs every point light
+    };
+    Passes passes;
+    // Edge smoothing in the post pass; on unless the context is a software rasteriser.
+    bool edgeSmoothing = true;
+    // Whether the context draws on the CPU (Mesa's llvmpipe and the like).
+    bool softwareRasteriser() const { return software; }
     const FontAtlas& font() const { return overlay.font(); }
 
 private:
@@ -87,7 +102,9 @@ private:
         MeshDataRef mesh;
         TextureRef texture;
         std::vector<Instance> instances;
-        std::vector<float> depths;  // transparent batches draw far to near
+        std::vector<float> depths;        // transparent batches draw far to near
+        float nearest = 0;                // the nearest instance's near side, along the view
+        Vec3 boundsMin{0}, boundsMax{0};  // around every instance's bounding sphere
     };
     struct OverlayItem {
         int layer;
@@ -148,9 +165,15 @@ private:
         std::vector<Vec4> pointPositionRange;
         std::vector<Vec3> pointColor;
     } lights;  // what the mesh shader gets
+    // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
+    // and those the mesh program was last given.
+    std::vector<int> batchLights, programLights;
+    bool programLightsSet = false;
+    void setBatchLights(const Batch& batch);
     FrameStats stats;
     uint64_t frames = 0;
     bool keepFrame = false;
+    bool software = false;
     Image kept;
 };
 

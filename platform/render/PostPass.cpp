@@ -49,17 +49,25 @@ void PostPass::bindTarget(int width, int height) {
     glViewport(0, 0, w, h);
 }
 
-void PostPass::draw(int width, int height, float amount) {
+void PostPass::draw(int width, int height, float amount, bool smooth) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    program.use();
-    program.set("uScene", 0);
-    program.set("uAmount", amount);
-    program.set("uAspect", float(width) / float(height > 0 ? height : 1));
-    program.set("uGrid", Vec2(float(shaders::kPostGrid[0]), float(shaders::kPostGrid[1])));
+    // Built when first asked for, so a renderer that never smooths never compiles it.
+    if (smooth && smoothProgram.id() == 0 && !smoothFailed) {
+        std::string error;
+        smoothFailed =
+            !smoothProgram.build(shaders::kPostVertex, shaders::kPostFragmentSmooth, error);
+    }
+    ShaderProgram& p = smooth && !smoothFailed ? smoothProgram : program;
+    p.use();
+    p.set("uScene", 0);
+    p.set("uTexel", Vec2(1.0f / float(w), 1.0f / float(h)));
+    p.set("uAmount", amount);
+    p.set("uAspect", float(width) / float(height > 0 ? height : 1));
+    p.set("uGrid", Vec2(float(shaders::kPostGrid[0]), float(shaders::kPostGrid[1])));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glBindVertexArray(emptyArray);

@@ -20,15 +20,17 @@ public:
     // Binds a colour and depth target of exactly width x height, made or remade as needed.
     void bindTarget(int width, int height);
     // Draws the target over the whole of the bound framebuffer (width x height pixels).
-    // `amount` 0 copies the picture unchanged; larger amounts bend it more.
-    void draw(int width, int height, float amount);
+    // `amount` 0 copies the picture unchanged; larger amounts bend it more. Linear filtering
+    // scales it smoothly; `smooth` also softens the stair steps along its edges.
+    void draw(int width, int height, float amount, bool smooth);
 
     int targetWidth() const { return w; }
     int targetHeight() const { return h; }
 
 private:
     void release();
-    ShaderProgram program;
+    ShaderProgram program, smoothProgram;
+    bool smoothFailed = false;
     GLuint emptyArray = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     int w = 0, h = 0;

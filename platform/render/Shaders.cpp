@@ -44,12 +44,16 @@ uniform vec3 uDirectionalColor[4];
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];
 uniform vec3 uPointColor[8];
-out vec4 vColor;
-out vec3 vEmission;
+// The fog factor and the material's texture transform are worked out per vertex: the
+// fragment shader only samples and applies one multiply-add, which is most of what a software
+// rasteriser spends its time on. Meshes are cut finely enough (the bend needs it too) that fog
+// interpolated across a triangle matches fog per pixel by eye.
+out vec4 vMul;  // rgb: colour times light times fog; a: the material's alpha
+out vec3 vAdd;  // emission times fog, plus the fog colour's share
 out vec2 vUv;
-out vec4 vUvTransform;
-out float vDepth;
 )" VR_BEND_GLSL R"(
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec3 world = (model * vec4(aPosition, 1.0)).xyz;
@@ -70,34 +74,34 @@ void main() {
             light += uPointColor[i] * (f * f) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
     }
-    vColor = vec4(aColor.rgb * light, aColor.a);
-    vEmission = aEmission.rgb;
-    vUv = aUv;
-    vUvTransform = aUvTransform;
-    vDepth = viewDepth(world);
-    gl_Position = uViewProjection * vec4(bend(world, vDepth), 1.0);
+    float depth = viewDepth(world);
+    float fog = exp(-uFogDensity * max(depth, 0.0));
+    vMul = vec4(aColor.rgb * light * fog, aColor.a);
+    vAdd = aEmission.rgb * fog + uFogColor * (1.0 - fog);
+    // Mesh uvs lie in 0..1; keeping them a hair inside means a material scaled to one tile of
+    // an atlas never samples its neighbour at a face edge.
+    vUv = clamp(aUv, 0.0005, 0.9995) * aUvTransform.xy + aUvTransform.zw;
+    gl_Position = uViewProjection * vec4(bend(world, depth), 1.0);
 }
 )";
 
+// Materials without a texture skip the sample (the same picture: a missing texture is white).
+// A uniform branch rather than a second program, so a software rasteriser compiles one
+// shader less before the first frame.
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTexture;
+uniform float uTextured;
 uniform float uBlend;
-in vec4 vColor;
-in vec3 vEmission;
+in vec4 vMul;
+in vec3 vAdd;
 in vec2 vUv;
-in vec4 vUvTransform;
-in float vDepth;
 out vec4 fragColor;
-)" VR_FOG_GLSL R"(
 void main() {
-    // Mesh uvs lie in 0..1; keeping them a hair inside means a material scaled to one tile of
-    // an atlas never samples its neighbour at a face edge.
-    vec2 uv = clamp(vUv, 0.0005, 0.9995) * vUvTransform.xy + vUvTransform.zw;
-    vec4 tex = texture(uTexture, uv);
-    vec3 c = tex.rgb * vColor.rgb + vEmission;
-    float alpha = uBlend > 0.5 ? tex.a * vColor.a : 1.0;
-    fragColor = vec4(fogged(c, vDepth), alpha);
+    vec4 tex = vec4(1.0);
+    if (uTextured > 0.5) tex = texture(uTexture, vUv);
+    float alpha = uBlend > 0.5 ? tex.a * vMul.a : 1.0;
+    fragColor = vec4(tex.rgb * vMul.rgb + vAdd, alpha);
 }
 )";
 
@@ -229,13 +233,42 @@ void main() {
 }
 )";
 
-const char* const kPostFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uScene;
-in vec2 vUv;
-out vec4 fragColor;
+#define VR_POST_FRAGMENT_HEAD     \
+    "precision mediump float;\n"  \
+    "uniform sampler2D uScene;\n" \
+    "uniform vec2 uTexel;\n"      \
+    "in vec2 vUv;\n"              \
+    "out vec4 fragColor;\n"
+
+const char* const kPostFragment = "#version 300 es\n" VR_POST_FRAGMENT_HEAD R"(
 void main() {
     fragColor = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)";
+
+// Edge smoothing on the way: where the brightness of the four diagonal neighbours says an edge
+// runs through the pixel, it is blended with samples along the edge (not across it), and the
+// wider blend is kept only when it stays within the neighbours' brightness. Nine samples a
+// pixel: free on a GPU, too dear for a software rasteriser.
+const char* const kPostFragmentSmooth = "#version 300 es\n" VR_POST_FRAGMENT_HEAD R"(
+vec3 at(vec2 offset) {
+    return texture(uScene, vUv + offset * uTexel).rgb;
+}
+void main() {
+    const vec3 toLuma = vec3(0.299, 0.587, 0.114);
+    vec3 centre = at(vec2(0.0));
+    float nw = dot(at(vec2(-0.5, -0.5)), toLuma), ne = dot(at(vec2(0.5, -0.5)), toLuma);
+    float sw = dot(at(vec2(-0.5, 0.5)), toLuma), se = dot(at(vec2(0.5, 0.5)), toLuma);
+    float c = dot(centre, toLuma);
+    float lo = min(c, min(min(nw, ne), min(sw, se)));
+    float hi = max(c, max(max(nw, ne), max(sw, se)));
+    vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0);
+    vec3 near = 0.5 * (at(dir * (1.0 / 3.0 - 0.5)) + at(dir * (2.0 / 3.0 - 0.5)));
+    vec3 wide = 0.5 * near + 0.25 * (at(dir * -0.5) + at(dir * 0.5));
+    float w = dot(wide, toLuma);
+    fragColor = vec4(hi - lo < 1.0 / 16.0 ? centre : (w < lo || w > hi ? near : wide), 1.0);
 }
 )";
 

@@ -36,5 +36,7 @@ extern const char* const kOverlayFragment;
 // The scene picture scaled to the window, with the lens distortion.
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;
+// The same with edge smoothing.
+extern const char* const kPostFragmentSmooth;
 
 }  // namespace vr::shaders

@@ -242,6 +242,44 @@ TEST_F(RenderTest, LowerResolutionIsScaledToFillTheWindow) {
     EXPECT_LT(differing, 40);
 }
 
+// Pixels of the green channel strictly between dark and bright, and the channel's sum.
+struct EdgeCount {
+    int between = 0;
+    long sum = 0;
+};
+EdgeCount greenEdges(const Image& img) {
+    EdgeCount c;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const int g = img.at(x, y).y;
+            c.sum += g;
+            if (g > 2 && g < 253) ++c.between;
+        }
+    return c;
+}
+
+TEST_F(RenderTest, ScaledPictureIsFilteredAndEdgeSmoothingSoftensOnlyItsEdges) {
+    // A box turned about the view axis: long diagonal edges, green on black, drawn at half the
+    // window's size and scaled up.
+    Graphics& g = rt.scene().graphics();
+    g.fogColor = {0, 0, 0, 1};
+    camera({0, 0, 0});
+    SceneObject& o = box({0, 0, 4}, material({0, 1, 0, 1}), Vec3(2.2f, 1.2f, 1));
+    o.setLocalRotation(quatFromEuler({0, 0, 25}));
+    rt.screen().setResolution(kWidth / 2, kHeight / 2, true);
+    const bool was = renderer->edgeSmoothing;
+    renderer->edgeSmoothing = false;
+    const EdgeCount plain = greenEdges(frame());
+    renderer->edgeSmoothing = true;
+    const EdgeCount smooth = greenEdges(frame());
+    renderer->edgeSmoothing = was;
+    // Linear filtering alone leaves in-between pixels along the scaled edges...
+    EXPECT_GT(plain.between, 100);
+    // ...smoothing adds more along them, and leaves the picture as bright as it was.
+    EXPECT_GT(smooth.between, plain.between + plain.between / 5);
+    EXPECT_NEAR(double(smooth.sum), double(plain.sum), 0.03 * double(plain.sum));
+}
+
 TEST_F(RenderTest, TrailDrawsARibbonInItsStartColourBehindTheObject) {
     camera({0, 0, 0});
     SceneObject& o = scene->create("bullet");
@@ -320,6 +358,38 @@ TEST_F(RenderTest, TheNearestPointLightsLightOpaqueAndTransparentMeshesAlike) {
     for (Vec3 face : {Vec3(-1, 0, 4.5f), Vec3(1, 0, 4.5f)}) {
         const glm::ivec2 at = pixelOf(face);
         EXPECT_GT(img.at(at.x, at.y).x, 80) << face.x << ": " << show(img.at(at.x, at.y));
+    }
+}
+
+TEST_F(RenderTest, EachBatchGetsThePointLightsThatReachAnyOfItsInstances) {
+    // Two lamps with short ranges: one beside a box of a batch whose other box is far off, one
+    // whose reach ends inside a wide box's end, well short of its centre.
+    camera({0, 0, 0});
+    MaterialRef white = material({1, 1, 1, 1}, Material::Shader::Lit);
+    box({-2, 0, 6}, white);
+    box({30, 0, 80}, white);
+    box({2, 0, 6}, material({1, 1, 1, 1}, Material::Shader::Lit), {3, 1, 1});
+    // 2.59 from the wide box's centre, 1.17 from the corners of its front face's right end.
+    for (Vec3 at : {Vec3(-2, 0, 4.6f), Vec3(4.3f, 0, 4.8f)}) {
+        SceneObject& lamp = scene->create("lamp");
+        lamp.setLocalPosition(at);
+        auto& light = lamp.add<Light>();
+        light.range = 2.5f;
+        light.intensity = 4;
+        scene->start(lamp);
+    }
+    const Image img = frame();
+    struct Case {
+        const char* name;
+        Vec3 face;
+        bool lit;
+    } cases[] = {{"the box beside its lamp", {-2, 0, 5.5f}, true},
+                 {"the wide box's end by the lamp", {3.2f, 0, 5.5f}, true},
+                 {"the wide box's other end", {0.6f, 0, 5.5f}, false}};
+    for (const Case& c : cases) {
+        const glm::ivec2 at = pixelOf(c.face);
+        const int red = img.at(at.x, at.y).x;
+        EXPECT_TRUE(c.lit ? red > 60 : red < 20) << c.name << ": " << show(img.at(at.x, at.y));
     }
 }
 
