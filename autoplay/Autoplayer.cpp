@@ -132,6 +132,9 @@ void Autoplayer::title(Input& input) {
 void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record,
                      Input& input) {
     const Vec3 p = player.position();
+    // Still in y and down on the track (its ground is at 0), not at the top of a jump.
+    const bool standing = std::fabs(p.y - lastY) < 0.01f && p.y < 0.5f;
+    lastY = p.y;
     if (steerOff) {
         releaseJump(input);
         return stick(input, p.x < 0 ? -1.0f : 1.0f, 0);
@@ -181,7 +184,7 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     // The jump goes on the release, as a person's tap does.
     if (jumpHeld) {
         releaseJump(input);
-    } else if (jump && p.y < 20) {
+    } else if (jump && standing && p.y < 20) {
         input.push(InputEvent{.kind = InputEvent::Kind::PadDown, .index = kPadSouth});
         jumpHeld = true;
     }

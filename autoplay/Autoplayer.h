@@ -47,6 +47,10 @@ private:
     bool acceptDown = false;
     float stickX = 0, stickY = 0;
     bool jumpHeld = false;
+    // The runner's height last frame: a jump is asked only while it stands still in y, since
+    // the run adds every jump to the vertical speed, in the air too, and a jump on each chance
+    // would send the runner sky-high.
+    float lastY = 0;
 };
 
 }  // namespace vr
