@@ -37,6 +37,10 @@ def clones(lines, template=None):
     clone positions."""
     events, positions = [], []
     for e in lines:
+        # The desktop ends its scene at exit and says so for every object still there; the page
+        # keeps showing its last frame, so its scene never ends.
+        if e["ev"] == "destroyed" and "with_scene" in e:
+            continue
         if e["ev"] in ("clone", "destroyed") and template in (None, e.get("template")):
             events.append((e["f"], e["ev"], e["id"], e.get("template")))
             if e["ev"] == "clone":
