@@ -19,6 +19,7 @@
 #include "platform/ui/OnScreenControls.h"
 #include "platform/ui/UiButton.h"
 #include "tests/app/AppHarness.h"
+#include "tests/support/Files.h"
 #include "tests/support/Headless.h"
 
 namespace vr::testing {
@@ -27,29 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using K = InputEvent::Kind;
 using Row = OptionsScreen::Row;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using testing_support::readBytes;
 
 class OptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("vr-options-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / OptionsFile::kFileName;
-        reports.setQuiet(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void SetUp() override { reports.setQuiet(true); }
     std::vector<fs::path> damagedFiles() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(folder))
@@ -58,8 +41,9 @@ protected:
         return out;
     }
 
-    fs::path folder;
-    fs::path file;
+    testing_support::TempFolder temp{"vr-options"};
+    fs::path folder = temp.path();
+    fs::path file = folder / OptionsFile::kFileName;
     Reports reports;
 };
 

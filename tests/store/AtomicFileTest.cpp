@@ -1,4 +1,5 @@
 #include "platform/store/AtomicFile.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // mkfifo
@@ -14,43 +15,15 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::entries;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("vr-atomic-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / "options.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-
-    fs::path folder;
-    fs::path file;
+    testing_support::TempFolder temp{"vr-atomic"};
+    fs::path folder = temp.path();
+    fs::path file = folder / "options.json";
 };
 
 TEST_F(AtomicFileTest, ReadsSmallRegularFilesAndRefusesTheRest) {

@@ -1,5 +1,6 @@
 #include "platform/app/DataFolder.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid, for a folder no other test run shares
@@ -17,44 +18,17 @@ namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::entries;
+using testing_support::readBytes;
+using testing_support::writeBytes;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("vr-store-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / SettingsStore::kFileName;
-        reports.setQuiet(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void SetUp() override { reports.setQuiet(true); }
 
-    fs::path folder;
-    fs::path file;
+    testing_support::TempFolder temp{"vr-store"};
+    fs::path folder = temp.path();
+    fs::path file = folder / SettingsStore::kFileName;
     Reports reports;
 };
 

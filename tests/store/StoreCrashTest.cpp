@@ -21,11 +21,13 @@
 
 #include "platform/store/AtomicFile.h"
 #include "platform/store/SettingsStore.h"
+#include "tests/support/Files.h"
 
 namespace vr {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::entries;
 
 constexpr int kDefaultTrials = 200;
 
@@ -85,14 +87,6 @@ int generationIn(const fs::path& file, std::string& why) {
     return generation;
 }
 
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Forks a child that runs `body` with the write end of a pipe and never returns; the parent gets
 // the child's id and the read end.
 template <class Body>
@@ -123,23 +117,14 @@ pid_t forkChild(int& readEnd, Body body) {
 class StoreCrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vr-crash-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / SettingsStore::kFileName;
         SettingsStore store(file);
         fillSet(store, 0);
         ASSERT_TRUE(store.flush());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
 
-    fs::path folder;
-    fs::path file;
+    testing_support::TempFolder temp{"vr-crash"};
+    fs::path folder = temp.path();
+    fs::path file = folder / SettingsStore::kFileName;
 };
 
 TEST_F(StoreCrashTest, AKillAtAnyMomentLeavesTheOldOrTheNewSet) {
