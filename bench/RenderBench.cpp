@@ -15,33 +15,20 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/ProcessClock.h"
 #include "platform/app/Runtime.h"
+#include "platform/content/MeshData.h"
+#include "platform/content/TextureData.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
-#include "platform/content/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
-#include "platform/content/TextureData.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
 namespace {
 
 constexpr int kWidth = 960, kHeight = 540;
-
-// Seconds since this process started, from the kernel's own clock (10 ms steps).
-double secondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 22; ++i) rest >> field;  // field 22 is the start time
-    unsigned long long startTicks = 0;
-    rest >> startTicks;
-    double uptime = 0;
-    std::ifstream("/proc/uptime") >> uptime;
-    return uptime - double(startTicks) / double(sysconf(_SC_CLK_TCK));
-}
 
 struct Movers {
     std::vector<SceneObject*> objects;
@@ -218,7 +205,8 @@ void BM_RenderFirstFrame(benchmark::State& state) {
             rt.step(1.0 / 60.0);
             renderer->render(rt.renderFrame());
             glFinish();
-            if (first) state.counters["since_process_start_s"] = secondsSinceProcessStart();
+            if (first)
+                state.counters["since_process_start_s"] = vr::bench::secondsSinceProcessStart();
             first = false;
         }
         state.SetIterationTime(

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "autoplay/Autoplayer.h"
+#include "hazards/ShootAtPlayer.h"
 #include "platform/ads/HouseAds.h"
 #include "platform/app/Runtime.h"
 #include "platform/scene/Scene.h"
@@ -95,8 +96,16 @@ struct PlayCount {
     float shotAt = 0;
     int level = 0, points = 0, life = 0;
     double volleys = 0, hits = 0, pickups = 0, reloads = 0;
+    double maxRocks = 0, maxEnemies = 0;  // hazards alive at once
 
     void look(vr::Runtime& rt) {
+        double rocks = 0, enemies = 0;
+        rt.scene().forEachObject([&](vr::SceneObject& o) {
+            rocks += o.templateName() == "Boulder" || o.templateName() == "Firework";
+            enemies += o.find<vr::ShootAtPlayer>() != nullptr;
+        });
+        maxRocks = std::max(maxRocks, rocks);
+        maxEnemies = std::max(maxEnemies, enemies);
         vr::SceneObject* player = rt.scene().findWithTag("Player").get();
         const auto* now = player ? player->find<vr::PlayerScriptPlatformer>() : nullptr;
         if (!now) return;
@@ -120,7 +129,8 @@ struct PlayCount {
     }
 };
 
-// Two minutes of level-1 play by the autoplayer, through a won level and into the next. The
+// Two minutes of level-1 play by the autoplayer, through a won level and into the next, with the
+// track's enemies, rocks and moving obstacles (the most alive at once are counted). The
 // frame that swaps in the reloaded scene (the end of the loading screen) is left out of the
 // frame figures and reported on its own as reload_us.
 void RunSceneAutoplayed(benchmark::State& state) {
@@ -155,6 +165,8 @@ void RunSceneAutoplayed(benchmark::State& state) {
     state.counters["hits"] = count.hits;
     state.counters["pickups"] = count.pickups;
     state.counters["reloads"] = count.reloads;
+    state.counters["max_rocks"] = count.maxRocks;
+    state.counters["max_enemies"] = count.maxEnemies;
 }
 BENCHMARK(RunSceneAutoplayed)->UseManualTime()->Iterations(7200)->Unit(benchmark::kMicrosecond);
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "autoplay/Autoplayer.h"
+#include "bench/ProcessClock.h"
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
 #include "platform/render/GlesRenderer.h"
@@ -40,20 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Seconds since this process started, from the kernel's own clock (10 ms steps).
-double secondsSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 22; ++i) rest >> field;  // field 22 is the start time
-    unsigned long long startTicks = 0;
-    rest >> startTicks;
-    double uptime = 0;
-    std::ifstream("/proc/uptime") >> uptime;
-    return uptime - double(startTicks) / double(sysconf(_SC_CLK_TCK));
 }
 
 // CPU seconds used by every thread of this process so far: steadier than the wall clock on a
@@ -336,7 +323,7 @@ void BM_SceneFirstFrame(benchmark::State& state) {
             return;
         }
         game.app->frame();
-        state.counters["since_process_start_s"] = secondsSinceProcessStart();
+        state.counters["since_process_start_s"] = vr::bench::secondsSinceProcessStart();
         state.counters["window_s"] = game.windowSeconds;
         state.counters["renderer_s"] = game.rendererSeconds;
         state.counters["start_s"] = game.startSeconds;
