@@ -5,6 +5,7 @@
 
 #include "platform/scene/Assets.h"
 #include "platform/scene/Schema.h"
+#include "run/PlayerScriptPlatformer.h"
 
 namespace vr {
 
@@ -13,7 +14,7 @@ public:
     static constexpr const char* kTypeName = "ChooseRandomPlayer";
     static const BehaviourType* registeredType;
     // The run scene's player object holds the same characters in the same order.
-    static constexpr int kCharacterCount = 99;
+    static constexpr int kCharacterCount = PlayerScriptPlatformer::kCharacterCount;
 
     int TheChosenPlayer = 0;
     std::vector<MaterialRef> Skybox;  // at least 1
