@@ -25,6 +25,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
 #include "tests/support/Headless.h"
+#include "tests/support/SceneWalk.h"
 
 namespace vr::testing {
 namespace {
@@ -53,16 +54,8 @@ T& elementOf(Behaviour& b, const std::string& name, size_t i) {
     return *static_cast<T*>(fieldOf(b, name).element(b, i));
 }
 
-void walk(const SceneObject& o, const std::function<void(const SceneObject&)>& f) {
-    f(o);
-    for (const SceneObject* c : o.children()) walk(*c, f);
-}
-
-bool hasTrigger(const SceneObject& o) {
-    for (const Collider* c : o.findAll<Collider>())
-        if (c->isTrigger) return true;
-    return false;
-}
+using testing_support::hasTrigger;
+using testing_support::walk;
 
 std::vector<std::string> templateNames() {
     std::vector<std::string> names;

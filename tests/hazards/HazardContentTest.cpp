@@ -20,20 +20,13 @@
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "tests/support/Headless.h"
+#include "tests/support/SceneWalk.h"
 
 namespace vr::testing {
 namespace {
 
-void walk(const SceneObject& o, const std::function<void(const SceneObject&)>& f) {
-    f(o);
-    for (const SceneObject* c : o.children()) walk(*c, f);
-}
-
-bool hasTrigger(const SceneObject& o) {
-    for (const Collider* c : o.findAll<Collider>())
-        if (c->isTrigger) return true;
-    return false;
-}
+using testing_support::hasTrigger;
+using testing_support::walk;
 
 TEST(HazardContent, EveryHazardHasWhatItNeeds) {
     Runtime rt;
