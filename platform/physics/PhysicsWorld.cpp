@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <limits>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ constexpr int kNoPairs = 0;
 // Bullet keeps a margin inside boxes; tiny boxes need a smaller one or they turn inside out.
 constexpr float kBoxMargin = 0.04f;
 constexpr float kMinHalfExtent = 1e-3f;
+constexpr btScalar kNoBound = std::numeric_limits<btScalar>::quiet_NaN();
 
 btVector3 toBt(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -82,6 +84,9 @@ struct PhysicsWorld::Impl {
         Vec3 offset{0};  // the scaled center, in the object's axes
         Vec3 placedScale{1};
         Mat4 placedAt{0};
+        uint32_t placedStamp = 0;  // the object's world stamp when placed
+        // The shape's bounds last given to the broadphase (NaN: none yet).
+        btVector3 boundsLo, boundsHi;
         std::unique_ptr<btConvexShape> shape;
         std::unique_ptr<btCollisionObject> bt;
         bool trigger() const { return collider->isTrigger; }
@@ -177,6 +182,7 @@ struct PhysicsWorld::Impl {
         if (r.ride == Ride::Mover) {
             addOwnObject(r, index, o.position() + o.rotation() * r.offset, Quat(1, 0, 0, 0),
                          btCollisionObject::CF_KINEMATIC_OBJECT, kKinematicGroup, kDynamicGroup);
+            r.placedStamp = o.worldStamp();
             return;
         }
         if (r.mover >= 0) {
@@ -198,6 +204,7 @@ struct PhysicsWorld::Impl {
         }
         r.ride = Ride::Static;
         r.placedAt = o.worldMatrix();
+        r.placedStamp = o.worldStamp();
         const Quat rot = o.rotation();
         const int flags = btCollisionObject::CF_STATIC_OBJECT |
                           (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
@@ -223,6 +230,7 @@ struct PhysicsWorld::Impl {
         r.bt->setCollisionFlags(flags);
         r.bt->setUserIndex(index);
         r.bt->setUserIndex2(-1);
+        r.boundsLo = r.boundsHi = btVector3(kNoBound, kNoBound, kNoBound);
         if (flags & btCollisionObject::CF_KINEMATIC_OBJECT)
             r.bt->setActivationState(DISABLE_DEACTIVATION);
         world.addCollisionObject(r.bt.get(), group, mask);
@@ -368,10 +376,9 @@ struct PhysicsWorld::Impl {
         for (const MoverRecord& m : movers.all()) {
             if (!m.mover) continue;
             const SceneObject& o = m.mover->object();
-            const Vec3 pos = o.position();
-            const Quat rot = o.rotation();
-            moveRider(records[uint32_t(m.record)], pos, rot);
-            for (int r : m.riders) moveRider(records[uint32_t(r)], pos, rot);
+            Record& own = records[uint32_t(m.record)];
+            if (o.worldStamp() == own.placedStamp) continue;  // placed by its last move
+            placeMover(m, own, o);
         }
     }
 
@@ -389,9 +396,29 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    void placeMover(const MoverRecord& m, Record& own, const SceneObject& o) {
+        const Vec3 pos = o.position();
+        const Quat rot = o.rotation();
+        moveRider(own, pos, rot);
+        for (int r : m.riders) moveRider(records[uint32_t(r)], pos, rot);
+        own.placedStamp = o.worldStamp();
+    }
+
     void moveRider(Record& r, Vec3 pos, const Quat& rot) {
         const Quat shapeRot = r.ride == Ride::Mover ? Quat(1, 0, 0, 0) : rot;
         r.bt->setWorldTransform(transformOf(pos + rot * r.offset, shapeRot));
+        refreshBounds(r);
+    }
+
+    // Tells the broadphase about a moved object only when its bounds changed: a trigger
+    // spinning in place, or a ball turning about its centre, keeps its box, and every
+    // update of the tree costs a search for new pairs.
+    void refreshBounds(Record& r) {
+        btVector3 lo, hi;
+        r.bt->getCollisionShape()->getAabb(r.bt->getWorldTransform(), lo, hi);
+        if (lo == r.boundsLo && hi == r.boundsHi) return;
+        r.boundsLo = lo;
+        r.boundsHi = hi;
         world.updateSingleAabb(r.bt.get());
     }
 
@@ -401,7 +428,9 @@ struct PhysicsWorld::Impl {
         for (uint32_t i = 0; i < records.size(); ++i) {
             Record& r = records[i];
             if (!r.collider || r.ride != Ride::Static) continue;
-            const Mat4 at = r.object->worldMatrix();
+            if (r.object->worldStamp() == r.placedStamp) continue;
+            r.placedStamp = r.object->worldStamp();
+            const Mat4& at = r.object->worldMatrix();
             if (at == r.placedAt) continue;
             const Vec3 scale = r.object->lossyScale();
             if (scale != r.placedScale) {
@@ -412,7 +441,7 @@ struct PhysicsWorld::Impl {
             r.placedAt = at;
             const Quat rot = r.object->rotation();
             r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
-            world.updateSingleAabb(r.bt.get());
+            refreshBounds(r);
         }
     }
 
@@ -799,12 +828,8 @@ void PhysicsWorld::moverMoved(CharacterMover& mover) {
         impl->unplace(index);
         impl->place(index);
     }
-    const Vec3 pos = o.position();
-    const Quat rot = o.rotation();
-    impl->moveRider(impl->records[uint32_t(index)], pos, rot);
     const int m = impl->records[uint32_t(index)].mover;
-    for (int rr : impl->movers[uint32_t(m)].riders)
-        impl->moveRider(impl->records[uint32_t(rr)], pos, rot);
+    impl->placeMover(impl->movers[uint32_t(m)], impl->records[uint32_t(index)], o);
     if (std::find(impl->movedMovers.begin(), impl->movedMovers.end(), m) == impl->movedMovers.end())
         impl->movedMovers.push_back(m);
 }

@@ -116,14 +116,31 @@ void AnimationController::pose() {
     if (!st.clip) return;
     const float length = std::max(st.clip->length, 1e-3f);
     const float t = st.clip->loop ? std::fmod(timeInState, length) : std::min(timeInState, length);
-    for (const auto& track : st.clip->tracks) {
-        SceneObject* target = object().findDescendant(track.target);
-        if (!target) continue;  // a missing part stays still rather than failing every frame
+    SceneObject& self = object();
+    if (targetsOf != st.clip.get() || !(targetsFor == self.ref())) {
+        targetsOf = st.clip.get();
+        targetsFor = self.ref();
+        trackTargets.assign(st.clip->tracks.size(), ObjectRef{});
+    }
+    for (size_t i = 0; i < st.clip->tracks.size(); ++i) {
+        const AnimationTrack& track = st.clip->tracks[i];
+        SceneObject* target = trackTargets[i].get();
+        if (!target) {
+            target = self.findDescendant(track.target);
+            if (!target) continue;  // a missing part stays still rather than failing every frame
+            trackTargets[i] = target->ref();
+        }
         const Vec3 v = track.sample(t);
         switch (track.property) {
-            case AnimationTrack::Property::Position: target->setLocalPosition(v); break;
-            case AnimationTrack::Property::Rotation: target->setLocalRotation(quatFromEuler(v)); break;
-            case AnimationTrack::Property::Scale: target->setLocalScale(v); break;
+            case AnimationTrack::Property::Position:
+                target->setLocalPosition(v);
+                break;
+            case AnimationTrack::Property::Rotation:
+                target->setLocalRotation(quatFromEuler(v));
+                break;
+            case AnimationTrack::Property::Scale:
+                target->setLocalScale(v);
+                break;
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
 
 namespace vr {
 
@@ -72,7 +73,6 @@ public:
     // the events passed. Called by the runtime once per frame.
     void update(float dt);
 
-
 private:
     void enter(int state);
     void pose();
@@ -80,6 +80,11 @@ private:
     int current = 0;
     float timeInState = 0;
     bool playedThrough = false;
+    // The parts the current clip's tracks move, found by path once per clip and object
+    // (a copy made by cloning finds its own), looked up again while a part is missing.
+    std::vector<ObjectRef> trackTargets;
+    const AnimationClip* targetsOf = nullptr;
+    ObjectRef targetsFor;
 };
 
 }  // namespace vr

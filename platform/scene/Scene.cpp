@@ -72,6 +72,7 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     copy.localPos = proto.localPos;
     copy.localRot = proto.localRot;
     copy.localScl = proto.localScl;
+    copy.moved();
     copy.parts.reserve(proto.parts.size());
     for (const auto& c : proto.parts) copy.attach(c->clone());
     for (const SceneObject* ch : proto.childObjects) {
@@ -89,6 +90,7 @@ ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation
     root.cloneRoot = true;
     root.localPos = position;
     root.localRot = glm::normalize(rotation);
+    root.moved();
     const ObjectRef ref = root.ref();
     if (live && run.trace.on()) {
         run.trace.event("clone", {{"id", root.id()},

@@ -37,8 +37,10 @@ void SceneObject::refreshActive(bool parentActive) {
         o->hierarchyActive = pa && o->selfActive;
         for (SceneObject* ch : o->childObjects) stack.push_back(ch);
     }
-    if (now) owner->activated(*this);
-    else owner->deactivated(*this);
+    if (now)
+        owner->activated(*this);
+    else
+        owner->deactivated(*this);
 }
 
 SceneObject& SceneObject::child(int index) const {
@@ -81,6 +83,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     }
     parentObject = newParent;
     if (newParent) newParent->childObjects.push_back(this);
+    moved();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -108,29 +111,41 @@ Vec3 SceneObject::lossyScale() const {
     return s;
 }
 
-Mat4 SceneObject::worldMatrix() const {
-    const Mat4 local = composeTransform(localPos, localRot, localScl);
-    return parentObject ? parentObject->worldMatrix() * local : local;
+const Mat4& SceneObject::worldMatrix() const {
+    if (worldStale) {
+        const Mat4 local = composeTransform(localPos, localRot, localScl);
+        worldCache = parentObject ? parentObject->worldMatrix() * local : local;
+        worldStale = false;
+    }
+    return worldCache;
+}
+
+void SceneObject::markStale() {
+    worldStale = true;
+    ++moveStamp;
+    for (SceneObject* ch : childObjects) ch->moved();
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    if (!parentObject) {
-        localPos = world;
-        return;
-    }
-    localPos = Vec3(glm::inverse(parentObject->worldMatrix()) * Vec4(world, 1.0f));
+    localPos =
+        parentObject ? Vec3(glm::inverse(parentObject->worldMatrix()) * Vec4(world, 1.0f)) : world;
+    moved();
 }
 
 void SceneObject::setRotation(const Quat& world) {
     localRot = parentObject ? glm::normalize(glm::inverse(parentObject->rotation()) * world)
                             : glm::normalize(world);
+    moved();
 }
 
 void SceneObject::rotate(Vec3 eulerDegrees) {
     localRot = glm::normalize(localRot * quatFromEuler(eulerDegrees));
+    moved();
 }
 
-void SceneObject::translate(Vec3 ownAxes) { setPosition(position() + rotation() * ownAxes); }
+void SceneObject::translate(Vec3 ownAxes) {
+    setPosition(position() + rotation() * ownAxes);
+}
 
 void SceneObject::lookAt(Vec3 point, Vec3 worldUp) {
     const Vec3 dir = point - position();
@@ -144,6 +159,8 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     return *parts.back();
 }
 
-void SceneObject::destroy(float delay) { owner->destroy(*this, delay); }
+void SceneObject::destroy(float delay) {
+    owner->destroy(*this, delay);
+}
 
 }  // namespace vr

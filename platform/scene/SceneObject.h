@@ -58,15 +58,28 @@ public:
     Vec3 localPosition() const { return localPos; }
     Quat localRotation() const { return localRot; }
     Vec3 localScale() const { return localScl; }
-    void setLocalPosition(Vec3 p) { localPos = p; }
-    void setLocalRotation(const Quat& q) { localRot = glm::normalize(q); }
-    void setLocalScale(Vec3 s) { localScl = s; }
+    void setLocalPosition(Vec3 p) {
+        localPos = p;
+        moved();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRot = glm::normalize(q);
+        moved();
+    }
+    void setLocalScale(Vec3 s) {
+        localScl = s;
+        moved();
+    }
 
     // World transform.
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
-    Mat4 worldMatrix() const;
+    // Kept from the last query until this object or a parent moves.
+    const Mat4& worldMatrix() const;
+    // Changes whenever the world transform may have changed, so a copy of it placed
+    // elsewhere (a collider in the physics world) can tell it is stale without a compare.
+    uint32_t worldStamp() const { return moveStamp; }
     void setPosition(Vec3 world);
     void setRotation(const Quat& world);
     Vec3 right() const { return rotation() * kRight; }
@@ -117,6 +130,13 @@ public:
 private:
     friend class Scene;
     void refreshActive(bool parentActive);
+    // The local transform or the parent changed: this object's and its descendants' world
+    // transforms are stale. A stale object's descendants are always stale too, so the walk
+    // stops at the first one already marked.
+    void moved() {
+        if (!worldStale) markStale();
+    }
+    void markStale();
     Scene* owner;
     uint32_t slot;  // in the scene's own list
     ObjectRef handle;
@@ -133,6 +153,9 @@ private:
     Vec3 localPos{0};
     Quat localRot{1, 0, 0, 0};
     Vec3 localScl{1};
+    mutable Mat4 worldCache{1};
+    mutable bool worldStale = true;
+    uint32_t moveStamp = 0;
     std::vector<std::unique_ptr<Component>> parts;
 };
 

@@ -1,5 +1,6 @@
 // Cloning templates, destroying objects now or later, and what happens to references after.
 #include "platform/core/Scheduler.h"
+#include "platform/scene/AnimationController.h"
 #include "tests/scene/CallProbe.h"
 
 namespace vr::testing_support {
@@ -135,6 +136,29 @@ TEST_F(CloneDestroy, EmptyReferencesBadIndexesAndMissingComponentsAreContentFail
         [&] { ComponentRef<CallProbe>(o.ref()).get(); },
     };
     for (const auto& misuse : misuses) EXPECT_THROW(misuse(), ContentFailure);
+}
+
+TEST_F(CloneDestroy, ACopyOfAnAnimatedObjectMovesItsOwnPartsAndFindsAReplacedPart) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->length = 1;
+    clip->tracks.push_back(
+        {"Top", AnimationTrack::Property::Position, {{0.0f, Vec3(0)}, {1.0f, Vec3(0, 10, 0)}}});
+    SceneObject& dancer = scene->create("Dancer");
+    scene->create("Top", &dancer);
+    dancer.add<AnimationController>().states.push_back({"Loop", "", clip, 1, {}});
+    scene->start(dancer);
+    frames(5);  // the original has found and moved its part
+    const ObjectRef copy = scene->clone(Template{"Dancer", dancer.ref()}, {}, Quat(1, 0, 0, 0));
+    const float y = copy->child(0).localPosition().y;
+    frames(5);
+    EXPECT_GT(copy->child(0).localPosition().y, y + 0.5f);
+    EXPECT_NEAR(copy->child(0).localPosition().y, dancer.child(0).localPosition().y, 1e-4f);
+
+    copy->child(0).destroy();
+    frames();
+    SceneObject& replaced = scene->create("Top", &*copy);
+    frames(2);
+    EXPECT_GT(replaced.localPosition().y, 0.0f);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Transforms, own axes, facing, activation and tags of scene objects.
+#include <functional>
+#include <utility>
+
 #include "tests/scene/CallProbe.h"
 
 namespace vr::testing_support {
@@ -65,6 +68,53 @@ TEST_F(SceneObjects, WorldTransformComposesThroughParents) {
     expectNear(b.position(), {2, 0, 10});
     expectNear(b.lossyScale(), Vec3(2));
     EXPECT_EQ(a.childCount(), 0);
+}
+
+TEST_F(SceneObjects, AKeptWorldTransformFollowsEveryChangeAboveIt) {
+    // a > b > c, with c's world transform read (and kept) before each change.
+    SceneObject& a = scene->create("a");
+    SceneObject& b = scene->create("b", &a);
+    SceneObject& c = scene->create("c", &b);
+    SceneObject& other = scene->create("other");
+    other.setPosition({0, 5, 0});
+    b.setLocalPosition({1, 0, 0});
+    c.setLocalPosition({0, 0, 2});
+    const auto composed = [](const SceneObject& o) {
+        Mat4 m(1);
+        for (const SceneObject* p = &o; p; p = p->parent())
+            m = composeTransform(p->localPosition(), p->localRotation(), p->localScale()) * m;
+        return m;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"grandparent moved", [&] { a.setLocalPosition({3, 0, 0}); }},
+        {"grandparent turned", [&] { a.setLocalRotation(quatFromEuler({0, 90, 0})); }},
+        {"grandparent scaled", [&] { a.setLocalScale(Vec3(2)); }},
+        {"grandparent turned in its own axes", [&] { a.rotate({10, 0, 0}); }},
+        {"grandparent looked away", [&] { a.lookAt({0, 0, -10}); }},
+        {"grandparent translated", [&] { a.translate({0, 1, 0}); }},
+        {"parent placed in the world", [&] { b.setPosition({4, 4, 4}); }},
+        {"parent turned in the world", [&] { b.setRotation(quatFromEuler({0, 0, 45})); }},
+        {"parent moved under another", [&] { b.setParent(&other, false); }},
+        {"the object itself moved", [&] { c.setLocalPosition({0, 1, 2}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const Mat4 before = c.worldMatrix();
+        const uint32_t stamp = c.worldStamp();
+        change();
+        EXPECT_NE(c.worldStamp(), stamp);
+        const Mat4 want = composed(c);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(c.worldMatrix()[col][row], want[col][row], 1e-4f);
+        EXPECT_NE(c.worldMatrix(), before);
+        expectNear(c.position(), Vec3(want[3]));
+    }
+    // Reading changes nothing: the stamp only moves with the transform.
+    const uint32_t stamp = c.worldStamp();
+    (void)c.worldMatrix();
+    (void)a.worldMatrix();
+    EXPECT_EQ(c.worldStamp(), stamp);
 }
 
 TEST_F(SceneObjects, ActiveOnlyWhenItAndAllItsParentsAre) {
