@@ -5,11 +5,19 @@
 
 namespace vr {
 
+namespace {
+// A turn about an axis; no sine or cosine for no turn, with the same result to the bit
+// (the sign of a zero included), since most turns in the game are about one axis only.
+Quat turn(float radians, Vec3 axis) {
+    return radians == 0 ? Quat(1.0f, axis * radians) : glm::angleAxis(radians, axis);
+}
+}  // namespace
+
 Quat quatFromEuler(Vec3 degrees) {
     const Vec3 r = glm::radians(degrees);
-    const Quat qx = glm::angleAxis(r.x, kRight);
-    const Quat qy = glm::angleAxis(r.y, kUp);
-    const Quat qz = glm::angleAxis(r.z, kForward);
+    const Quat qx = turn(r.x, kRight);
+    const Quat qy = turn(r.y, kUp);
+    const Quat qz = turn(r.z, kForward);
     // Applied right to left: z, then x, then y.
     return qy * qx * qz;
 }

@@ -43,6 +43,21 @@ TEST(Euler, TurnsByZThenXThenYAboutFixedAxes) {
     }
 }
 
+TEST(Euler, TurnsAboutOneAxisMatchTheFullProductToTheBit) {
+    // Runs replay exactly, so skipping the work for axes with no turn must not move a bit.
+    for (const Vec3 e : {Vec3(0, 37.5f, 0), Vec3(-0.0f, 90, 0), Vec3(12, 0, -0.0f), Vec3(0),
+                         Vec3(-0.0f), Vec3(0, 0, 181), Vec3(10, 20, 30)}) {
+        const Vec3 r = glm::radians(e);
+        const Quat full = glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) *
+                          glm::angleAxis(r.z, kForward);
+        const Quat q = quatFromEuler(e);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(std::signbit(q[i]), std::signbit(full[i])) << e.x << " " << e.y << " " << i;
+            EXPECT_EQ(q[i], full[i]) << e.x << " " << e.y << " " << e.z << " component " << i;
+        }
+    }
+}
+
 TEST(Euler, ExtractionRoundTripsInto0To360) {
     const float xs[] = {0, 10, 45, 80, 100, 179, 200, 275, 350, -30};
     const float ys[] = {0, 30, 90, 135, 181, 270, 359, -90, 400};
