@@ -61,13 +61,24 @@ void EffectBuffer::addTrail(const Trail& trail, float now, const CameraView& vie
     }
 }
 
+float EffectBuffer::nearFade(float halfSize, float depth, const CameraView& view) {
+    if (depth <= 0) return 0;  // a camera-facing quad behind the eye is never seen
+    // The particle's half size as a share of the picture's half height or width, whichever
+    // it fills more of.
+    const float cover = halfSize * std::max(view.projection[0][0], view.projection[1][1]) / depth;
+    return std::clamp((kNearFadeEnd - cover) / (kNearFadeEnd - kNearFadeStart), 0.0f, 1.0f);
+}
+
 void EffectBuffer::addParticles(const Particles& particles, const CameraView& view) {
     const Vec3 right = glm::normalize(Vec3(glm::inverse(view.view) * Vec4(1, 0, 0, 0)));
     const Vec3 up = glm::normalize(Vec3(glm::inverse(view.view) * Vec4(0, 1, 0, 0)));
     for (const auto& q : particles.live) {
         const float t = std::clamp(q.age / q.lifetime, 0.0f, 1.0f);
-        const Color c = glm::mix(particles.startColor, particles.endColor, t);
+        Color c = glm::mix(particles.startColor, particles.endColor, t);
         const float h = 0.5f * glm::mix(particles.startSize, particles.endSize, t);
+        const float fade = nearFade(h, view.depth(q.position), view);
+        if (fade <= 0) continue;
+        c.w *= fade;
         const Vec3 r = right * h, u = up * h;
         quad(vertices, {q.position - r - u, c, {0, 0}}, {q.position + r - u, c, {1, 0}},
              {q.position + r + u, c, {1, 1}}, {q.position - r + u, c, {0, 1}});

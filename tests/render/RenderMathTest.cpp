@@ -1,9 +1,12 @@
 // The renderer's CPU side: camera conventions, culling, screen-space placement, text layout,
 // trail ageing and particle spawning.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
 #include "platform/render/CameraView.h"
+#include "platform/render/EffectBuffer.h"
 #include "platform/render/Effects.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/OverlayPass.h"
@@ -74,6 +77,43 @@ TEST_F(CameraFixture, CullingFollowsTheBend) {
     EXPECT_TRUE(v.sphereVisible({0, 70, 100}, 1, {0, 0.007f}));
     EXPECT_NEAR(v.bend({0, 70, 100}, {0, 0.007f}).y, 0, 1e-4f);
     EXPECT_NEAR(v.bend({0, 0, 100}, {0.001f, 0}).x, -10, 1e-4f);
+}
+
+TEST_F(CameraFixture, ParticlesFadeOutBeforeTheyFillThePicture) {
+    // Landscape: the 60-degree field of view spans the height, so at depth d the picture's
+    // half height is d * tan(30 degrees).
+    const CameraView v = view();
+    const float halfHeight = 10 * std::tan(glm::radians(30.0f));
+    Particles puffs;
+    puffs.startColor = puffs.endColor = {1, 1, 1, 0.8f};
+    puffs.startSize = puffs.endSize = 2 * halfHeight;  // fills the picture's height at depth 10
+    const struct {
+        float depth;
+        float alpha;  // of its vertices, or -1 when it is left out
+    } cases[] = {
+        {200, 0.8f},        // small and far: untouched
+        {10 / 0.3f, 0.4f},  // covering 30 % of the half height: half way through the fade
+        {10 / 0.45f, -1},   // past the end of the fade
+        {10, -1},           // fills the picture
+        {-1, -1},           // behind the eye
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        puffs.live = {{Vec3(0, 0, c.depth), Vec3(0), 0.5f, 1.0f}};
+        EffectBuffer buffer;
+        buffer.addParticles(puffs, v);
+        if (c.alpha < 0) {
+            EXPECT_TRUE(buffer.data().empty());
+            continue;
+        }
+        ASSERT_EQ(buffer.data().size(), 6u);
+        for (const EffectVertex& e : buffer.data()) EXPECT_NEAR(e.color.w, c.alpha, 1e-3f);
+    }
+    // A portrait picture's field of view spans its width, so a puff fills it across the width
+    // first, as soon as it fills a landscape one across the height.
+    const CameraView portrait(cam, camera, 9.0f / 16.0f);
+    EXPECT_FLOAT_EQ(EffectBuffer::nearFade(halfHeight * 0.3f, 10, portrait),
+                    EffectBuffer::nearFade(halfHeight * 0.3f, 10, v));
 }
 
 TEST(FindMainCamera, PrefersTheActiveTaggedCamera) {
