@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include <GLES2/gl2ext.h>  // GL_BGRA_EXT
 #include <GLES3/gl3.h>
+// After gl3.h, which it builds on.
+#include <GLES2/gl2ext.h>  // GL_BGRA_EXT
 #include <SDL.h>
 #include <SDL_syswm.h>  // the X display, to look for a window manager
 
 #if defined(VR_WITH_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 #include <sys/ipc.h>
