@@ -175,8 +175,8 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     // Where the window's presentation scales (an X server does it several times faster than
     // a software rasteriser draws the window's pixels), the lens and the overlay are drawn at
     // the picture's size too, as a screen of the lowered resolution would show them.
-    stats.scaledPresent = stats.postPass && presentScaling && software && tw < dw &&
-                          window.canPresentScaled();
+    stats.scaledPresent =
+        stats.postPass && presentScaling && software && tw < dw && window.canPresentScaled();
     const int ow = stats.scaledPresent ? tw : dw, oh = stats.scaledPresent ? th : dh;
     if (stats.postPass) {
         if (stats.scaledPresent)
@@ -506,8 +506,8 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
     glDisable(GL_BLEND);
 }
 
-void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height,
-                               int viewportWidth, int viewportHeight) {
+void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height, int viewportWidth,
+                               int viewportHeight) {
     const Vec2 screen{float(width), float(height)};
     const float scale = screenScale(screen);
     const ScreenShape shape = screenShape(screen, frame.screen.formFactor);
