@@ -8,7 +8,8 @@
 // every point light), and VR_BENCH_SCREENSHOT=FILE
 // writes frame VR_BENCH_SHOT_FRAME (600) for comparing pictures between builds;
 // VR_BENCH_FRAMES=N plays N frames instead of 1,200; VR_BENCH_SMOOTH=1 or 0 turns the edge
-// smoothing on or off whatever the rasteriser.
+// smoothing on or off whatever the rasteriser; VR_BENCH_PRESENT_SCALE=0 leaves the scaling of a
+// lowered resolution to the post pass even where the window's presentation could do it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -173,6 +174,8 @@ struct Game {
         b->renderer->passes = passesFromEnvironment();
         if (const char* smooth = std::getenv("VR_BENCH_SMOOTH"))
             b->renderer->edgeSmoothing = std::string(smooth) == "1";
+        if (const char* scale = std::getenv("VR_BENCH_PRESENT_SCALE"))
+            b->renderer->presentScaling = std::string(scale) != "0";
         backend = b.get();
         char dir[] = "/tmp/volley-bench-XXXXXX";
         if (mkdtemp(dir)) dataDir = dir;
@@ -274,6 +277,7 @@ void BM_SceneRender(benchmark::State& state) {
     state.counters["sim_ms"] = median(sim) * 1e3;
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["draw_calls"] = b.renderer->lastFrame().drawCalls;
+    state.counters["scaled_present"] = b.renderer->lastFrame().scaledPresent;
     double rss = 0, peak = 0;
     residentMegabytes(rss, peak);
     state.counters["rss_mb"] = rss;

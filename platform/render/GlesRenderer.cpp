@@ -122,6 +122,7 @@ bool GlesRenderer::screenshot(const std::string& path) {
 }
 
 Image GlesRenderer::readFrame() const {
+    if (stats.scaledPresent) return window.scaledPicture();
     int w = 0, h = 0;
     window.drawableSize(w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -171,12 +172,27 @@ void GlesRenderer::draw(const RenderFrame& frame) {
         if (passes.transparent) drawTransparent(view, curvature, g);
         if (passes.effects) drawEffects(view, curvature, g);
     }
+    // Where the window's presentation scales (an X server does it several times faster than
+    // a software rasteriser draws the window's pixels), the lens and the overlay are drawn at
+    // the picture's size too, as a screen of the lowered resolution would show them.
+    stats.scaledPresent =
+        stats.postPass && presentScaling && software && tw < dw && window.canPresentScaled();
+    const int ow = stats.scaledPresent ? tw : dw, oh = stats.scaledPresent ? th : dh;
     if (stats.postPass) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        post.draw(dw, dh, amount, edgeSmoothing);
+        if (stats.scaledPresent)
+            post.bindOutput(ow, oh);
+        else
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        post.draw(ow, oh, amount, edgeSmoothing);
         ++stats.drawCalls;
     }
-    drawOverlay(frame, dw, dh);
+    drawOverlay(frame, dw, dh, ow, oh);
+    if (stats.scaledPresent && !window.presentScaled(ow, oh)) {
+        // The window cannot after all (its server stopped sharing memory): this frame again
+        // the usual way, which from now on is the only one.
+        draw(frame);
+        return;
+    }
     if (++frames % kCollectEvery == 0) cache.collect();
 }
 
@@ -490,7 +506,8 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
     glDisable(GL_BLEND);
 }
 
-void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) {
+void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height, int viewportWidth,
+                               int viewportHeight) {
     const Vec2 screen{float(width), float(height)};
     const float scale = screenScale(screen);
     const ScreenShape shape = screenShape(screen, frame.screen.formFactor);
@@ -500,7 +517,7 @@ void GlesRenderer::drawOverlay(const RenderFrame& frame, int width, int height) 
                          if (a.kind != b.kind) return a.kind < b.kind;
                          return a.order < b.order;
                      });
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, viewportWidth, viewportHeight);
     overlay.begin(width, height);
     for (const OverlayItem& item : overlayItems) {
         if (!passes.texts) break;

@@ -57,6 +57,9 @@ public:
         int culled = 0;
         int targetWidth = 0, targetHeight = 0;  // the 3-D picture's size
         bool postPass = false;
+        // The whole frame was drawn at the 3-D picture's size and left to the window's
+        // presentation to scale up.
+        bool scaledPresent = false;
     };
     const FrameStats& lastFrame() const { return stats; }
 
@@ -72,6 +75,9 @@ public:
     Passes passes;
     // Edge smoothing in the post pass; on unless the context is a software rasteriser.
     bool edgeSmoothing = true;
+    // A lowered resolution is scaled up by the window's presentation where it can and the
+    // context is a software rasteriser; off, the post pass scales it on the way.
+    bool presentScaling = true;
     // Whether the context draws on the CPU (Mesa's llvmpipe and the like).
     bool softwareRasteriser() const { return software; }
     const FontAtlas& font() const { return overlay.font(); }
@@ -139,7 +145,10 @@ private:
     void uploadInstances();
     void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
     void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);
-    void drawOverlay(const RenderFrame& frame, int width, int height);
+    // Laid out on a screen of width x height pixels, drawn over the bound framebuffer's
+    // viewportWidth x viewportHeight.
+    void drawOverlay(const RenderFrame& frame, int width, int height, int viewportWidth,
+                     int viewportHeight);
     void drawUi(const UiDrawList& ui);
     void drawLoadingScreen(float progress, int width, int height);
 

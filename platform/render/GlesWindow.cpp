@@ -2,11 +2,179 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
+#include <GLES3/gl3.h>
+// After gl3.h, which it builds on.
+#include <GLES2/gl2ext.h>  // GL_BGRA_EXT
 #include <SDL.h>
 #include <SDL_syswm.h>  // the X display, to look for a window manager
 
+#if defined(VR_WITH_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#define VR_X11_SCALING 1
+#endif
+
 namespace vr {
+
+#if VR_X11_SCALING
+// The picture goes into a shared-memory image, from there into a pixmap of its own size, and
+// the server draws that pixmap over the window through a scaling transform with a bilinear
+// filter (its edges padded, so the border keeps its colour).
+struct GlesWindow::ScaledPresenter {
+    Display* display = nullptr;
+    ::Window window = 0;
+    Picture windowPicture = 0;
+    XRenderPictFormat* format = nullptr;  // of the pixmap: 24-bit RGB
+    Visual* visual = nullptr;
+    XShmSegmentInfo shm{};
+    XImage* image = nullptr;
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    Picture source = 0;
+    int w = 0, h = 0;        // the picture
+    int outW = 0, outH = 0;  // what it is scaled to
+    bool taken = false;      // a picture waits for the next swap
+    bool uploaded = false;   // and is already in the pixmap
+    bool readBgra = false;   // the context reads pixels in the image's byte order
+
+    static std::unique_ptr<ScaledPresenter> create(SDL_Window* sdlWindow);
+    ~ScaledPresenter() {
+        release();
+        if (windowPicture) XRenderFreePicture(display, windowPicture);
+    }
+    void release();
+    bool resize(int width, int height);
+    void scaleTo(int width, int height);
+    void upload();
+    void drawInto(Picture target, int width, int height);
+};
+
+namespace {
+bool attachFailed = false;
+int onAttachError(Display*, XErrorEvent*) {
+    attachFailed = true;
+    return 0;
+}
+}  // namespace
+
+std::unique_ptr<GlesWindow::ScaledPresenter> GlesWindow::ScaledPresenter::create(
+    SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    Display* display = info.info.x11.display;
+    int event = 0, error = 0;
+    if (!XRenderQueryExtension(display, &event, &error) || !XShmQueryExtension(display))
+        return nullptr;
+    const int screen = DefaultScreen(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
+    XRenderPictFormat* windowFormat = XRenderFindVisualFormat(display, attributes.visual);
+    XRenderPictFormat* format = XRenderFindStandardFormat(display, PictStandardRGB24);
+    if (!windowFormat || !format || DefaultDepth(display, screen) != 24) return nullptr;
+    auto p = std::make_unique<ScaledPresenter>();
+    p->display = display;
+    p->window = info.info.x11.window;
+    p->format = format;
+    p->visual = DefaultVisual(display, screen);
+    p->windowPicture = XRenderCreatePicture(display, p->window, windowFormat, 0, nullptr);
+    // A display on another machine has the extension but cannot share memory with this one;
+    // that shows only when a first image is attached.
+    if (!p->resize(16, 16)) return nullptr;
+    return p;
+}
+
+void GlesWindow::ScaledPresenter::release() {
+    if (source) XRenderFreePicture(display, source);
+    if (pixmap) XFreePixmap(display, pixmap);
+    if (gc) XFreeGC(display, gc);
+    if (image) {
+        XShmDetach(display, &shm);
+        XSync(display, False);
+        XDestroyImage(image);  // frees the struct only: its data is the shared segment
+        shmdt(shm.shmaddr);
+    }
+    source = 0;
+    pixmap = 0;
+    gc = nullptr;
+    image = nullptr;
+    w = h = outW = outH = 0;
+    taken = uploaded = false;
+}
+
+bool GlesWindow::ScaledPresenter::resize(int width, int height) {
+    release();
+    image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &shm, unsigned(width),
+                            unsigned(height));
+    if (!image) return false;
+    // Four bytes a pixel, blue first, rows packed: what glReadPixels writes in BGRA order.
+    const bool layout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->bytes_per_line == width * 4 && image->red_mask == 0xff0000 &&
+                        image->blue_mask == 0xff;
+    shm.shmid =
+        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+    if (!layout || shm.shmid < 0) {
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    attachFailed = false;
+    auto previous = XSetErrorHandler(onAttachError);
+    const bool attached = image->data != reinterpret_cast<char*>(-1) && XShmAttach(display, &shm) &&
+                          (XSync(display, False), !attachFailed);
+    XSetErrorHandler(previous);
+    shmctl(shm.shmid, IPC_RMID, nullptr);  // gone once both sides have let go of it
+    if (!attached) {
+        if (image->data != reinterpret_cast<char*>(-1)) shmdt(shm.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    pixmap = XCreatePixmap(display, window, unsigned(width), unsigned(height), 24);
+    gc = XCreateGC(display, pixmap, 0, nullptr);
+    XRenderPictureAttributes pad{};
+    pad.repeat = RepeatPad;
+    source = XRenderCreatePicture(display, pixmap, format, CPRepeat, &pad);
+    XRenderSetPictureFilter(display, source, FilterBilinear, nullptr, 0);
+    w = width;
+    h = height;
+    return true;
+}
+
+void GlesWindow::ScaledPresenter::scaleTo(int width, int height) {
+    if (width == outW && height == outH) return;
+    outW = width;
+    outH = height;
+    // From a window pixel to a picture pixel, upside down: GL's rows run bottom first.
+    const double sx = double(w) / width, sy = double(h) / height;
+    XTransform t = {{{XDoubleToFixed(sx), 0, 0},
+                     {0, XDoubleToFixed(-sy), XDoubleToFixed(h)},
+                     {0, 0, XDoubleToFixed(1)}}};
+    XRenderSetPictureTransform(display, source, &t);
+}
+
+void GlesWindow::ScaledPresenter::upload() {
+    if (uploaded) return;
+    XShmPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(w), unsigned(h), False);
+    uploaded = true;
+}
+
+void GlesWindow::ScaledPresenter::drawInto(Picture target, int width, int height) {
+    upload();
+    XRenderComposite(display, PictOpSrc, source, None, target, 0, 0, 0, 0, 0, 0, unsigned(width),
+                     unsigned(height));
+}
+#else
+struct GlesWindow::ScaledPresenter {};
+#endif
 
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
@@ -71,6 +239,16 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(w->context));
+#if VR_X11_SCALING
+    if (w->driver == "x11") {
+        w->scaler = ScaledPresenter::create(w->window);
+        if (w->scaler) {
+            GLint format = 0;
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+            w->scaler->readBgra = format == GL_BGRA_EXT;
+        }
+    }
+#endif
     // Once the window exists, so that the way to full screen can depend on the window manager.
     if (def.fullscreen) w->setFullscreen(true);
     // Adaptive vsync where the driver has it, else plain vsync; no vsync on request.
@@ -82,6 +260,7 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
 }
 
 GlesWindow::~GlesWindow() {
+    scaler.reset();
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(kSubsystems);
@@ -100,7 +279,76 @@ float GlesWindow::pixelScale() const {
 }
 
 void GlesWindow::swap() {
+#if VR_X11_SCALING
+    if (scaler && scaler->taken) {
+        int dw = 0, dh = 0;
+        drawableSize(dw, dh);
+        scaler->scaleTo(dw, dh);
+        scaler->drawInto(scaler->windowPicture, dw, dh);
+        XFlush(scaler->display);
+        scaler->taken = false;
+        return;
+    }
+#endif
     SDL_GL_SwapWindow(window);
+}
+
+bool GlesWindow::presentScaled(int width, int height) {
+#if VR_X11_SCALING
+    if (!scaler || width <= 0 || height <= 0) return false;
+    if ((width != scaler->w || height != scaler->h) && !scaler->resize(width, height)) {
+        scaler.reset();  // the server stopped sharing memory: back buffers from now on
+        return false;
+    }
+    // The server has finished with the last picture before its memory is written again.
+    XSync(scaler->display, False);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    auto* data = reinterpret_cast<unsigned char*>(scaler->image->data);
+    glReadPixels(0, 0, width, height, scaler->readBgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                 data);
+    if (!scaler->readBgra)
+        for (size_t i = 0, n = size_t(width) * size_t(height) * 4; i < n; i += 4)
+            std::swap(data[i], data[i + 2]);
+    scaler->taken = true;
+    scaler->uploaded = false;
+    return true;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
+Image GlesWindow::scaledPicture() {
+    Image out;
+#if VR_X11_SCALING
+    if (!scaler || !scaler->taken) return out;
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    scaler->scaleTo(dw, dh);
+    Display* d = scaler->display;
+    const Pixmap canvas = XCreatePixmap(d, scaler->window, unsigned(dw), unsigned(dh), 24);
+    const Picture target = XRenderCreatePicture(d, canvas, scaler->format, 0, nullptr);
+    scaler->drawInto(target, dw, dh);
+    XImage* shown = XGetImage(d, canvas, 0, 0, unsigned(dw), unsigned(dh), AllPlanes, ZPixmap);
+    XRenderFreePicture(d, target);
+    XFreePixmap(d, canvas);
+    if (!shown) return out;
+    out.width = dw;
+    out.height = dh;
+    out.rgba.resize(size_t(dw) * size_t(dh) * 4);
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            const unsigned long px = XGetPixel(shown, x, y);
+            uint8_t* o = &out.rgba[(size_t(dh - 1 - y) * size_t(dw) + size_t(x)) * 4];
+            o[0] = uint8_t(px >> 16);
+            o[1] = uint8_t(px >> 8);
+            o[2] = uint8_t(px);
+            o[3] = 255;
+        }
+    XDestroyImage(shown);
+#endif
+    return out;
 }
 
 void GlesWindow::makeCurrent() {

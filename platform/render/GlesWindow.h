@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/Screenshot.h"
+
 struct SDL_Window;
 
 namespace vr {
@@ -36,7 +38,20 @@ public:
     void drawableSize(int& w, int& h) const;
     // Drawable pixels per window unit, for turning window coordinates into pixels.
     float pixelScale() const;
+    // Shows the back buffer, or the picture handed to presentScaled() since the last swap.
     void swap();
+
+    // Whether presentation can scale a smaller picture up to fill the window: on an X server
+    // with the RENDER and shared-memory extensions, where the server scales several times
+    // faster than a software rasteriser draws the same pixels.
+    bool canPresentScaled() const { return scaler != nullptr; }
+    // Takes the bound framebuffer's picture of `width` x `height` pixels now; the next swap()
+    // shows it scaled to fill the drawable (smoothly) instead of the back buffer. False (and
+    // nothing taken) when the window cannot.
+    bool presentScaled(int width, int height);
+    // The picture presentScaled() took, as the next swap() shows it on the window: the
+    // drawable's size, rows bottom first. Empty when nothing was taken.
+    Image scaledPicture();
     // Makes this window's context the current one (when several windows exist).
     void makeCurrent();
     bool isFullscreen() const;
@@ -54,6 +69,8 @@ public:
 private:
     GlesWindow() = default;
     void coverDisplay(bool on);
+    struct ScaledPresenter;  // the X server's side of presentScaled()
+    std::unique_ptr<ScaledPresenter> scaler;
 
     SDL_Window* window = nullptr;
     // Full screen done by hand, and the window's place to go back to.

@@ -1,11 +1,14 @@
 #include "platform/render/PostPass.h"
 
+#include <GLES2/gl2ext.h>  // GL_BGRA_EXT
+
 #include "platform/render/Shaders.h"
 
 namespace vr {
 
 PostPass::~PostPass() {
     release();
+    releaseOutput();
     if (emptyArray) glDeleteVertexArrays(1, &emptyArray);
 }
 
@@ -15,6 +18,39 @@ void PostPass::release() {
     if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
     framebuffer = colorTexture = depthBuffer = 0;
     w = h = 0;
+}
+
+void PostPass::releaseOutput() {
+    if (outputFramebuffer) glDeleteFramebuffers(1, &outputFramebuffer);
+    if (outputTexture) glDeleteTextures(1, &outputTexture);
+    outputFramebuffer = outputTexture = 0;
+    outW = outH = 0;
+}
+
+void PostPass::bindOutput(int width, int height) {
+    if (width != outW || height != outH || !outputFramebuffer) {
+        releaseOutput();
+        outW = width;
+        outH = height;
+        glGenFramebuffers(1, &outputFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+        // Blue first, as the X server's pictures are, so reading it back is a plain copy.
+        for (const GLenum format : {GLenum(GL_BGRA_EXT), GLenum(GL_RGBA)}) {
+            if (outputTexture) glDeleteTextures(1, &outputTexture);
+            glGenTextures(1, &outputTexture);
+            glBindTexture(GL_TEXTURE_2D, outputTexture);
+            const GLint internal = format == GL_RGBA ? GL_RGBA8 : GLint(format);
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                   outputTexture, 0);
+            if (glGetError() == GL_NO_ERROR &&
+                glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+                break;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+    glViewport(0, 0, width, height);
 }
 
 bool PostPass::init(std::string& error) {

@@ -19,6 +19,9 @@ public:
     bool init(std::string& error);
     // Binds a colour and depth target of exactly width x height, made or remade as needed.
     void bindTarget(int width, int height);
+    // Binds a colour-only picture of width x height for draw() to go into when the window's
+    // presentation does the scaling, in the byte order it reads fastest.
+    void bindOutput(int width, int height);
     // Draws the target over the whole of the bound framebuffer (width x height pixels).
     // `amount` 0 copies the picture unchanged; larger amounts bend it more. Linear filtering
     // scales it smoothly; `smooth` also softens the stair steps along its edges.
@@ -29,11 +32,14 @@ public:
 
 private:
     void release();
+    void releaseOutput();
     ShaderProgram program, smoothProgram;
     bool smoothFailed = false;
     GLuint emptyArray = 0;
     GLuint framebuffer = 0, colorTexture = 0, depthBuffer = 0;
     int w = 0, h = 0;
+    GLuint outputFramebuffer = 0, outputTexture = 0;
+    int outW = 0, outH = 0;
 };
 
 }  // namespace vr

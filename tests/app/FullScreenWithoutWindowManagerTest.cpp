@@ -5,54 +5,17 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/render/GlesWindow.h"
-
-extern char** environ;
+#include "tests/support/BareXServer.h"
 
 namespace vr {
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-// An Xvfb of 1280x720 on a display number it picks itself, gone with this object.
-class BareXServer {
-public:
-    BareXServer() {
-        int fds[2];
-        if (access(kXvfb, X_OK) != 0 || pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {kXvfb, "-displayfd",  fd,          "-screen",
-                                         "0",   "1280x720x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, kXvfb, nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
-        close(fds[0]);
-        if (n > 0) display = ":" + std::string(buf, size_t(n - 1));
-    }
-    ~BareXServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    std::string display;
-
-private:
-    pid_t pid = -1;
-};
+using test::BareXServer;
 
 // Whether the pixel at (x, y) of the window's real surface took the clear colour.
 bool clearedAt(int x, int y) {
