@@ -9,6 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <CLI/CLI.hpp>
 
 #include "platform/app/DataFolder.h"
@@ -390,6 +394,11 @@ bool Application::frame() {
     }
     const bool last = f == options.frames || rt->quitRequested();
     backend->present(*rt, f, last);
+#if defined(__GLIBC__)
+    // The start-up's temporaries (the content's documents, the shader compiler's work) are
+    // gone by the end of the first frame; the allocator would keep their pages otherwise.
+    if (f == 1) malloc_trim(0);
+#endif
     if (const std::string failed = backend->failure(); !failed.empty()) {
         std::fprintf(stderr, "volley-run: %s\n", failed.c_str());
         status = 2;
