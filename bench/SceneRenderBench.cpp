@@ -322,7 +322,9 @@ BENCHMARK(BM_ScenePaired)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 // From process start to the run scene's first finished frame: video start, window, context,
 // shaders, font, content, scene and the first draw. Meaningful only as the first case of a
-// process (scripts/bench runs it alone, with the shader cache off).
+// process (scripts/bench runs it alone, with the shader cache off). start_s is the whole start:
+// the content and scene on one thread while renderer_s (the renderer and its warm-up draws)
+// runs on this one; VR_BENCH_NO_WARM_UP=1 leaves the warm-up out, to see what it saves.
 void BM_SceneFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
