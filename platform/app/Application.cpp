@@ -295,13 +295,6 @@ Application::~Application() {
 }
 
 std::optional<int> Application::start() {
-#if defined(__GLIBC__)
-    // Big blocks (sound clips, pictures, the driver's buffers) come from the system and go back
-    // to it when freed. Left to itself the allocator raises this bound after the first such
-    // free, and from then on keeps every freed big block in the heap.
-    constexpr int kOwnPagesFrom = 128 * 1024;
-    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
-#endif
     if (!backend && options.headless) {
         backend = std::make_unique<HeadlessBackend>();
     } else if (!backend) {
