@@ -112,6 +112,22 @@ public:
     long long shotFrame = 0;
     std::string shotPath;
 
+    // As the game's window backend does, while the content loads on the other thread.
+    bool prepare(std::string& error) override {
+        const auto t0 = Clock::now();
+        renderer = GlesRenderer::create(*window, error);
+        if (!renderer) return false;
+        renderer->passes = passesFromEnvironment();
+        if (const char* smooth = std::getenv("VR_BENCH_SMOOTH"))
+            renderer->edgeSmoothing = std::string(smooth) == "1";
+        if (const char* scale = std::getenv("VR_BENCH_PRESENT_SCALE"))
+            renderer->presentScaling = std::string(scale) != "0";
+        if (!std::getenv("VR_BENCH_NO_WARM_UP")) renderer->warmUp();
+        rendererSeconds = since(t0);
+        return true;
+    }
+    double rendererSeconds = 0;  // building the renderer and its warm-up
+
     bool poll(Runtime& rt) override {
         window->drawableSize(rt.screen().width, rt.screen().height);
         return true;
@@ -157,8 +173,8 @@ struct Game {
     std::string error;
     std::filesystem::path dataDir;
 
-    // Seconds spent opening the window and context, building the renderer, and starting the
-    // game (content, scene).
+    // Seconds spent opening the window and context, building and warming up the renderer, and
+    // starting the game (content and scene, while the renderer is built on the other thread).
     double windowSeconds = 0, rendererSeconds = 0, startSeconds = 0;
 
     Game() {
@@ -167,15 +183,6 @@ struct Game {
         b->window = openWindow(error);
         if (!b->window) return;
         windowSeconds = since(t0);
-        t0 = Clock::now();
-        b->renderer = GlesRenderer::create(*b->window, error);
-        if (!b->renderer) return;
-        rendererSeconds = since(t0);
-        b->renderer->passes = passesFromEnvironment();
-        if (const char* smooth = std::getenv("VR_BENCH_SMOOTH"))
-            b->renderer->edgeSmoothing = std::string(smooth) == "1";
-        if (const char* scale = std::getenv("VR_BENCH_PRESENT_SCALE"))
-            b->renderer->presentScaling = std::string(scale) != "0";
         backend = b.get();
         char dir[] = "/tmp/volley-bench-XXXXXX";
         if (mkdtemp(dir)) dataDir = dir;
@@ -200,8 +207,10 @@ struct Game {
             error = "the run scene cannot be started";
             app.reset();
             backend = nullptr;
+            return;
         }
         startSeconds = since(t0);
+        rendererSeconds = backend->rendererSeconds;
     }
     ~Game() {
         app.reset();
@@ -317,7 +326,9 @@ BENCHMARK(BM_ScenePaired)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 // From process start to the run scene's first finished frame: video start, window, context,
 // shaders, font, content, scene and the first draw. Meaningful only as the first case of a
-// process (scripts/bench runs it alone, with the shader cache off).
+// process (scripts/bench runs it alone, with the shader cache off). start_s is the whole start:
+// the content and scene on one thread while renderer_s (the renderer and its warm-up draws)
+// runs on this one; VR_BENCH_NO_WARM_UP=1 leaves the warm-up out, to see what it saves.
 void BM_SceneFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();

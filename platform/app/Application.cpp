@@ -3,9 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <sstream>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -302,7 +308,7 @@ std::optional<int> Application::start() {
             return 1;
         }
     }
-    if (auto failed = prepareRuntime(*rt, options)) return failed;
+    if (auto failed = prepareInParallel()) return failed;
     if (!options.input.empty()) {
         try {
             // A misspelt operation would do nothing at all, so names are checked against what the
@@ -322,6 +328,43 @@ std::optional<int> Application::start() {
         }
     }
     backend->elapsed();
+    return std::nullopt;
+}
+
+std::optional<int> Application::prepareInParallel() {
+    // The window belongs to this thread: a switch asked for while the content loads waits.
+    auto fullScreenSwitch = std::move(rt->fullScreenSwitch);
+    std::optional<bool> fullScreenAsked;
+    if (fullScreenSwitch)
+        rt->fullScreenSwitch = [&fullScreenAsked](bool on) { fullScreenAsked = on; };
+    std::optional<int> failed;
+    std::exception_ptr thrown;
+    const auto load = [&] {
+        try {
+            failed = prepareRuntime(*rt, options);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    };
+    std::string error;
+#if defined(__EMSCRIPTEN__)
+    // A page without shared memory has no second thread.
+    load();
+    const bool prepared = backend->prepare(error);
+#else
+    std::thread loader(load);
+    const bool prepared = backend->prepare(error);
+    loader.join();
+#endif
+    rt->fullScreenSwitch = std::move(fullScreenSwitch);
+    if (thrown) std::rethrow_exception(thrown);
+    if (!prepared) {
+        std::fprintf(stderr, "volley-run: cannot start the renderer: %s\n", error.c_str());
+        return 1;
+    }
+    if (failed) return failed;
+    if (fullScreenAsked && rt->fullScreenSwitch) rt->fullScreenSwitch(*fullScreenAsked);
+    backend->attach(*rt);
     return std::nullopt;
 }
 
@@ -351,6 +394,11 @@ bool Application::frame() {
     }
     const bool last = f == options.frames || rt->quitRequested();
     backend->present(*rt, f, last);
+#if defined(__GLIBC__)
+    // The start-up's temporaries (the content's documents, the shader compiler's work) are
+    // gone by the end of the first frame; the allocator would keep their pages otherwise.
+    if (f == 1) malloc_trim(0);
+#endif
     if (const std::string failed = backend->failure(); !failed.empty()) {
         std::fprintf(stderr, "volley-run: %s\n", failed.c_str());
         status = 2;

@@ -50,6 +50,12 @@ public:
     // True while nobody can see the picture (the window is minimised or hidden): frames then
     // neither step nor draw, and sleep in waitForEvents instead.
     virtual bool hidden() const { return false; }
+    // Start-up work that needs nothing of the runtime (a renderer's shaders and the warm-up
+    // draws that compile them): start() runs it on its own thread while the content and the
+    // first scene load on another. False with `error` set when it fails.
+    virtual bool prepare(std::string& error) { return true; }
+    // After both are done, on start()'s thread: hands the runtime what prepare() built.
+    virtual void attach(Runtime& runtime) {}
     // Sleeps until an event comes or `seconds` have passed.
     virtual void waitForEvents(double seconds) {}
     // Frames rendered so far (a test hook).
@@ -93,7 +99,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // Opens the backend and prepares the runtime; the exit status when that fails.
+    // Opens the backend and prepares the runtime; the exit status when that fails. The content
+    // loads on a second thread while the backend prepares (see AppBackend::prepare); a full
+    // screen that the first scene asks for is put in force once both are done, on this thread.
     std::optional<int> start();
     // One frame; false when the game is over (quit, window closed, the frames asked for are
     // done, or a headless run met a scene that cannot be loaded). While the window is hidden a
@@ -112,6 +120,8 @@ public:
     void addInputSource(InputSource source) { sources.push_back(std::move(source)); }
 
 private:
+    std::optional<int> prepareInParallel();
+
     AppOptions options;
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<AppBackend> backend;

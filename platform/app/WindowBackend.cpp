@@ -42,17 +42,24 @@ FormFactor deviceFormFactor(Reports& reports) {
 
 class WindowBackend final : public AppBackend {
 public:
-    WindowBackend(Runtime& rt, std::unique_ptr<GlesWindow> w, GlesRenderer& r, const AppOptions& o)
-        : runtime(rt),
-          window(std::move(w)),
-          renderer(r),
-          options(o),
-          last(SDL_GetPerformanceCounter()) {}
+    WindowBackend(Runtime& rt, std::unique_ptr<GlesWindow> w, const AppOptions& o)
+        : runtime(rt), window(std::move(w)), options(o), last(SDL_GetPerformanceCounter()) {}
     ~WindowBackend() override {
         // The renderer's GL objects go while their context still exists.
         runtime.setRenderer(nullptr);
         runtime.fullScreenSwitch = nullptr;
     }
+
+    // The shaders, the font and the warm-up draws, while the content loads.
+    bool prepare(std::string& error) override {
+        built = GlesRenderer::create(*window, error);
+        if (!built) return false;
+        built->warmUp();
+        renderer = built.get();
+        return true;
+    }
+
+    void attach(Runtime& rt) override { rt.setRenderer(std::move(built)); }
 
     bool poll(Runtime& rt) override {
         bool open = true;
@@ -75,8 +82,8 @@ public:
     void present(Runtime& rt, long long frame, bool lastFrame) override {
         const bool finalShot = lastFrame && !options.screenshot.empty();
         const bool everyShot = options.screenshotEvery > 0 && frame % options.screenshotEvery == 0;
-        if (finalShot || everyShot) renderer.keepNextFrame();
-        renderer.render(rt.renderFrame());
+        if (finalShot || everyShot) renderer->keepNextFrame();
+        renderer->render(rt.renderFrame());
         ++drawn;
         if (finalShot) save(options.screenshot);
         if (everyShot) {
@@ -165,14 +172,16 @@ private:
     std::string failure() const override { return failed; }
 
     void save(const std::string& path) {
-        if (!renderer.screenshot(path) && failed.empty())
+        if (!renderer->screenshot(path) && failed.empty())
             failed = "cannot write the screenshot " + path;
     }
 
     Runtime& runtime;
     std::unique_ptr<GlesWindow> window;
+    // Ours until attach() gives it to the runtime; before the window, so it goes first.
+    std::unique_ptr<GlesRenderer> built;
+    GlesRenderer* renderer = nullptr;
     SdlInputState input;  // after the window: it needs SDL started
-    GlesRenderer& renderer;
     AppOptions options;
     Uint64 last;
     bool minimised = false, unmapped = false, focused = true, paused = false;
@@ -192,13 +201,6 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     def.vsync = options.vsync;
     auto window = GlesWindow::open(def, error);
     if (!window) return nullptr;
-    auto renderer = GlesRenderer::create(*window, error);
-    if (!renderer) {
-        error = "cannot start the renderer: " + error;
-        return nullptr;
-    }
-    GlesRenderer& r = *renderer;
-    runtime.setRenderer(std::move(renderer));
     GlesWindow& w = *window;
     runtime.fullScreenSwitch = [&w](bool on) {
         if (w.isFullscreen() != on) w.setFullscreen(on);
@@ -215,7 +217,7 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     screen.formFactor = deviceFormFactor(runtime.reports());
     // Set-up code reads the screen size before the first frame is drawn.
     window->drawableSize(screen.width, screen.height);
-    return std::make_unique<WindowBackend>(runtime, std::move(window), r, options);
+    return std::make_unique<WindowBackend>(runtime, std::move(window), options);
 }
 
 }  // namespace vr

@@ -38,8 +38,10 @@ public:
 
     int width() const { return atlasWidth; }
     int height() const { return atlasHeight; }
-    // Coverage 0..255, row 0 first.
+    // Coverage 0..255, row 0 first; empty after dropPixels().
     const std::vector<uint8_t>& pixels() const { return coverage; }
+    // Lets go of the pixels once they are uploaded; the layout needs only the glyphs.
+    void dropPixels() { std::vector<uint8_t>().swap(coverage); }
 
 private:
     struct Glyph {

@@ -13,6 +13,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/render/Shaders.h"
+#include "platform/scene/Graphics.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -105,6 +106,68 @@ GlesRenderer::~GlesRenderer() {
     glDeleteBuffers(1, &effectBuffer);
     glDeleteVertexArrays(1, &effectArray);
     glDeleteVertexArrays(1, &emptyArray);
+}
+
+void GlesRenderer::warmUp() {
+    // The content's look: power-of-two palette tiles drawn nearest and repeated, a gradient
+    // for the sky drawn smooth.
+    auto tile = std::make_shared<TextureData>();
+    tile->width = tile->height = 2;
+    tile->rgba.assign(16, 255);
+    auto mesh = std::make_shared<MeshData>();
+    mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
+    mesh->normals.assign(3, Vec3(0, 0, -1));
+    mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
+    mesh->indices = {0, 1, 2};
+    mesh->boundsMin = {-1, -1, 0.5f};
+    mesh->boundsMax = {1, 1, 0.5f};
+    const CameraView view;  // the identity: the triangle covers the target
+    const Graphics graphics;
+    int dw = 0, dh = 0;
+    window.drawableSize(dw, dh);
+
+    // A size that is no power of two, like a window's, as the rasteriser tells them apart.
+    post.bindTarget(15, 9);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Batch batch{{mesh.get(), tile.get(), Material::Shader::Lit, false}, mesh, tile, {}, {}};
+    Instance inst{};
+    for (int i = 0; i < 4; ++i) inst.model[i * 5] = 1;
+    inst.color[0] = inst.color[1] = inst.color[2] = inst.color[3] = 1;
+    inst.uvTransform[0] = inst.uvTransform[1] = 1;
+    batch.instances.push_back(inst);
+    batch.boundsMin = mesh->boundsMin;
+    batch.boundsMax = mesh->boundsMax;
+    batches.push_back(std::move(batch));
+    pickLightsNone();
+    drawOpaque(view, Vec2(0), graphics);
+    batches.clear();
+    batchIndex.clear();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    drawSkyGrid(cache.texture(tile, true), Color(1), view);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    post.draw(dw, dh, 0.1f, edgeSmoothing);
+    glViewport(0, 0, dw, dh);
+    overlay.begin(dw, dh);
+    overlay.text("A", 16, {0, 0}, Color(1));
+    overlay.end();
+    glFinish();
+    // The triangle and the tile are gone now; so are their uploads.
+    tile.reset();
+    mesh.reset();
+    cache.collect();
+}
+
+void GlesRenderer::pickLightsNone() {
+    lights = {};
+    pointLights.clear();
 }
 
 void GlesRenderer::render(const RenderFrame& frame) {
@@ -312,20 +375,24 @@ void GlesRenderer::drawSky(const RenderFrame& frame, const CameraView& view) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    skyProgram.use();
-    skyProgram.set("uInverseViewProjection", glm::inverse(view.viewProjection));
-    skyProgram.set("uCameraPosition", view.position);
-    skyProgram.set("uColor", sky->color);
-    skyProgram.set("uTexture", 0);
-    skyProgram.set("uGrid", Vec2(float(shaders::kSkyGrid[0]), float(shaders::kSkyGrid[1])));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache.texture(sky->texture(Material::kMainTex), true));
-    glBindVertexArray(emptyArray);
-    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyGrid[0] * shaders::kSkyGrid[1] * 6);
-    glBindVertexArray(0);
+    drawSkyGrid(cache.texture(sky->texture(Material::kMainTex), true), sky->color, view);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     ++stats.drawCalls;
+}
+
+void GlesRenderer::drawSkyGrid(GLuint texture, Color color, const CameraView& view) {
+    skyProgram.use();
+    skyProgram.set("uInverseViewProjection", glm::inverse(view.viewProjection));
+    skyProgram.set("uCameraPosition", view.position);
+    skyProgram.set("uColor", color);
+    skyProgram.set("uTexture", 0);
+    skyProgram.set("uGrid", Vec2(float(shaders::kSkyGrid[0]), float(shaders::kSkyGrid[1])));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyGrid[0] * shaders::kSkyGrid[1] * 6);
+    glBindVertexArray(0);
 }
 
 void GlesRenderer::drawOpaque(const CameraView& view, Vec2 curvature, const Graphics& graphics) {

@@ -37,6 +37,14 @@ public:
         const std::string& fontPath = FontAtlas::kDefaultFont);
     ~GlesRenderer() override;
 
+    // Draws a triangle with each program and state a frame of the run scene starts with (the
+    // opaque meshes and the sky into a small target of the post pass's formats, the post pass
+    // and text into the window's back buffer), so a rasteriser that compiles its shaders at
+    // first use does it here, while the content loads on another thread, and not in the
+    // first frame. The back buffer is left with pixels that the next frame draws over; nothing
+    // is presented and no state that draw() relies on is changed.
+    void warmUp();
+
     // draw() and then the window's swap.
     void render(const RenderFrame& frame) override;
     // Writes the frame kept by keepNextFrame(); false when none was kept or it cannot be written.
@@ -131,7 +139,9 @@ private:
     // The directional lights in the order they were enabled and the point lights nearest the
     // camera, as many of each as the shader takes.
     void pickLights(const Scene& scene, Vec3 eye);
+    void pickLightsNone();
     void drawSky(const RenderFrame& frame, const CameraView& view);
+    void drawSkyGrid(GLuint texture, Color color, const CameraView& view);
     void drawOpaque(const CameraView& view, Vec2 curvature, const Graphics& graphics);
     // Far to near within each batch, over what the opaque meshes and the sky left.
     void drawTransparent(const CameraView& view, Vec2 curvature, const Graphics& graphics);

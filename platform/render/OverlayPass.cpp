@@ -22,6 +22,22 @@ TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 sc
     return t;
 }
 
+std::vector<uint8_t> halveCoverage(const std::vector<uint8_t>& pixels, int width, int height) {
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    std::vector<uint8_t> out(size_t(w) * size_t(h));
+    const auto at = [&](int x, int y) {
+        return int(pixels[size_t(std::min(y, height - 1)) * size_t(width) +
+                          size_t(std::min(x, width - 1))]);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                            at(2 * x + 1, 2 * y + 1);
+            out[size_t(y) * size_t(w) + size_t(x)] = uint8_t((sum + 2) / 4);
+        }
+    return out;
+}
+
 OverlayPass::~OverlayPass() {
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
@@ -34,10 +50,19 @@ bool OverlayPass::init(std::unique_ptr<FontAtlas> font, std::string& error) {
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->width(), atlas->height(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, atlas->pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // Mipmaps keep small HUD text smooth when the big baked glyphs are shrunk.
+    // The smaller levels are averaged here rather than by glGenerateMipmap: a software
+    // rasteriser would compile a blit shader for it, a tenth of a second before the first frame.
+    int w = atlas->width(), h = atlas->height();
+    std::vector<uint8_t> level = atlas->pixels();
+    for (GLint n = 0;; ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        level = halveCoverage(level, w, h);
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
+    // The texture holds the font now.
+    atlas->dropPixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -1,6 +1,7 @@
 #pragma once
 // The screen-space layer over the 3-D picture: panels, images and text in window pixels, drawn
 // in the order they are given, one draw call per run of the same texture.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct TextLayout {
 };
 TextLayout layoutText(const FontAtlas& font, const TextDisplay& display, Vec2 screen,
                       ScreenShape shape = ScreenShape::Landscape);
+
+// The next smaller mipmap level of a single-channel image: each pixel the mean of a 2 x 2
+// block (an odd last row or column repeats), the sides halved down to 1.
+std::vector<uint8_t> halveCoverage(const std::vector<uint8_t>& pixels, int width, int height);
 
 class OverlayPass {
 public:

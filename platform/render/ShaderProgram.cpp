@@ -44,6 +44,10 @@ bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource,
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the shaders go at once: the driver would otherwise keep their compiled code
+    // beside the program's own for as long as the program lives.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

@@ -206,13 +206,11 @@ in float vMode;
 out vec4 fragColor;
 void main() {
     // Mode 0: flat colour, 1: a texture tinted by the colour, 2: glyph coverage from the atlas.
-    if (vMode < 0.5) {
-        fragColor = vColor;
-    } else if (vMode < 1.5) {
-        fragColor = texture(uTexture, vUv) * vColor;
-    } else {
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
-    }
+    // One sample for all three (a flat colour ignores it): a software rasteriser compiles and
+    // runs every branch of a shader, each texture call with its own filtering code.
+    vec4 tex = texture(uTexture, vUv);
+    vec4 mul = vMode < 0.5 ? vec4(1.0) : (vMode < 1.5 ? tex : vec4(1.0, 1.0, 1.0, tex.r));
+    fragColor = mul * vColor;
 }
 )";
 

@@ -430,3 +430,33 @@ TEST_F(RenderTest, LoadingScreenCoversThePictureWithAProgressBar) {
 
 }  // namespace
 }  // namespace vr::test
+
+namespace vr::test {
+
+// The warm-up draws into buffers the frames draw over; a frame after it, with the post pass or
+// without, is the same picture as before it.
+TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
+    Graphics& g = rt.scene().graphics();
+    g.skyMaterial = material({0.3f, 0.5f, 0.9f, 1}, Material::Shader::Sky);
+    camera({0, 0, 0});
+    const TextureRef checker =
+        makeTexture("grid", {{"kind", "checker"}, {"cells", 4}, {"width", 16}, {"height", 16}});
+    MaterialRef grid = material({1, 1, 1, 1}, Material::Shader::Lit);
+    grid->setTexture(Material::kMainTex, checker);
+    box({1, 0, 8}, grid);
+    SceneObject& o = scene->create("text");
+    o.add<TextDisplay>().text = "Score 12";
+    scene->start(o);
+    auto& distortion = cameraObject->add<LensDistortion>();
+    for (const float lens : {0.0f, 0.4f}) {
+        distortion.amount = lens;
+        const Image before = frame();
+        renderer->warmUp();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const Image after = frame();
+        EXPECT_EQ(renderer->lastFrame().postPass, lens != 0);
+        EXPECT_EQ(after.rgba, before.rgba) << "lens " << lens;
+    }
+}
+
+}  // namespace vr::test

@@ -26,9 +26,12 @@ struct WindowBackendTest : ::testing::Test {
         options.mute = true;
         options.noBrowser = true;
     }
-    // Null (and the test skipped by the caller) where the offscreen driver cannot run.
+    // Null (and the test skipped by the caller) where the offscreen driver cannot run. Opened
+    // as Application::start() does it, with no content to wait for.
     std::unique_ptr<AppBackend> open() {
         auto b = makeWindowBackend(rt, options, error);
+        if (!b || !b->prepare(error)) return nullptr;
+        b->attach(rt);
         return b;
     }
     static void pushWindowEvent(Uint8 what) {
