@@ -34,6 +34,15 @@ constexpr float kBoxMargin = 0.04f;
 constexpr float kMinHalfExtent = 1e-3f;
 constexpr btScalar kNoBound = std::numeric_limits<btScalar>::quiet_NaN();
 
+// Bullet's pools are made up front for thousands of touching pairs (4.4 MB); a run has a few
+// dozen at most, and a full pool falls back to the heap rather than failing.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 btVector3 toBt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
@@ -600,7 +609,7 @@ struct PhysicsWorld::Impl {
         if (!sources.empty()) triggerPass(&sources);
     }
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,4 +1,7 @@
 // Physics bodies: forces over one step, gravity, collisions with solids, kinematic bodies.
+#include <cmath>
+#include <vector>
+
 #include "tests/physics/PhysicsFixture.h"
 
 namespace vr::testing_support {
@@ -47,6 +50,23 @@ TEST_F(BodyTest, FallsUnderGravityAndComesToRestOnASolid) {
     frames(140);
     EXPECT_NEAR(rock.object().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(rock.velocity().y, 0, 0.05f);
+}
+
+TEST_F(BodyTest, MoreTouchingPairsThanThePoolsHoldStillRest) {
+    // 400 balls in a grid on one floor, each touching it: more contacts than the pools were
+    // made for, so the rest come from the heap and every ball still lands and stays up.
+    start(floor());
+    std::vector<PhysicsBody*> balls;
+    for (int i = 0; i < 400; ++i) {
+        balls.push_back(&ball("Ball", {float(i % 20) * 1.5f - 15, 1, float(i / 20) * 1.5f - 15},
+                              0.5f, false, true));
+        start(balls.back()->object());
+    }
+    frames(100);
+    for (const PhysicsBody* b : balls) {
+        EXPECT_NEAR(b->object().position().y, 0.5f, 0.05f);
+        if (std::abs(b->object().position().y - 0.5f) > 0.05f) break;  // one line, not 400
+    }
 }
 
 TEST_F(BodyTest, ATriggerBodyPassesThroughSolids) {
