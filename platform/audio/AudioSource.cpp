@@ -6,8 +6,8 @@
 
 namespace vr {
 
-int NullAudio::play(const AudioClip& clip, bool loop, float) {
-    voices.push_back({clock.timePrecise(), double(clip.length()), loop, false});
+int NullAudio::play(const AudioClipRef& clip, bool loop, float) {
+    voices.push_back({clock.timePrecise(), double(clip->length()), loop, false});
     return int(voices.size()) - 1;
 }
 
@@ -27,7 +27,7 @@ void AudioSource::play() {
     if (handle >= 0) audio.stop(handle);
     handle = -1;
     if (!clip) failContent("audio source on \"" + object().name() + "\" has no clip");
-    handle = audio.play(*clip, loop, mixedVolume());
+    handle = audio.play(clip, loop, mixedVolume());
 }
 
 float AudioSource::mixedVolume() const {

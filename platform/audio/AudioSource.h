@@ -10,8 +10,9 @@ namespace vr {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    // Starts a clip; returns a handle for the other calls.
-    virtual int play(const AudioClip& clip, bool loop, float volume) = 0;
+    // Starts a clip (never null); returns a handle for the other calls. A backend that reads the
+    // samples later keeps the clip alive with the reference while it plays.
+    virtual int play(const AudioClipRef& clip, bool loop, float volume) = 0;
     virtual void stop(int handle) = 0;
     virtual bool isPlaying(int handle) const = 0;
     virtual void setVolume(int handle, float volume) = 0;
@@ -25,7 +26,7 @@ class Clock;
 class NullAudio final : public AudioBackend {
 public:
     explicit NullAudio(const Clock& clock) : clock(clock) {}
-    int play(const AudioClip& clip, bool loop, float volume) override;
+    int play(const AudioClipRef& clip, bool loop, float volume) override;
     void stop(int handle) override;
     bool isPlaying(int handle) const override;
     void setVolume(int, float) override {}

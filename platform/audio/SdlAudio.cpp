@@ -7,8 +7,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/core/Reports.h"
 #include "platform/content/AudioClip.h"
+#include "platform/core/Reports.h"
 
 namespace vr {
 
@@ -22,7 +22,7 @@ public:
     static std::unique_ptr<SdlAudio> open();
     ~SdlAudio() override;
 
-    int play(const AudioClip& clip, bool loop, float volume) override;
+    int play(const AudioClipRef& clip, bool loop, float volume) override;
     void stop(int handle) override;
     bool isPlaying(int handle) const override;
     void setVolume(int handle, float volume) override;
@@ -31,9 +31,9 @@ public:
 private:
     SdlAudio() = default;
     struct Channel {
-        // The channel's own copy of the clip: the mixer reads it on its thread, and a clip may be
-        // let go of (a source given another clip, a scene unloaded) while it still plays.
-        std::vector<int16_t> samples;
+        // The clip the mixer reads on its thread, held here so that it stays while it plays even
+        // when everything else lets go of it (a source given another clip, a scene unloaded).
+        AudioClipRef clip;
         Mix_Chunk* chunk = nullptr;
         int handle = 0;  // the play() this channel serves now; 0 for none
     };
@@ -88,18 +88,20 @@ int SdlAudio::freeChannel() {
     return first < channels.size() ? int(first) : -1;
 }
 
-int SdlAudio::play(const AudioClip& clip, bool loop, float volume) {
+int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume) {
     const int handle = nextHandle++;
-    const size_t values = size_t(clip.frameCount()) * AudioClip::kChannels;
+    const size_t values = size_t(clip->frameCount()) * AudioClip::kChannels;
     if (values == 0) return handle;  // nothing to hear: never playing, as on the game clock
     const int ch = freeChannel();
     if (ch < 0) return handle;
     Channel& c = channels[size_t(ch)];
     Mix_HaltChannel(ch);
     if (c.chunk) Mix_FreeChunk(c.chunk);
-    c.samples.assign(clip.samples.begin(), clip.samples.begin() + std::ptrdiff_t(values));
-    c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
-                                Uint32(values * sizeof(int16_t)));
+    // The mixer only reads a quick-loaded chunk's samples.
+    c.clip = clip;
+    c.chunk =
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip->samples.data())),
+                          Uint32(values * sizeof(int16_t)));
     c.handle = 0;
     if (!c.chunk) return handle;
     Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));

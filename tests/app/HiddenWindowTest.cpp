@@ -17,7 +17,7 @@ namespace {
 // Silent, remembering only whether the game asked for its sound to be paused.
 class PauseRecordingAudio final : public AudioBackend {
 public:
-    int play(const AudioClip&, bool, float) override { return 0; }
+    int play(const AudioClipRef&, bool, float) override { return 0; }
     void stop(int) override {}
     bool isPlaying(int) const override { return false; }
     void setVolume(int, float) override {}

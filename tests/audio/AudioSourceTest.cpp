@@ -34,7 +34,7 @@ protected:
 // Records the volumes the sources ask for.
 class VolumeRecorder final : public AudioBackend {
 public:
-    int play(const AudioClip&, bool, float volume) override {
+    int play(const AudioClipRef&, bool, float volume) override {
         volumes.push_back(volume);
         return int(volumes.size()) - 1;
     }

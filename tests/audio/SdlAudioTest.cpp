@@ -19,14 +19,14 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
-AudioClip tone(float seconds) {
-    AudioClip clip;
-    clip.name = "tone";
+AudioClipRef tone(float seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tone";
     const int frames = int(seconds * AudioClip::kSampleRate);
     for (int i = 0; i < frames; ++i) {
         const int16_t v = int16_t((i / 50) % 2 ? 3000 : -3000);
-        clip.samples.push_back(v);
-        clip.samples.push_back(v);
+        clip->samples.push_back(v);
+        clip->samples.push_back(v);
     }
     return clip;
 }
@@ -57,7 +57,7 @@ protected:
 TEST_F(SdlAudioTest, ASoundPlaysForItsClipsLengthStopsAndRestarts) {
     ASSERT_TRUE(onTheMixer()) << "the dummy driver did not open";
     EXPECT_TRUE(rt.reports().messages().empty());
-    const AudioClip clip = tone(0.3f);
+    const AudioClipRef clip = tone(0.3f);
     const int first = audio->play(clip, false, 1);
     EXPECT_TRUE(audio->isPlaying(first));
     const double played = secondsUntilSilent(*audio, first);
@@ -70,10 +70,23 @@ TEST_F(SdlAudioTest, ASoundPlaysForItsClipsLengthStopsAndRestarts) {
     EXPECT_FALSE(audio->isPlaying(again));
 }
 
+TEST_F(SdlAudioTest, AClipLetGoOfWhileItPlaysStaysUntilItsEnd) {
+    // The mixer reads the samples on its own thread, with no copy: the channel holds the clip.
+    ASSERT_TRUE(onTheMixer());
+    AudioClipRef clip = tone(0.4f);
+    const std::weak_ptr<const AudioClip> held = clip;
+    const int h = audio->play(clip, false, 1);
+    clip.reset();
+    EXPECT_FALSE(held.expired());
+    const double played = secondsUntilSilent(*audio, h);
+    EXPECT_GT(played, 0.3);
+    EXPECT_LT(played, 10.0);
+}
+
 TEST_F(SdlAudioTest, AnEndedSoundStaysEndedWhenItsChannelIsReused) {
     ASSERT_TRUE(onTheMixer());
-    const AudioClip shortClip = tone(0.05f);
-    const AudioClip longClip = tone(5.0f);
+    const AudioClipRef shortClip = tone(0.05f);
+    const AudioClipRef longClip = tone(5.0f);
     const int first = audio->play(shortClip, false, 1);
     secondsUntilSilent(*audio, first);
     const int second = audio->play(longClip, false, 0.5f);  // takes the freed channel
@@ -85,8 +98,8 @@ TEST_F(SdlAudioTest, AnEndedSoundStaysEndedWhenItsChannelIsReused) {
 
 TEST_F(SdlAudioTest, EverySourceGetsAChannelAndLoopsAndPausesHold) {
     ASSERT_TRUE(onTheMixer());
-    const AudioClip clip = tone(0.05f);
-    const AudioClip longClip = tone(1.0f);
+    const AudioClipRef clip = tone(0.05f);
+    const AudioClipRef longClip = tone(1.0f);
     std::vector<int> handles;
     for (int i = 0; i < 40; ++i) handles.push_back(audio->play(longClip, false, 0.1f));
     for (int h : handles) EXPECT_TRUE(audio->isPlaying(h));
@@ -116,7 +129,7 @@ TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     auto muted = makeSdlAudio(rt.clock(), rt.reports(), true);
     EXPECT_NE(dynamic_cast<NullAudio*>(muted.get()), nullptr);
     EXPECT_EQ(rt.reports().messages().size(), 1u);
-    const AudioClip clip = tone(0.1f);
+    const AudioClipRef clip = tone(0.1f);
     rt.clock().setFixedFrameTime(0.05);
     const int h = muted->play(clip, false, 1);
     rt.clock().advance(0);
