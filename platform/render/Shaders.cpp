@@ -155,13 +155,14 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProjection;
 out vec4 vColor;
 out vec2 vUv;
-out float vDepth;
-)" VR_BEND_GLSL R"(
+)" VR_BEND_GLSL VR_FOG_GLSL R"(
 void main() {
-    vColor = aColor;
+    // Fogged per corner: a puff is too small, and a ribbon's points too close, for the fog to
+    // change across them, and every pixel of a cloud of puffs is blended several times over.
+    float depth = viewDepth(aPosition);
+    vColor = vec4(fogged(aColor.rgb, depth), aColor.a);
     vUv = aUv;
-    vDepth = viewDepth(aPosition);
-    gl_Position = uViewProjection * vec4(bend(aPosition, vDepth), 1.0);
+    gl_Position = uViewProjection * vec4(bend(aPosition, depth), 1.0);
 }
 )";
 
@@ -169,14 +170,12 @@ const char* const kEffectFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
 in vec2 vUv;
-in float vDepth;
 out vec4 fragColor;
-)" VR_FOG_GLSL R"(
 void main() {
     // Soft round particles and ribbons with soft edges.
     float r = length(vUv * 2.0 - 1.0);
     float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, r));
-    fragColor = vec4(fogged(vColor.rgb, vDepth), a);
+    fragColor = vec4(vColor.rgb, a);
 }
 )";
 
