@@ -24,13 +24,7 @@ protected:
     void start(int storedLevel) {
         RunFixture::SetUp();
         buildScene();
-        Input& in = rt.input();
-        for (const char* axis : {"Horizontal", "Vertical"}) in.defineAxis({.name = axis});
-        in.defineButton({.name = "Jump"});
-        // Ground just under the runner's feet, so it neither falls nor lands.
-        SceneObject& ground = scene->create("Ground");
-        ground.setLocalPosition({0, -1.58f, 0});
-        ground.add<Collider>().size = {400, 1, 4000};
+        controlsAndGround();
         advert = &run->BigAd->add<AdvertProbe>();
         // The loading screen outlasts every test, so a requested scene never replaces this one.
         rt.settings.loadingScreenSeconds = 1000;

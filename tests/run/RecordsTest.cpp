@@ -43,12 +43,7 @@ protected:
         };
         buildScene();
         run->BigAd->add<QuietAdvert>();
-        Input& in = rt.input();
-        for (const char* axis : {"Horizontal", "Vertical"}) in.defineAxis({.name = axis});
-        in.defineButton({.name = "Jump"});
-        SceneObject& ground = scene->create("Ground");
-        ground.setLocalPosition({0, -1.58f, 0});
-        ground.add<Collider>().size = {400, 1, 4000};
+        controlsAndGround();
         rt.settings.loadingScreenSeconds = 1000;  // the run scene stays for the whole test
         rt.store().setInt("CURRENTLEVEL", storedLevel);
         rt.store().setInt("CHOSENPLAYER", 2);

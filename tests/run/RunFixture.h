@@ -17,6 +17,7 @@
 #include "platform/input/Input.h"
 #include "platform/loader/SceneLoader.h"
 #include "platform/physics/CharacterMover.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
@@ -156,6 +157,26 @@ protected:
         r.SceneLoader->add<SceneLoader>();
         r.LookAtTarget = lookAt->ref();
         r.onScreenStick = ComponentRef<OnScreenJoystick>(stick.ref());
+    }
+
+    // The bullet the run throws: a body without gravity, carrying a ball and a trail.
+    void plainBullet() {
+        run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
+            o.add<PhysicsBody>().useGravity = false;
+            rt.content().prototypes().create("Ball", &o);
+            rt.content().prototypes().create("Trail", &o).add<Trail>();
+        });
+    }
+
+    // The run's axes and jump button, and ground just under the runner's feet, so it neither
+    // falls nor lands.
+    void controlsAndGround() {
+        Input& in = rt.input();
+        for (const char* axis : {"Horizontal", "Vertical"}) in.defineAxis({.name = axis});
+        in.defineButton({.name = "Jump"});
+        SceneObject& ground = scene->create("Ground");
+        ground.setLocalPosition({0, -1.58f, 0});
+        ground.add<Collider>().size = {400, 1, 4000};
     }
 
     // Starts every top-level object in creation order: the run's set-up runs with the player.

@@ -15,11 +15,7 @@ protected:
     void start(int storedLevel) {
         RunFixture::SetUp();
         buildScene();
-        run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
-            o.add<PhysicsBody>().useGravity = false;
-            rt.content().prototypes().create("Ball", &o);
-            rt.content().prototypes().create("Trail", &o).add<Trail>();
-        });
+        plainBullet();
         rt.settings.loadingScreenSeconds = 1000;  // a requested scene never replaces this one
         rt.store().setInt("CURRENTLEVEL", storedLevel);
         startScene();

@@ -8,11 +8,7 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         buildScene();
-        run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
-            o.add<PhysicsBody>().useGravity = false;
-            rt.content().prototypes().create("Ball", &o);
-            rt.content().prototypes().create("Trail", &o).add<Trail>();
-        });
+        plainBullet();
         run->Projectiles = {makeTemplate("Special")};
         startScene();
         rnd->draws.clear();
@@ -54,13 +50,15 @@ TEST_F(TossTest, BulletsStartAroundThePlayerAndGoWithinFiveSeconds) {
     const Vec3 p = player->position();
     const Vec3 fwd = player->forward(), up = player->up(), right = player->right();
     const std::vector<Vec3> expected = {p + fwd * 2.0f + up, p + fwd * 2.0f + up - right * 1.75f,
-                                        p + fwd * 2.0f + up + right * 1.75f, p + fwd * 2.0f + up * 4.0f};
+                                        p + fwd * 2.0f + up + right * 1.75f,
+                                        p + fwd * 2.0f + up * 4.0f};
     auto bullets = clonesOf("Bullet");
     ASSERT_EQ(bullets.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(glm::length(bullets[i]->position() - expected[i]), 0, 1e-4) << i;
     ASSERT_EQ(clonesOf("Special").size(), 1u);
-    EXPECT_NEAR(glm::length(clonesOf("Special")[0]->position() - (p + fwd * 4.0f + up * 2.0f)), 0, 1e-4);
+    EXPECT_NEAR(glm::length(clonesOf("Special")[0]->position() - (p + fwd * 4.0f + up * 2.0f)), 0,
+                1e-4);
     EXPECT_EQ(bullets[0]->child(1).get<Trail>().startColor, colorFromHsv(0.25f, 1, 0.5f));
     std::vector<std::pair<float, float>> bounds;
     for (auto& d : rnd->draws) bounds.push_back({d.lo, d.hi});
