@@ -8,6 +8,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
 #include "platform/scene/Scene.h"
+#include "tests/support/Files.h"
 
 namespace vr {
 namespace {
@@ -40,12 +41,10 @@ public:
 };
 
 struct ParallelStartTest : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vr-start-" + std::to_string(::getpid()));
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    testing_support::TempFolder temp{"vr-start"};
+    const std::filesystem::path& dir = temp.path();
 
     std::unique_ptr<Application> app(WaitingBackend*& out, bool fail) {
-        std::filesystem::remove_all(dir);
         AppOptions o;
         o.scene = "SampleScene";
         o.frameTime = 1.0 / 60.0;
