@@ -48,8 +48,9 @@ private:
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-    // No format changes allowed: SDL converts to whatever the device wants, so the clips'
-    // 44.1 kHz stereo samples can go to the mixer as they are.
+    // No format changes allowed: SDL converts to whatever the device wants (a stereo device
+    // hears the same sound on both sides), so the clips' 44.1 kHz mono samples can go to the
+    // mixer as they are.
     if (Mix_OpenAudioDevice(AudioClip::kSampleRate, AUDIO_S16SYS, AudioClip::kChannels, 1024,
                             nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -466,12 +466,10 @@ AudioClipRef synthesizeClip(const std::string& name, const nlohmann::json& param
     std::vector<float> mono = renderDocument(doc, 0);
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    clip->samples.resize(mono.size() * AudioClip::kChannels);
-    for (size_t i = 0; i < mono.size(); ++i) {
-        auto v = int16_t(std::lround(softClip(mono[i]) * 32767.0f));
-        for (int c = 0; c < AudioClip::kChannels; ++c)
-            clip->samples[i * AudioClip::kChannels + c] = v;
-    }
+    static_assert(AudioClip::kChannels == 1, "the synthesiser makes one voice");
+    clip->samples.resize(mono.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+        clip->samples[i] = int16_t(std::lround(softClip(mono[i]) * 32767.0f));
     return clip;
 }
 

@@ -25,8 +25,7 @@ AudioClipRef tone(float seconds) {
     const int frames = int(seconds * AudioClip::kSampleRate);
     for (int i = 0; i < frames; ++i) {
         const int16_t v = int16_t((i / 50) % 2 ? 3000 : -3000);
-        clip->samples.push_back(v);
-        clip->samples.push_back(v);
+        for (int c = 0; c < AudioClip::kChannels; ++c) clip->samples.push_back(v);
     }
     return clip;
 }

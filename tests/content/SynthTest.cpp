@@ -15,23 +15,23 @@ using nlohmann::json;
 
 constexpr int kRate = AudioClip::kSampleRate;
 
-int16_t left(const AudioClip& clip, int frame) {
-    return clip.samples[size_t(frame) * 2];
+int16_t sampleAt(const AudioClip& clip, int frame) {
+    return clip.samples[size_t(frame)];
 }
 
 int peak(const AudioClip& clip, int from, int to) {
     int p = 0;
-    for (int i = from; i < to; ++i) p = std::max(p, std::abs(int(left(clip, i))));
+    for (int i = from; i < to; ++i) p = std::max(p, std::abs(int(sampleAt(clip, i))));
     return p;
 }
 
-// Pitch estimated from sign changes of the left channel over [from, to); silent samples are
+// Pitch estimated from sign changes over [from, to); silent samples are
 // skipped.
 double pitchHz(const AudioClip& clip, int from, int to) {
     int crossings = 0;
     int lastSign = 0;
     for (int i = from; i < to; ++i) {
-        int v = left(clip, i);
+        int v = sampleAt(clip, i);
         int sign = (v > 0) - (v < 0);
         if (sign == 0) continue;
         if (lastSign != 0 && sign != lastSign) ++crossings;
@@ -78,7 +78,7 @@ TEST(Synth, EveryKindHasItsLengthAndFadesToSilence) {
 
         int loudest = peak(*clip, 0, frames);
         EXPECT_GT(loudest, 1000);
-        EXPECT_EQ(left(*clip, frames - 1), 0);
+        EXPECT_EQ(sampleAt(*clip, frames - 1), 0);
         EXPECT_EQ(clip->samples.back(), 0);
         EXPECT_LT(peak(*clip, frames - 20, frames), loudest * 0.15);
     }
