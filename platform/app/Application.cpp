@@ -394,10 +394,14 @@ bool Application::frame() {
     }
     const bool last = f == options.frames || rt->quitRequested();
     backend->present(*rt, f, last);
+    sceneFrames = &rt->scene() == shownScene ? sceneFrames + 1 : 1;
+    shownScene = &rt->scene();
 #if defined(__GLIBC__)
-    // The start-up's temporaries (the content's documents, the shader compiler's work) are
-    // gone by the end of the first frame; the allocator would keep their pages otherwise.
-    if (f == 1) malloc_trim(0);
+    // A scene's load leaves temporaries behind (the content's documents, the scene it replaced,
+    // the shader compiler's work), gone by the end of its first frame; the states its first
+    // second draws for the first time leave more. The allocator would keep their pages.
+    constexpr int kSettledFrames = 60;
+    if (sceneFrames == 1 || sceneFrames == kSettledFrames) malloc_trim(0);
 #endif
     if (const std::string failed = backend->failure(); !failed.empty()) {
         std::fprintf(stderr, "volley-run: %s\n", failed.c_str());

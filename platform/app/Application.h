@@ -11,6 +11,7 @@
 namespace vr {
 
 class Runtime;
+class Scene;
 
 struct AppOptions {
     bool headless = false;
@@ -127,6 +128,8 @@ private:
     std::unique_ptr<AppBackend> backend;
     std::vector<InputSource> sources;
     long long frameCount = 0;
+    const Scene* shownScene = nullptr;  // the scene of the last frame, and its frame count
+    int sceneFrames = 0;
     int status = 0;
     bool over = false;
 };
