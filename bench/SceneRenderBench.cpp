@@ -15,6 +15,9 @@
 #include <SDL.h>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -371,6 +374,34 @@ void BM_EmptyWindowMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EmptyWindowMemory)->Iterations(1);
+
+// The driver's part of the game's memory without any of the game's content: the same window,
+// with the renderer built (its programs, font and post target) and warmed up as at start-up,
+// then a second of frames of nothing. What the run scene adds above this is the content, the
+// scene and the driver's copies of its meshes and textures.
+void BM_RendererOnlyMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        auto window = openWindow(error);
+        auto renderer = window ? GlesRenderer::create(*window, error) : nullptr;
+        if (!renderer) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        renderer->warmUp();
+        Runtime empty;  // no scene loaded
+        for (int i = 0; i < 60; ++i) renderer->render(empty.renderFrame());
+        glFinish();
+#if defined(__GLIBC__)
+        malloc_trim(0);  // as the game does after its first frames
+#endif
+        double rss = 0, peak = 0;
+        residentMegabytes(rss, peak);
+        state.counters["rss_mb"] = rss;
+        state.counters["peak_rss_mb"] = peak;
+    }
+}
+BENCHMARK(BM_RendererOnlyMemory)->Iterations(1);
 
 }  // namespace
 }  // namespace vr
