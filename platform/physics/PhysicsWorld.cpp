@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "platform/core/SlotPool.h"
+#include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -504,13 +506,20 @@ struct PhysicsWorld::Impl {
         const SceneObject* self;
     };
 
+    // Adds a surface near the mover; of surfaces facing the same way, the nearest is kept.
+    static void addSurface(std::vector<MoverContact>& out, Vec3 normal, float separation,
+                           Vec3 point) {
+        for (MoverContact& c : out)
+            if (glm::dot(c.normal, normal) > 0.9999f) {
+                if (separation < c.separation) c = {normal, separation, point};
+                return;
+            }
+        out.push_back({normal, separation, point});
+    }
+
     struct SurfaceCallback : btCollisionWorld::ContactResultCallback {
-        SurfaceCallback(const Impl& w, const SceneObject* self, const btCollisionObject* probe,
-                        float reach, std::vector<MoverContact>& out)
-            : w(w), self(self), probe(probe), reach(reach), out(out) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
-        }
+        SurfaceCallback(const btCollisionObject* probe, float reach, std::vector<MoverContact>& out)
+            : probe(probe), reach(reach), out(out) {}
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper*, int, int) override {
             // The normal on B points from B toward A.
@@ -522,19 +531,49 @@ struct PhysicsWorld::Impl {
             }
             const float len = glm::length(n);
             if (len < 1e-6f) return 0;
-            n /= len;
-            const float separation = cp.getDistance() + reach;
-            for (MoverContact& c : out)
-                if (glm::dot(c.normal, n) > 0.9999f) {
-                    if (separation < c.separation) c = {n, separation, point};
-                    return 0;
-                }
-            out.push_back({n, separation, point});
+            addSurface(out, n / len, cp.getDistance() + reach, point);
             return 0;
         }
-        const Impl& w;
-        const SceneObject* self;
         const btCollisionObject* probe;
+        float reach;
+        std::vector<MoverContact>& out;
+    };
+
+    // The solid colliders whose bounds meet the mover's probe, in the broadphase's order. A
+    // box that the probe touches without reaching its inner part is met exactly and cheaply;
+    // every other pair, and a box only near the probe, goes to Bullet's own pair test.
+    struct SurfaceSearch : btBroadphaseAabbCallback {
+        SurfaceSearch(Impl& w, const SceneObject* self, btCollisionObject* probe, float reach,
+                      std::vector<MoverContact>& out)
+            : w(w), self(self), probe(probe), bullet(probe, reach, out), reach(reach), out(out) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == probe || !w.blocks(o, self)) return true;
+            if (const auto c = boxContact(*o); c && c->distance <= 0)
+                addSurface(out, c->normal, c->distance + reach, c->point);
+            else
+                w.world.contactPairTest(probe, o, bullet);
+            return true;
+        }
+        std::optional<CapsuleBoxContact> boxContact(const btCollisionObject& o) const {
+            if (o.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
+            const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
+            const auto& capsule = static_cast<const btCapsuleShape&>(*probe->getCollisionShape());
+            const btTransform& at = o.getWorldTransform();
+            const btMatrix3x3& basis = at.getBasis();
+            RoundedBox box;
+            box.center = fromBt(at.getOrigin());
+            for (int i = 0; i < 3; ++i) box.axes[i] = fromBt(basis.getColumn(i));
+            box.halfExtents = fromBt(shape.getHalfExtentsWithMargin());
+            box.rounding = shape.getMargin();
+            const Vec3 center = fromBt(probe->getWorldTransform().getOrigin());
+            const Vec3 axis(0, capsule.getHalfHeight(), 0);
+            return capsuleBoxContact(center - axis, center + axis, capsule.getRadius(), box);
+        }
+        Impl& w;
+        const SceneObject* self;
+        btCollisionObject* probe;
+        SurfaceCallback bullet;
         float reach;
         std::vector<MoverContact>& out;
     };
@@ -819,9 +858,12 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         if (!m.probeObject) m.probeObject = std::make_unique<btCollisionObject>();
         m.probeObject->setCollisionShape(m.probe.get());
     }
-    m.probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    Impl::SurfaceCallback cb(*impl, r.object, m.probeObject.get(), reach, out);
-    impl->world.contactTest(m.probeObject.get(), cb);
+    btCollisionObject& probe = *m.probeObject;
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    btVector3 lo, hi;
+    m.probe->getAabb(probe.getWorldTransform(), lo, hi);
+    Impl::SurfaceSearch search(*impl, r.object, &probe, reach, out);
+    impl->broadphase.aabbTest(lo, hi, search);
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& mover) {
