@@ -421,9 +421,8 @@ struct PhysicsWorld::Impl {
         refreshBounds(r);
     }
 
-    // Tells the broadphase about a moved object only when its bounds changed: a trigger
-    // spinning in place, or a ball turning about its centre, keeps its box, and every
-    // update of the tree costs a search for new pairs.
+    // Tells the broadphase about a moved object only when its bounds changed: a ball turning
+    // about its centre keeps its box, and every update of the tree costs a search for new pairs.
     void refreshBounds(Record& r) {
         btVector3 lo, hi;
         r.bt->getCollisionShape()->getAabb(r.bt->getWorldTransform(), lo, hi);
@@ -431,6 +430,32 @@ struct PhysicsWorld::Impl {
         r.boundsLo = lo;
         r.boundsHi = hi;
         world.updateSingleAabb(r.bt.get());
+    }
+
+    // A static trigger makes no pairs and is only ever a candidate of a query that then tests
+    // the shapes themselves, so bounds larger than its own cost nothing but a candidate more.
+    // It is given bounds that hold it however it turns about its centre, and the broadphase
+    // hears of it again only when it leaves them: a pickup spinning in place is told once.
+    void refreshTriggerBounds(Record& r) {
+        const btCollisionShape& shape = *r.bt->getCollisionShape();
+        const btTransform& at = r.bt->getWorldTransform();
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        btVector3 lo, hi;
+        shape.getAabb(at, lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        btBroadphaseProxy& proxy = *r.bt->getBroadphaseHandle();
+        const btVector3 &held = proxy.m_aabbMin, &heldHi = proxy.m_aabbMax;
+        if (held.x() <= lo.x() && held.y() <= lo.y() && held.z() <= lo.z() &&
+            hi.x() <= heldHi.x() && hi.y() <= heldHi.y() && hi.z() <= heldHi.z())
+            return;
+        btVector3 center;
+        btScalar radius;
+        shape.getBoundingSphere(center, radius);
+        center = at * center;
+        const btVector3 reach = threshold + btVector3(radius, radius, radius);
+        broadphase.setAabb(&proxy, center - reach, center + reach, &dispatcher);
     }
 
     // --- static colliders ------------------------------------------------------------------
@@ -452,7 +477,10 @@ struct PhysicsWorld::Impl {
             r.placedAt = at;
             const Quat rot = r.object->rotation();
             r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
-            refreshBounds(r);
+            if (r.trigger())
+                refreshTriggerBounds(r);
+            else
+                refreshBounds(r);
         }
     }
 
