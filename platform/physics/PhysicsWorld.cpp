@@ -567,6 +567,28 @@ struct PhysicsWorld::Impl {
         std::vector<MoverContact>& out;
     };
 
+    // The exact contact of a capsule and a box, when `capsule` and `box` are those shapes and
+    // the capsule does not reach into the box's inner part.
+    static std::optional<CapsuleBoxContact> capsuleMeetsBox(const btCollisionObject& capsule,
+                                                            const btCollisionObject& box) {
+        if (capsule.getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+            box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return std::nullopt;
+        const auto& boxShape = static_cast<const btBoxShape&>(*box.getCollisionShape());
+        const auto& capsuleShape = static_cast<const btCapsuleShape&>(*capsule.getCollisionShape());
+        const btTransform& at = box.getWorldTransform();
+        RoundedBox b;
+        b.center = fromBt(at.getOrigin());
+        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
+        b.halfExtents = fromBt(boxShape.getHalfExtentsWithMargin());
+        b.rounding = boxShape.getMargin();
+        const btTransform& from = capsule.getWorldTransform();
+        const Vec3 center = fromBt(from.getOrigin());
+        const Vec3 axis =
+            fromBt(from.getBasis().getColumn(1)) * float(capsuleShape.getHalfHeight());
+        return capsuleBoxContact(center - axis, center + axis, capsuleShape.getRadius(), b);
+    }
+
     // The solid colliders whose bounds meet the mover's probe, in the broadphase's order. A
     // box that the probe touches without reaching its inner part is met exactly and cheaply;
     // every other pair, and a box only near the probe, goes to Bullet's own pair test.
@@ -577,26 +599,11 @@ struct PhysicsWorld::Impl {
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o == probe || !w.blocks(o, self)) return true;
-            if (const auto c = boxContact(*o); c && c->distance <= 0)
+            if (const auto c = capsuleMeetsBox(*probe, *o); c && c->distance <= 0)
                 addSurface(out, c->normal, c->distance + reach, c->point);
             else
                 w.world.contactPairTest(probe, o, bullet);
             return true;
-        }
-        std::optional<CapsuleBoxContact> boxContact(const btCollisionObject& o) const {
-            if (o.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return std::nullopt;
-            const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
-            const auto& capsule = static_cast<const btCapsuleShape&>(*probe->getCollisionShape());
-            const btTransform& at = o.getWorldTransform();
-            const btMatrix3x3& basis = at.getBasis();
-            RoundedBox box;
-            box.center = fromBt(at.getOrigin());
-            for (int i = 0; i < 3; ++i) box.axes[i] = fromBt(basis.getColumn(i));
-            box.halfExtents = fromBt(shape.getHalfExtentsWithMargin());
-            box.rounding = shape.getMargin();
-            const Vec3 center = fromBt(probe->getWorldTransform().getOrigin());
-            const Vec3 axis(0, capsule.getHalfHeight(), 0);
-            return capsuleBoxContact(center - axis, center + axis, capsule.getRadius(), box);
         }
         Impl& w;
         const SceneObject* self;
@@ -627,21 +634,44 @@ struct PhysicsWorld::Impl {
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
-            if (cp.getDistance() > 0) return 0;
-            const int ra = w.recordOf(a), rb = w.recordOf(b);
-            if (ra < 0 || rb < 0) return 0;
+            if (cp.getDistance() <= 0) touch(w.recordOf(a), w.recordOf(b));
+            return 0;
+        }
+        void touch(int ra, int rb) {
+            if (ra < 0 || rb < 0) return;
             const Record& x = w.records[uint32_t(ra)];
             const Record& y = w.records[uint32_t(rb)];
-            if (!x.collider || !y.collider || x.object == y.object) return 0;
-            if (!x.trigger() && !y.trigger()) return 0;
+            if (!x.collider || !y.collider || x.object == y.object) return;
+            if (!x.trigger() && !y.trigger()) return;
             found.emplace_back(w.sideOf(x), w.sideOf(y));
-            return 0;
         }
         const Impl& w;
         const btCollisionObject* source;
         const SceneObject* self;
         bool sourceTrigger;
         std::vector<TriggerTracker::Pair>& found;
+    };
+
+    // A capsule's trigger contacts, as Bullet's contact test finds them and in its order, but a
+    // box clearly touched or clearly apart is decided by the exact query; only a box within a
+    // hair of the capsule, or one it reaches deep into, is left to Bullet.
+    struct CapsuleTriggerSearch : btBroadphaseAabbCallback {
+        CapsuleTriggerSearch(Impl& w, btCollisionObject* source, TriggerCallback& cb)
+            : w(w), source(source), cb(cb) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == source || !cb.needsCollision(o->getBroadphaseHandle())) return true;
+            constexpr float kClear = 1e-4f;
+            if (const auto c = capsuleMeetsBox(*source, *o); c && std::fabs(c->distance) > kClear) {
+                if (c->distance < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
+                return true;
+            }
+            w.world.contactPairTest(source, o, cb);
+            return true;
+        }
+        Impl& w;
+        btCollisionObject* source;
+        TriggerCallback& cb;
     };
 
     // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
@@ -651,7 +681,14 @@ struct PhysicsWorld::Impl {
             if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
             if (sources && !sources->count(r.serial)) continue;
             TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
-            world.contactTest(r.bt.get(), cb);
+            if (r.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+                btVector3 lo, hi;
+                r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
+                CapsuleTriggerSearch search(*this, r.bt.get(), cb);
+                broadphase.aabbTest(lo, hi, search);
+            } else {
+                world.contactTest(r.bt.get(), cb);
+            }
         }
         if (!sources) {
             for (const BodyRecord& b : bodies.all()) {

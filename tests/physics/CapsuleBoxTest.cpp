@@ -196,5 +196,34 @@ TEST_F(MoverProbeTest, MeetsABoxAsBulletDoes) {
     }
 }
 
+// Whether the runner touches a box trigger, decided as Bullet decides it, as it passes by the
+// box's rounded edge and corner and through its face.
+TEST_F(MoverProbeTest, TouchesABoxTriggerWhereBulletSaysItDoes) {
+    const Vec3 size(2, 1, 2);
+    const Quat turn = turned(30, {0, 1, 0.2f});
+    SceneObject& gate = box("Gate", {0, 1, 0}, size, true);
+    gate.setRotation(turn);
+    start(gate);
+    // From well clear of the box, past its corner and edge, into its side.
+    const Vec3 step(-0.04f, -0.02f, -0.03f);
+    CharacterMover& m = mover({2.2f, 1.1f, 1.6f});
+    start(m.object());
+    const RoundedBox shape = boxAt({0, 1, 0}, 0.5f * size, turn);
+    const float halfSegment = 0.5f * m.height - m.radius;
+    bool seen[2] = {false, false};
+    for (int i = 0; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) m.move(step);  // nothing solid in the way
+        rt.reportTriggers();
+        const Vec3 feet = m.object().position();
+        const auto want =
+            bulletContact(feet + m.center, Quat(1, 0, 0, 0), m.radius, halfSegment, shape);
+        const bool touches = want && want->distance <= 0;
+        seen[touches] = true;
+        EXPECT_EQ(world().touching(m, gate.get<Collider>()), touches);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
+
 }  // namespace
 }  // namespace vr::testing_support
