@@ -109,6 +109,19 @@ TEST_F(TriggerTest, ATriggerTurningInPlaceMeetsWhatItsEndsSweepThrough) {
     EXPECT_EQ(log, (Lines{"Bar:entered:Ball", "Bar:left:Ball"}));
 }
 
+TEST_F(TriggerTest, AMoverPutSomewhereByCodeFrameAfterFrameIsMetWhereItIsPut) {
+    SceneObject& crossing = box("Crossing", {0, 1, 3}, {10, 2, 2}, true);
+    listen(crossing);
+    start(crossing);
+    CharacterMover& m = mover({0, 0, -5});
+    start(m.object());
+    for (const float z : {-3.0f, -1.0f, 3.0f}) {
+        m.object().setPosition({0, 0, z});
+        frames(1);
+    }
+    EXPECT_EQ(log, (Lines{"Crossing:entered:Runner"}));
+}
+
 TEST_F(TriggerTest, ADestroyedObjectHearsNothingAndIsNotReportedToTheOtherSide) {
     SceneObject& a = gate("A", 0);
     PhysicsBody& s = shot({0, 1, -2}, 0);
