@@ -1,11 +1,14 @@
 // Physics costs on a run-like scene: four track segments carrying 150 trigger items in all,
 // 20 projectiles in flight and the runner on its mover.
+#include <btBulletCollisionCommon.h>
+
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/app/Runtime.h"
+#include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -128,6 +131,73 @@ void BM_CloneAndDestroySegment(benchmark::State& state) {
     state.counters["colliders"] = double(kItemsPerTemplate + 1);
 }
 BENCHMARK(BM_CloneAndDestroySegment)->Unit(benchmark::kMicrosecond);
+
+// The runner's contact query as its slide makes it, standing on a segment's ground.
+void BM_MoverContactsOnGround(benchmark::State& state) {
+    RunLikeScene run;
+    for (int i = 0; i < 100; ++i) run.tick(i);
+    PhysicsWorld& world = run.rt.physics();
+    const Vec3 center = world.moverCenter(*run.mover);
+    std::vector<MoverContact> found;
+    for (auto _ : state) {
+        found.clear();
+        world.moverContacts(*run.mover, center, 0.08f, found);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["contacts"] = double(found.size());
+}
+BENCHMARK(BM_MoverContactsOnGround);
+
+// One capsule resting on a box: the exact query against Bullet's own pair test.
+struct CapsuleOnBox {
+    RoundedBox box;
+    Vec3 center{0.3f, 0.97f, 2};
+    static constexpr float kRadius = 0.48f, kHalfSegment = 0.5f;
+    CapsuleOnBox() {
+        box.halfExtents = {20, 0.5f, 100};
+        box.rounding = 0.04f;
+    }
+};
+
+void BM_CapsuleBoxExact(benchmark::State& state) {
+    const CapsuleOnBox c;
+    const Vec3 axis(0, CapsuleOnBox::kHalfSegment, 0);
+    for (auto _ : state) {
+        auto contact =
+            capsuleBoxContact(c.center - axis, c.center + axis, CapsuleOnBox::kRadius, c.box);
+        benchmark::DoNotOptimize(contact);
+    }
+}
+BENCHMARK(BM_CapsuleBoxExact);
+
+void BM_CapsuleBoxBullet(benchmark::State& state) {
+    const CapsuleOnBox c;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btCapsuleShape capsule(CapsuleOnBox::kRadius, 2 * CapsuleOnBox::kHalfSegment);
+    btBoxShape box(btVector3(c.box.halfExtents.x, c.box.halfExtents.y, c.box.halfExtents.z));
+    box.setMargin(c.box.rounding);
+    btCollisionObject a, b;
+    a.setCollisionShape(&capsule);
+    a.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), btVector3(c.center.x, c.center.y, c.center.z)));
+    b.setCollisionShape(&box);
+    struct Count : btCollisionWorld::ContactResultCallback {
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            depth = cp.getDistance();
+            return 0;
+        }
+        btScalar depth = 0;
+    } result;
+    for (auto _ : state) {
+        world.contactPairTest(&a, &b, result);
+        benchmark::DoNotOptimize(result.depth);
+    }
+}
+BENCHMARK(BM_CapsuleBoxBullet);
 
 }  // namespace
 }  // namespace vr

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "platform/core/SlotPool.h"
+#include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -57,6 +59,13 @@ Quat fromBt(const btQuaternion& q) {
 }
 btTransform transformOf(Vec3 p, const Quat& q) {
     return btTransform(toBt(q), toBt(p));
+}
+
+// An object's world stamp moves on only when its fresh transform goes stale, so a stamp kept to
+// notice the next move by code is taken with the transform freshly read.
+uint32_t freshStamp(const SceneObject& o) {
+    o.worldMatrix();
+    return o.worldStamp();
 }
 
 std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& s) {
@@ -191,7 +200,7 @@ struct PhysicsWorld::Impl {
         if (r.ride == Ride::Mover) {
             addOwnObject(r, index, o.position() + o.rotation() * r.offset, Quat(1, 0, 0, 0),
                          btCollisionObject::CF_KINEMATIC_OBJECT, kKinematicGroup, kDynamicGroup);
-            r.placedStamp = o.worldStamp();
+            r.placedStamp = freshStamp(o);
             return;
         }
         if (r.mover >= 0) {
@@ -410,7 +419,7 @@ struct PhysicsWorld::Impl {
         const Quat rot = o.rotation();
         moveRider(own, pos, rot);
         for (int r : m.riders) moveRider(records[uint32_t(r)], pos, rot);
-        own.placedStamp = o.worldStamp();
+        own.placedStamp = freshStamp(o);
     }
 
     void moveRider(Record& r, Vec3 pos, const Quat& rot) {
@@ -419,9 +428,8 @@ struct PhysicsWorld::Impl {
         refreshBounds(r);
     }
 
-    // Tells the broadphase about a moved object only when its bounds changed: a trigger
-    // spinning in place, or a ball turning about its centre, keeps its box, and every
-    // update of the tree costs a search for new pairs.
+    // Tells the broadphase about a moved object only when its bounds changed: a ball turning
+    // about its centre keeps its box, and every update of the tree costs a search for new pairs.
     void refreshBounds(Record& r) {
         btVector3 lo, hi;
         r.bt->getCollisionShape()->getAabb(r.bt->getWorldTransform(), lo, hi);
@@ -429,6 +437,32 @@ struct PhysicsWorld::Impl {
         r.boundsLo = lo;
         r.boundsHi = hi;
         world.updateSingleAabb(r.bt.get());
+    }
+
+    // A static trigger makes no pairs and is only ever a candidate of a query that then tests
+    // the shapes themselves, so bounds larger than its own cost nothing but a candidate more.
+    // It is given bounds that hold it however it turns about its centre, and the broadphase
+    // hears of it again only when it leaves them: a pickup spinning in place is told once.
+    void refreshTriggerBounds(Record& r) {
+        const btCollisionShape& shape = *r.bt->getCollisionShape();
+        const btTransform& at = r.bt->getWorldTransform();
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        btVector3 lo, hi;
+        shape.getAabb(at, lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        btBroadphaseProxy& proxy = *r.bt->getBroadphaseHandle();
+        const btVector3 &held = proxy.m_aabbMin, &heldHi = proxy.m_aabbMax;
+        if (held.x() <= lo.x() && held.y() <= lo.y() && held.z() <= lo.z() &&
+            hi.x() <= heldHi.x() && hi.y() <= heldHi.y() && hi.z() <= heldHi.z())
+            return;
+        btVector3 center;
+        btScalar radius;
+        shape.getBoundingSphere(center, radius);
+        center = at * center;
+        const btVector3 reach = threshold + btVector3(radius, radius, radius);
+        broadphase.setAabb(&proxy, center - reach, center + reach, &dispatcher);
     }
 
     // --- static colliders ------------------------------------------------------------------
@@ -450,7 +484,10 @@ struct PhysicsWorld::Impl {
             r.placedAt = at;
             const Quat rot = r.object->rotation();
             r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
-            refreshBounds(r);
+            if (r.trigger())
+                refreshTriggerBounds(r);
+            else
+                refreshBounds(r);
         }
     }
 
@@ -504,13 +541,20 @@ struct PhysicsWorld::Impl {
         const SceneObject* self;
     };
 
+    // Adds a surface near the mover; of surfaces facing the same way, the nearest is kept.
+    static void addSurface(std::vector<MoverContact>& out, Vec3 normal, float separation,
+                           Vec3 point) {
+        for (MoverContact& c : out)
+            if (glm::dot(c.normal, normal) > 0.9999f) {
+                if (separation < c.separation) c = {normal, separation, point};
+                return;
+            }
+        out.push_back({normal, separation, point});
+    }
+
     struct SurfaceCallback : btCollisionWorld::ContactResultCallback {
-        SurfaceCallback(const Impl& w, const SceneObject* self, const btCollisionObject* probe,
-                        float reach, std::vector<MoverContact>& out)
-            : w(w), self(self), probe(probe), reach(reach), out(out) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
-        }
+        SurfaceCallback(const btCollisionObject* probe, float reach, std::vector<MoverContact>& out)
+            : probe(probe), reach(reach), out(out) {}
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper*, int, int) override {
             // The normal on B points from B toward A.
@@ -522,19 +566,56 @@ struct PhysicsWorld::Impl {
             }
             const float len = glm::length(n);
             if (len < 1e-6f) return 0;
-            n /= len;
-            const float separation = cp.getDistance() + reach;
-            for (MoverContact& c : out)
-                if (glm::dot(c.normal, n) > 0.9999f) {
-                    if (separation < c.separation) c = {n, separation, point};
-                    return 0;
-                }
-            out.push_back({n, separation, point});
+            addSurface(out, n / len, cp.getDistance() + reach, point);
             return 0;
         }
-        const Impl& w;
-        const SceneObject* self;
         const btCollisionObject* probe;
+        float reach;
+        std::vector<MoverContact>& out;
+    };
+
+    // The exact contact of a capsule and a box, when `capsule` and `box` are those shapes and
+    // the capsule does not reach into the box's inner part.
+    static std::optional<CapsuleBoxContact> capsuleMeetsBox(const btCollisionObject& capsule,
+                                                            const btCollisionObject& box) {
+        if (capsule.getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+            box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+            return std::nullopt;
+        const auto& boxShape = static_cast<const btBoxShape&>(*box.getCollisionShape());
+        const auto& capsuleShape = static_cast<const btCapsuleShape&>(*capsule.getCollisionShape());
+        const btTransform& at = box.getWorldTransform();
+        RoundedBox b;
+        b.center = fromBt(at.getOrigin());
+        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
+        b.halfExtents = fromBt(boxShape.getHalfExtentsWithMargin());
+        b.rounding = boxShape.getMargin();
+        const btTransform& from = capsule.getWorldTransform();
+        const Vec3 center = fromBt(from.getOrigin());
+        const Vec3 axis =
+            fromBt(from.getBasis().getColumn(1)) * float(capsuleShape.getHalfHeight());
+        return capsuleBoxContact(center - axis, center + axis, capsuleShape.getRadius(), b);
+    }
+
+    // The solid colliders whose bounds meet the mover's probe, in the broadphase's order. A
+    // box that the probe touches without reaching its inner part is met exactly and cheaply;
+    // every other pair, and a box only near the probe, goes to Bullet's own pair test.
+    struct SurfaceSearch : btBroadphaseAabbCallback {
+        SurfaceSearch(Impl& w, const SceneObject* self, btCollisionObject* probe, float reach,
+                      std::vector<MoverContact>& out)
+            : w(w), self(self), probe(probe), bullet(probe, reach, out), reach(reach), out(out) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == probe || !w.blocks(o, self)) return true;
+            if (const auto c = capsuleMeetsBox(*probe, *o); c && c->distance <= 0)
+                addSurface(out, c->normal, c->distance + reach, c->point);
+            else
+                w.world.contactPairTest(probe, o, bullet);
+            return true;
+        }
+        Impl& w;
+        const SceneObject* self;
+        btCollisionObject* probe;
+        SurfaceCallback bullet;
         float reach;
         std::vector<MoverContact>& out;
     };
@@ -560,21 +641,44 @@ struct PhysicsWorld::Impl {
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
-            if (cp.getDistance() > 0) return 0;
-            const int ra = w.recordOf(a), rb = w.recordOf(b);
-            if (ra < 0 || rb < 0) return 0;
+            if (cp.getDistance() <= 0) touch(w.recordOf(a), w.recordOf(b));
+            return 0;
+        }
+        void touch(int ra, int rb) {
+            if (ra < 0 || rb < 0) return;
             const Record& x = w.records[uint32_t(ra)];
             const Record& y = w.records[uint32_t(rb)];
-            if (!x.collider || !y.collider || x.object == y.object) return 0;
-            if (!x.trigger() && !y.trigger()) return 0;
+            if (!x.collider || !y.collider || x.object == y.object) return;
+            if (!x.trigger() && !y.trigger()) return;
             found.emplace_back(w.sideOf(x), w.sideOf(y));
-            return 0;
         }
         const Impl& w;
         const btCollisionObject* source;
         const SceneObject* self;
         bool sourceTrigger;
         std::vector<TriggerTracker::Pair>& found;
+    };
+
+    // A capsule's trigger contacts, as Bullet's contact test finds them and in its order, but a
+    // box clearly touched or clearly apart is decided by the exact query; only a box within a
+    // hair of the capsule, or one it reaches deep into, is left to Bullet.
+    struct CapsuleTriggerSearch : btBroadphaseAabbCallback {
+        CapsuleTriggerSearch(Impl& w, btCollisionObject* source, TriggerCallback& cb)
+            : w(w), source(source), cb(cb) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == source || !cb.needsCollision(o->getBroadphaseHandle())) return true;
+            constexpr float kClear = 1e-4f;
+            if (const auto c = capsuleMeetsBox(*source, *o); c && std::fabs(c->distance) > kClear) {
+                if (c->distance < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
+                return true;
+            }
+            w.world.contactPairTest(source, o, cb);
+            return true;
+        }
+        Impl& w;
+        btCollisionObject* source;
+        TriggerCallback& cb;
     };
 
     // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
@@ -584,7 +688,14 @@ struct PhysicsWorld::Impl {
             if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
             if (sources && !sources->count(r.serial)) continue;
             TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
-            world.contactTest(r.bt.get(), cb);
+            if (r.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+                btVector3 lo, hi;
+                r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
+                CapsuleTriggerSearch search(*this, r.bt.get(), cb);
+                broadphase.aabbTest(lo, hi, search);
+            } else {
+                world.contactTest(r.bt.get(), cb);
+            }
         }
         if (!sources) {
             for (const BodyRecord& b : bodies.all()) {
@@ -819,9 +930,12 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         if (!m.probeObject) m.probeObject = std::make_unique<btCollisionObject>();
         m.probeObject->setCollisionShape(m.probe.get());
     }
-    m.probeObject->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    Impl::SurfaceCallback cb(*impl, r.object, m.probeObject.get(), reach, out);
-    impl->world.contactTest(m.probeObject.get(), cb);
+    btCollisionObject& probe = *m.probeObject;
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    btVector3 lo, hi;
+    m.probe->getAabb(probe.getWorldTransform(), lo, hi);
+    Impl::SurfaceSearch search(*impl, r.object, &probe, reach, out);
+    impl->broadphase.aabbTest(lo, hi, search);
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& mover) {

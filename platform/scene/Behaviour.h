@@ -72,6 +72,8 @@ private:
     bool created = false;
     bool started = false;
     size_t listIndex = 0;
+    // Its places in the scene's walks for frame, menu and physics ticks (when in them).
+    size_t tickIndex[3] = {0, 0, 0};
     uint64_t order = 0;
 };
 

@@ -175,6 +175,13 @@ void Scene::listBehaviour(Behaviour& b) {
     b.order = nextOrder++;
     b.listIndex = behaviours.size();
     behaviours.push_back(&b);
+    const BehaviourType& type = b.type();
+    const bool takesPart[kWalks] = {type.frameTicks, type.menuTicks, type.physicsTicks};
+    for (int w = 0; w < kWalks; ++w) {
+        if (!takesPart[w]) continue;
+        b.tickIndex[w] = walks[w].size();
+        walks[w].push_back(&b);
+    }
     unstarted.push_back(&b);
 }
 
@@ -258,6 +265,9 @@ void Scene::freeSubtree(SceneObject& o) {
                 behaviours[b->listIndex] = nullptr;
                 compactNeeded = true;
             }
+            for (int w = 0; w < kWalks; ++w)
+                if (const size_t i = b->tickIndex[w]; i < walks[w].size() && walks[w][i] == b)
+                    walks[w][i] = nullptr;
             std::replace(unstarted.begin(), unstarted.end(), b, static_cast<Behaviour*>(nullptr));
         }
     }
@@ -324,9 +334,10 @@ bool ticks(const Behaviour* b) {
 }  // namespace
 
 void Scene::runPhysicsTicks() {
-    const size_t n = behaviours.size();
+    const std::vector<Behaviour*>& walk = walks[kPhysicsWalk];
+    const size_t n = walk.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours[i];
+        Behaviour* b = walk[i];
         if (ticks(b)) guardedCall(*b, "physics tick", [b] { b->physicsTick(); });
     }
 }
@@ -348,17 +359,19 @@ void Scene::runBeforeFirstTicks() {
 }
 
 void Scene::runFrameTicks() {
-    const size_t n = behaviours.size();
+    const std::vector<Behaviour*>& walk = walks[kFrameWalk];
+    const size_t n = walk.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours[i];
+        Behaviour* b = walk[i];
         if (ticks(b)) guardedCall(*b, "frame tick", [b] { b->frameTick(); });
     }
 }
 
 void Scene::runMenuTicks(float realSeconds) {
-    const size_t n = behaviours.size();
+    const std::vector<Behaviour*>& walk = walks[kMenuWalk];
+    const size_t n = walk.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours[i];
+        Behaviour* b = walk[i];
         if (ticks(b)) guardedCall(*b, "menu tick", [b, realSeconds] { b->menuTick(realSeconds); });
     }
 }
@@ -464,6 +477,15 @@ void Scene::compactLists() {
         ++w;
     }
     behaviours.resize(w);
+    for (int w = 0; w < kWalks; ++w) {
+        size_t k = 0;
+        for (Behaviour* b : walks[w]) {
+            if (!b) continue;
+            b->tickIndex[w] = k;
+            walks[w][k++] = b;
+        }
+        walks[w].resize(k);
+    }
     std::erase(unstarted, nullptr);
     for (auto& [type, list] : liveLists) {
         if (!list.holes) continue;

@@ -214,6 +214,9 @@ private:
     bool live;
     SlotPool<std::unique_ptr<SceneObject>> objects;
     std::vector<Behaviour*> behaviours;  // creation order; nulled when destroyed
+    // The behaviours whose class has a frame, menu or physics tick, in the same order.
+    enum Walk { kFrameWalk, kMenuWalk, kPhysicsWalk, kWalks };
+    std::vector<Behaviour*> walks[kWalks];
     std::vector<Behaviour*> unstarted;
     std::vector<PendingDestroy> pendingDestroy;
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag;

@@ -58,6 +58,11 @@ struct BehaviourType {
     std::function<std::unique_ptr<Behaviour>()> make;
     std::vector<FieldDecl> fields;
     std::vector<OperationDecl> operations;
+    // Which of the frame's walks the class takes part in: those whose call it overrides, found
+    // at registration, so the walks pass over the rest without calling them.
+    bool frameTicks = true;
+    bool menuTicks = true;
+    bool physicsTicks = true;
 
     const FieldDecl* field(const std::string& fieldName) const;
     const OperationDecl* operation(const std::string& opName) const;
@@ -219,6 +224,10 @@ const BehaviourType* registerBehaviour(void (*declare)(SchemaBuilder<B>&)) {
     auto t = std::make_unique<BehaviourType>();
     t->name = B::kTypeName;
     t->make = [] { return std::make_unique<B>(); };
+    // &B::frameTick names Behaviour's own member unless B or a class between overrides it.
+    t->frameTicks = !std::is_same_v<decltype(&B::frameTick), void (Behaviour::*)()>;
+    t->menuTicks = !std::is_same_v<decltype(&B::menuTick), void (Behaviour::*)(float)>;
+    t->physicsTicks = !std::is_same_v<decltype(&B::physicsTick), void (Behaviour::*)()>;
     SchemaBuilder<B> builder(*t);
     declare(builder);
     return &BehaviourRegistry::global().add(std::move(t));

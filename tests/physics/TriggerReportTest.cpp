@@ -89,6 +89,39 @@ TEST_F(TriggerTest, AMoverEnteringAndLeavingATriggerIsReportedAfterItsMove) {
     EXPECT_EQ(log, (Lines{"Crossing:left:Runner", "Runner:left:Crossing"}));
 }
 
+TEST_F(TriggerTest, ATriggerTurningInPlaceMeetsWhatItsEndsSweepThrough) {
+    // A long trigger along x turns about y by 10 degrees a frame; a still ball waits on +z.
+    SceneObject& bar = box("Bar", {0, 1, 0}, {8, 1, 0.5f}, true);
+    TriggerProbe& turner = listen(bar);
+    turner.onTick = [](TriggerProbe& p) {
+        SceneObject& o = p.object();
+        o.setRotation(glm::angleAxis(glm::radians(10.0f), Vec3(0, 1, 0)) * o.rotation());
+    };
+    start(bar);
+    // They touch while the bar is within 12 degrees of the ball's side.
+    PhysicsBody& b = ball("Ball", {0, 1, 3.5f}, 0.5f, false);
+    start(b.object());
+    frames(6);  // turned 60 degrees at most
+    EXPECT_TRUE(log.empty());
+    frames(3);  // 80 or 90: on the ball
+    EXPECT_EQ(log, (Lines{"Bar:entered:Ball"}));
+    frames(3);  // 110 or 120: past it
+    EXPECT_EQ(log, (Lines{"Bar:entered:Ball", "Bar:left:Ball"}));
+}
+
+TEST_F(TriggerTest, AMoverPutSomewhereByCodeFrameAfterFrameIsMetWhereItIsPut) {
+    SceneObject& crossing = box("Crossing", {0, 1, 3}, {10, 2, 2}, true);
+    listen(crossing);
+    start(crossing);
+    CharacterMover& m = mover({0, 0, -5});
+    start(m.object());
+    for (const float z : {-3.0f, -1.0f, 3.0f}) {
+        m.object().setPosition({0, 0, z});
+        frames(1);
+    }
+    EXPECT_EQ(log, (Lines{"Crossing:entered:Runner"}));
+}
+
 TEST_F(TriggerTest, ADestroyedObjectHearsNothingAndIsNotReportedToTheOtherSide) {
     SceneObject& a = gate("A", 0);
     PhysicsBody& s = shot({0, 1, -2}, 0);

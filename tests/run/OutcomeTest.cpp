@@ -84,7 +84,9 @@ TEST_F(OutcomeTest, TheLossWaitsForTheDeathStateThenGoesToTheTitle) {
     const float z = player->position().z;
     frames(1);  // the death state is seen now
     EXPECT_TRUE(run->restartLevel);
-    EXPECT_GT(player->position().z, z);  // it still ran in the tick that saw the state
+    // The tick that sees the state stops the forward move before it would run (a frame's run
+    // is a whole unit here).
+    EXPECT_NEAR(player->position().z, z, 1e-3);
     frames(1);
     EXPECT_EQ(advert->shown, 1);
     const float stopped = player->position().z;

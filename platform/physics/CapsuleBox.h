@@ -1,0 +1,36 @@
+#pragma once
+// The closest approach of a capsule and a box with rounded edges, as the physics world shapes
+// them: a box is its half extents less a rounding, grown by a sphere of that rounding, and a
+// capsule is a segment grown by its radius. Pure, so it can be checked against the physics
+// library's own answer without a world.
+#include <optional>
+
+#include "platform/core/Math.h"
+
+namespace vr {
+
+struct RoundedBox {
+    Vec3 center{0};
+    // The box's axes in the world, as the columns of a rotation.
+    glm::mat3 axes{1};
+    // Outer half extents, rounding included.
+    Vec3 halfExtents{0.5f};
+    float rounding = 0;
+};
+
+struct CapsuleBoxContact {
+    // From the box toward the capsule.
+    Vec3 normal{0, 1, 0};
+    // The gap between the two surfaces (negative when they overlap).
+    float distance = 0;
+    // The point of the box's surface nearest the capsule.
+    Vec3 point{0};
+};
+
+// The contact between the capsule on the segment `a`-`b` and the box. Empty when the segment
+// reaches into the box's inner, unrounded part: such a deep overlap has no single nearest pair
+// of points, and is left to a general penetration search.
+std::optional<CapsuleBoxContact> capsuleBoxContact(Vec3 a, Vec3 b, float radius,
+                                                   const RoundedBox& box);
+
+}  // namespace vr
