@@ -77,8 +77,10 @@ public:
     Vec3 lossyScale() const;
     // Kept from the last query until this object or a parent moves.
     const Mat4& worldMatrix() const;
-    // Changes whenever the world transform may have changed, so a copy of it placed
-    // elsewhere (a collider in the physics world) can tell it is stale without a compare.
+    // Changes when the world transform goes stale after it was last worked out, so a copy of
+    // it placed elsewhere (a collider in the physics world) can tell it is stale without a
+    // compare. Moves in a row with no read between them change it once: read the transform
+    // first, then take the stamp.
     uint32_t worldStamp() const { return moveStamp; }
     void setPosition(Vec3 world);
     void setRotation(const Quat& world);
