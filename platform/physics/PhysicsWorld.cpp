@@ -104,7 +104,7 @@ struct PhysicsWorld::Impl {
         Mat4 placedAt{0};
         uint32_t placedStamp = 0;  // the object's world stamp when placed
         // The shape's bounds last given to the broadphase (NaN: none yet).
-        btVector3 boundsLo, boundsHi;
+        btVector3 boundsLo{kNoBound, kNoBound, kNoBound}, boundsHi{kNoBound, kNoBound, kNoBound};
         std::unique_ptr<btConvexShape> shape;
         std::unique_ptr<btCollisionObject> bt;
         bool trigger() const { return collider->isTrigger; }
