@@ -27,10 +27,14 @@ public:
         argv.push_back(nullptr);
         if (posix_spawn(&pid, kXvfb, nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
         close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;
+        // The server writes its display number and a newline once it is ready, not always in
+        // one piece: read up to the newline.
+        std::string number;
+        char c = 0;
+        while (pid > 0 && number.size() < 8 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        if (n > 0) display = ":" + std::string(buf, size_t(n - 1));
+        if (c == '\n' && !number.empty()) display = ":" + number;
     }
     ~BareXServer() {
         if (pid > 0) {
