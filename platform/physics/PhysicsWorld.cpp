@@ -61,13 +61,6 @@ btTransform transformOf(Vec3 p, const Quat& q) {
     return btTransform(toBt(q), toBt(p));
 }
 
-// An object's world stamp moves on only when its fresh transform goes stale, so a stamp kept to
-// notice the next move by code is taken with the transform freshly read.
-uint32_t freshStamp(const SceneObject& o) {
-    o.worldMatrix();
-    return o.worldStamp();
-}
-
 std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& s) {
     switch (kind) {
         case ColliderShape::Sphere:
@@ -200,7 +193,7 @@ struct PhysicsWorld::Impl {
         if (r.ride == Ride::Mover) {
             addOwnObject(r, index, o.position() + o.rotation() * r.offset, Quat(1, 0, 0, 0),
                          btCollisionObject::CF_KINEMATIC_OBJECT, kKinematicGroup, kDynamicGroup);
-            r.placedStamp = freshStamp(o);
+            r.placedStamp = o.worldStamp();
             return;
         }
         if (r.mover >= 0) {
@@ -419,7 +412,7 @@ struct PhysicsWorld::Impl {
         const Quat rot = o.rotation();
         moveRider(own, pos, rot);
         for (int r : m.riders) moveRider(records[uint32_t(r)], pos, rot);
-        own.placedStamp = freshStamp(o);
+        own.placedStamp = o.worldStamp();
     }
 
     void moveRider(Record& r, Vec3 pos, const Quat& rot) {

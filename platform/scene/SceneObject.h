@@ -77,11 +77,14 @@ public:
     Vec3 lossyScale() const;
     // Kept from the last query until this object or a parent moves.
     const Mat4& worldMatrix() const;
-    // Changes when the world transform goes stale after it was last worked out, so a copy of
-    // it placed elsewhere (a collider in the physics world) can tell it is stale without a
-    // compare. Moves in a row with no read between them change it once: read the transform
-    // first, then take the stamp.
-    uint32_t worldStamp() const { return moveStamp; }
+    // Changes with every move of this object or a parent after it is taken, so a copy of the
+    // world transform placed elsewhere (a collider in the physics world) can tell it is stale
+    // without a compare. It works the transform out first: the stamp moves on only when a
+    // worked-out transform goes stale.
+    uint32_t worldStamp() const {
+        worldMatrix();
+        return moveStamp;
+    }
     void setPosition(Vec3 world);
     void setRotation(const Quat& world);
     Vec3 right() const { return rotation() * kRight; }
