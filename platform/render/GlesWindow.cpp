@@ -116,9 +116,11 @@ bool GlesWindow::ScaledPresenter::resize(int width, int height) {
     const bool layout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
                         image->bytes_per_line == width * 4 && image->red_mask == 0xff0000 &&
                         image->blue_mask == 0xff;
-    shm.shmid =
-        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
-    if (!layout || shm.shmid < 0) {
+    // No segment is made for an image of another layout: it would outlive the process.
+    shm.shmid = layout ? shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height),
+                                IPC_CREAT | 0600)
+                       : -1;
+    if (shm.shmid < 0) {
         XDestroyImage(image);
         image = nullptr;
         return false;
