@@ -69,6 +69,8 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     auto font = FontAtlas::load(fontPath, kBakePixels, error);
     if (!font) return nullptr;
     if (!r->meshProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !r->pointLitProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error,
+                                  shaders::kPointLights) ||
         !r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
         !r->overlay.init(std::move(font), error) || !r->post.init(error))
@@ -108,47 +110,71 @@ GlesRenderer::~GlesRenderer() {
     glDeleteVertexArrays(1, &emptyArray);
 }
 
-void GlesRenderer::warmUp() {
-    // The content's look: power-of-two palette tiles drawn nearest and repeated, a gradient
-    // for the sky drawn smooth.
-    auto tile = std::make_shared<TextureData>();
-    tile->width = tile->height = 2;
-    tile->rgba.assign(16, 255);
-    auto mesh = std::make_shared<MeshData>();
-    mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
-    mesh->normals.assign(3, Vec3(0, 0, -1));
-    mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
-    mesh->indices = {0, 1, 2};
-    mesh->boundsMin = {-1, -1, 0.5f};
-    mesh->boundsMax = {1, 1, 0.5f};
-    const CameraView view;  // the identity: the triangle covers the target
-    const Graphics graphics;
-    int dw = 0, dh = 0;
-    window.drawableSize(dw, dh);
+namespace {
+// A triangle covering the target under the identity camera, and a tile like the content's:
+// power of two, drawn nearest and repeated.
+struct WarmUpPieces {
+    std::shared_ptr<TextureData> tile = std::make_shared<TextureData>();
+    std::shared_ptr<MeshData> mesh = std::make_shared<MeshData>();
+    WarmUpPieces() {
+        tile->width = tile->height = 2;
+        tile->rgba.assign(16, 255);
+        mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
+        mesh->normals.assign(3, Vec3(0, 0, -1));
+        mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
+        mesh->indices = {0, 1, 2};
+        mesh->boundsMin = {-1, -1, 0.5f};
+        mesh->boundsMax = {1, 1, 0.5f};
+    }
+};
+}  // namespace
 
-    // A size that is no power of two, like a window's, as the rasteriser tells them apart.
-    post.bindTarget(15, 9);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Batch batch{{mesh.get(), tile.get(), Material::Shader::Lit, false}, mesh, tile, {}, {}};
+void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit) {
+    const WarmUpPieces pieces;
+    Batch batch{
+        {pieces.mesh.get(), pieces.tile.get(), shader, false}, pieces.mesh, pieces.tile, {}, {}};
     Instance inst{};
     for (int i = 0; i < 4; ++i) inst.model[i * 5] = 1;
     inst.color[0] = inst.color[1] = inst.color[2] = inst.color[3] = 1;
     inst.uvTransform[0] = inst.uvTransform[1] = 1;
     batch.instances.push_back(inst);
-    batch.boundsMin = mesh->boundsMin;
-    batch.boundsMax = mesh->boundsMax;
+    batch.depths.push_back(0.5f);
+    batch.boundsMin = pieces.mesh->boundsMin;
+    batch.boundsMax = pieces.mesh->boundsMax;
     batches.push_back(std::move(batch));
     pickLightsNone();
-    drawOpaque(view, Vec2(0), graphics);
+    if (pointLit) {
+        lights.pointPositionRange.push_back(Vec4(0, 0, 0.5f, 10));
+        lights.pointColor.push_back(Vec3(1));
+    }
+    const CameraView view;  // the identity: the triangle covers the target
+    const Graphics graphics;
+    if (shader == Material::Shader::Transparent)
+        drawTransparent(view, Vec2(0), graphics);
+    else
+        drawOpaque(view, Vec2(0), graphics);
     batches.clear();
     batchIndex.clear();
+    pickLightsNone();
+}
+
+void GlesRenderer::warmUp() {
+    int dw = 0, dh = 0;
+    window.drawableSize(dw, dh);
+    // A size that is no power of two, like a window's, as the rasteriser tells them apart.
+    post.bindTarget(15, 9);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    warmUpMeshes(Material::Shader::Lit, false);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    drawSkyGrid(cache.texture(tile, true), Color(1), view);
+    {
+        const WarmUpPieces pieces;
+        drawSkyGrid(cache.texture(pieces.tile, true), Color(1), CameraView());
+    }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 
@@ -160,8 +186,13 @@ void GlesRenderer::warmUp() {
     overlay.end();
     glFinish();
     // The triangle and the tile are gone now; so are their uploads.
-    tile.reset();
-    mesh.reset();
+    cache.collect();
+    laterWarmUpIn = 2;
+}
+
+void GlesRenderer::warmUpLater() {
+    warmUpMeshes(Material::Shader::Lit, true);
+    warmUpMeshes(Material::Shader::Transparent, true);
     cache.collect();
 }
 
@@ -215,8 +246,6 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     // A scene that never set the bend has no id for it, and so no bend.
     const Vec4 c4 = g.globalVector(g.properties.find("_Curvature"));
     const Vec2 curvature(c4.x, c4.y);
-    collect(frame, cameraObject ? &view : nullptr, curvature);
-
     if (!passes.post) amount = 0;
     stats.postPass = tw != dw || th != dh || amount != 0;
     if (stats.postPass)
@@ -225,6 +254,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
     }
+    // The frame after the warm-up's first one compiles the rest, into this frame's target
+    // before its clear.
+    if (laterWarmUpIn > 0 && --laterWarmUpIn == 0) warmUpLater();
+    collect(frame, cameraObject ? &view : nullptr, curvature);
     glDepthMask(GL_TRUE);
     glClearColor(std::clamp(g.fogColor.x, 0.0f, 1.0f), std::clamp(g.fogColor.y, 0.0f, 1.0f),
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
@@ -447,36 +480,49 @@ void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Grap
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    useMeshProgram(view, graphics, transparent);
+    beginMeshPass(view, graphics, transparent);
     uploadInstances();
     glActiveTexture(GL_TEXTURE0);
     for (auto [index, first] : packedRuns) drawBatch(batches[index], first, curvature);
     glBindVertexArray(0);
 }
 
-void GlesRenderer::useMeshProgram(const CameraView& view, const Graphics& g, bool transparent) {
-    meshProgram.use();
-    meshProgram.set("uViewProjection", view.viewProjection);
-    meshProgram.set("uCameraPosition", view.position);
-    meshProgram.set("uCameraForward", view.forward);
-    meshProgram.set("uAmbient", Vec3(g.ambient));
-    meshProgram.set("uFogColor", Vec3(g.fogColor));
-    meshProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));
-    meshProgram.set("uTexture", 0);
-    meshProgram.set("uBlend", transparent ? 1.0f : 0.0f);
-    const int dirCount = int(lights.directionalColor.size());
-    meshProgram.set("uDirectionalCount", dirCount);
-    if (dirCount > 0) {
-        glUniform3fv(meshProgram.uniform("uDirectionalToLight"), dirCount,
-                     glm::value_ptr(lights.directionalToLight[0]));
-        glUniform3fv(meshProgram.uniform("uDirectionalColor"), dirCount,
-                     glm::value_ptr(lights.directionalColor[0]));
-    }
+void GlesRenderer::beginMeshPass(const CameraView& view, const Graphics& g, bool transparent) {
+    meshPass = {&view, &g, transparent, false, false, nullptr};
     // The point lights go per batch, only those that reach it.
     programLightsSet = false;
 }
 
-void GlesRenderer::setBatchLights(const Batch& b) {
+ShaderProgram& GlesRenderer::meshProgramFor(bool pointLit) {
+    ShaderProgram& p = pointLit ? pointLitProgram : meshProgram;
+    if (meshPass.current == &p) return p;
+    meshPass.current = &p;
+    p.use();
+    bool& ready = pointLit ? meshPass.pointLitReady : meshPass.plainReady;
+    if (ready) return p;
+    ready = true;
+    const CameraView& view = *meshPass.view;
+    const Graphics& g = *meshPass.graphics;
+    p.set("uViewProjection", view.viewProjection);
+    p.set("uCameraPosition", view.position);
+    p.set("uCameraForward", view.forward);
+    p.set("uAmbient", Vec3(g.ambient));
+    p.set("uFogColor", Vec3(g.fogColor));
+    p.set("uFogDensity", std::max(g.fogDensity, 0.0f));
+    p.set("uTexture", 0);
+    p.set("uBlend", meshPass.transparent ? 1.0f : 0.0f);
+    const int dirCount = int(lights.directionalColor.size());
+    p.set("uDirectionalCount", dirCount);
+    if (dirCount > 0) {
+        glUniform3fv(p.uniform("uDirectionalToLight"), dirCount,
+                     glm::value_ptr(lights.directionalToLight[0]));
+        glUniform3fv(p.uniform("uDirectionalColor"), dirCount,
+                     glm::value_ptr(lights.directionalColor[0]));
+    }
+    return p;
+}
+
+void GlesRenderer::findBatchLights(const Batch& b) {
     batchLights.clear();
     for (size_t i = 0; i < lights.pointPositionRange.size(); ++i) {
         const Vec4 pr = lights.pointPositionRange[i];
@@ -486,6 +532,9 @@ void GlesRenderer::setBatchLights(const Batch& b) {
         if (passes.allLightsEverywhere || glm::length(nearest - p) < pr.w)
             batchLights.push_back(int(i));
     }
+}
+
+void GlesRenderer::setBatchLights(ShaderProgram& program) {
     if (programLightsSet && batchLights == programLights) return;
     programLights = batchLights;
     programLightsSet = true;
@@ -496,12 +545,9 @@ void GlesRenderer::setBatchLights(const Batch& b) {
         positionRange[k] = lights.pointPositionRange[size_t(batchLights[size_t(k)])];
         color[k] = lights.pointColor[size_t(batchLights[size_t(k)])];
     }
-    meshProgram.set("uPointCount", count);
-    if (count > 0) {
-        glUniform4fv(meshProgram.uniform("uPointPositionRange"), count,
-                     glm::value_ptr(positionRange[0]));
-        glUniform3fv(meshProgram.uniform("uPointColor"), count, glm::value_ptr(color[0]));
-    }
+    program.set("uPointCount", count);
+    glUniform4fv(program.uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
+    glUniform3fv(program.uniform("uPointColor"), count, glm::value_ptr(color[0]));
 }
 
 void GlesRenderer::uploadInstances() {
@@ -535,10 +581,16 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
                               reinterpret_cast<const void*>(base + offset));
         glVertexAttribDivisor(loc, 1);
     }
-    meshProgram.set("uTextured", b.texture ? 1.0f : 0.0f);
-    if (b.key.shader != Material::Shader::Unlit) setBatchLights(b);
-    meshProgram.set("uLit", b.key.shader == Material::Shader::Unlit ? 0.0f : 1.0f);
-    meshProgram.set("uCurvature", b.key.curved ? curvature : Vec2(0));
+    const bool lit = b.key.shader != Material::Shader::Unlit;
+    if (lit)
+        findBatchLights(b);
+    else
+        batchLights.clear();
+    ShaderProgram& program = meshProgramFor(!batchLights.empty());
+    if (!batchLights.empty()) setBatchLights(program);
+    program.set("uTextured", b.texture ? 1.0f : 0.0f);
+    program.set("uLit", lit ? 1.0f : 0.0f);
+    program.set("uCurvature", b.key.curved ? curvature : Vec2(0));
     glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
     glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             GLsizei(b.instances.size()));

@@ -38,11 +38,13 @@ public:
     ~GlesRenderer() override;
 
     // Draws a triangle with each program and state a frame of the run scene starts with (the
-    // opaque meshes and the sky into a small target of the post pass's formats, the post pass
-    // and text into the window's back buffer), so a rasteriser that compiles its shaders at
-    // first use does it here, while the content loads on another thread, and not in the
-    // first frame. The back buffer is left with pixels that the next frame draws over; nothing
-    // is presented and no state that draw() relies on is changed.
+    // opaque meshes no point light reaches and the sky into a small target of the post pass's
+    // formats, the post pass and text into the window's back buffer), so a rasteriser that
+    // compiles its shaders at first use does it here, while the content loads on another
+    // thread, and not in the first frame. The back buffer is left with pixels that the next
+    // frame draws over; nothing is presented and no state that draw() relies on is changed.
+    // The frame after the first does the same for the meshes point lights reach, opaque and
+    // transparent, which a frame may need as soon as a lamp comes on.
     void warmUp();
 
     // draw() and then the window's swap.
@@ -151,7 +153,21 @@ private:
     // Draws the packed runs; blending and depth writes are the caller's.
     void drawPacked(const CameraView& view, Vec2 curvature, const Graphics& graphics,
                     bool transparent);
-    void useMeshProgram(const CameraView& view, const Graphics& graphics, bool transparent);
+    // The mesh programs of one pass: each gets the pass's uniforms the first time a batch of
+    // the pass uses it.
+    void beginMeshPass(const CameraView& view, const Graphics& graphics, bool transparent);
+    ShaderProgram& meshProgramFor(bool pointLit);
+    struct MeshPass {
+        const CameraView* view = nullptr;
+        const Graphics* graphics = nullptr;
+        bool transparent = false;
+        bool plainReady = false, pointLitReady = false;
+        const ShaderProgram* current = nullptr;
+    } meshPass;
+    // One triangle of the shader's batches, reached by a point light or by none.
+    void warmUpMeshes(Material::Shader shader, bool pointLit);
+    void warmUpLater();
+    int laterWarmUpIn = 0;  // frames until warmUpLater(), none when 0
     void uploadInstances();
     void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
     void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);
@@ -164,7 +180,7 @@ private:
 
     GlesWindow& window;
     GpuCache cache;
-    ShaderProgram meshProgram, skyProgram, effectProgram;
+    ShaderProgram meshProgram, pointLitProgram, skyProgram, effectProgram;
     OverlayPass overlay;
     PostPass post;
     Comfort comfort;  // this frame's
@@ -185,10 +201,11 @@ private:
         std::vector<Vec3> pointColor;
     } lights;  // what the mesh shader gets
     // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
-    // and those the mesh program was last given.
+    // and those the point-lit program was last given in this pass.
     std::vector<int> batchLights, programLights;
     bool programLightsSet = false;
-    void setBatchLights(const Batch& batch);
+    void findBatchLights(const Batch& batch);
+    void setBatchLights(ShaderProgram& pointLit);
     FrameStats stats;
     uint64_t frames = 0;
     bool keepFrame = false;

@@ -1,5 +1,6 @@
 #include "platform/render/ShaderProgram.h"
 
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -7,9 +8,14 @@
 namespace vr {
 
 namespace {
-GLuint compile(GLenum kind, const char* source, std::string& error) {
+// `defines` go in after the source's first line, the one the version must stay on.
+GLuint compile(GLenum kind, const char* source, const char* defines, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* firstLineEnd = std::strchr(source, '\n');
+    const GLint versionLength = firstLineEnd ? GLint(firstLineEnd - source + 1) : 0;
+    const char* parts[] = {source, defines, source + versionLength};
+    const GLint lengths[] = {versionLength, -1, -1};
+    glShaderSource(s, 3, parts, lengths);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -31,11 +37,11 @@ ShaderProgram::~ShaderProgram() {
     if (program) glDeleteProgram(program);
 }
 
-bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource,
-                          std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error,
+                          const char* defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, defines, error);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

@@ -16,8 +16,10 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // Compiles and links; false with the driver's log in `error` when either fails.
-    bool build(const char* vertexSource, const char* fragmentSource, std::string& error);
+    // Compiles and links; false with the driver's log in `error` when either fails. `defines`
+    // (lines of #define) go into both sources after their version line.
+    bool build(const char* vertexSource, const char* fragmentSource, std::string& error,
+               const char* defines = "");
     void use() const { glUseProgram(program); }
     GLuint id() const { return program; }
 

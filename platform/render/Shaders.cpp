@@ -24,6 +24,10 @@ namespace vr::shaders {
     "    return mix(uFogColor, color, exp(-uFogDensity * max(depth, 0.0)));\n" \
     "}\n"
 
+// Built twice: plain, and with kPointLights for batches a point light reaches. Most batches are
+// reached by none, and their vertices skip the loop that also takes a software rasteriser
+// longest to compile, so the first frame waits for the plain program alone.
+const char* const kPointLights = "#define POINT_LIGHTS\n";
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -41,9 +45,11 @@ uniform vec3 uAmbient;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalToLight[4];
 uniform vec3 uDirectionalColor[4];
+#ifdef POINT_LIGHTS
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[8];
 uniform vec3 uPointColor[8];
+#endif
 // The fog factor and the material's texture transform are worked out per vertex: the
 // fragment shader only samples and applies one multiply-add, which is most of what a software
 // rasteriser spends its time on. Meshes are cut finely enough (the bend needs it too) that fog
@@ -67,12 +73,14 @@ void main() {
         light = uAmbient;
         for (int i = 0; i < uDirectionalCount; ++i)
             light += uDirectionalColor[i] * max(dot(n, uDirectionalToLight[i]), 0.0);
+#ifdef POINT_LIGHTS
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPositionRange[i].xyz - world;
             float dist = length(d);
             float f = clamp(1.0 - dist / uPointPositionRange[i].w, 0.0, 1.0);
             light += uPointColor[i] * (f * f) * max(dot(n, d / max(dist, 1e-4)), 0.0);
         }
+#endif
     }
     float depth = viewDepth(world);
     float fog = exp(-uFogDensity * max(depth, 0.0));

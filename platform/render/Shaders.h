@@ -19,6 +19,8 @@ enum MeshAttribute : unsigned {
 inline constexpr int kMaxDirectionalLights = 4;
 inline constexpr int kMaxPointLights = 8;
 
+// The mesh programs; with kPointLights defined they also take uPointCount point lights.
+extern const char* const kPointLights;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // Sky and post pass draw grids of cells over the screen: kSkyGrid and kPostGrid cells across

@@ -393,6 +393,43 @@ TEST_F(RenderTest, EachBatchGetsThePointLightsThatReachAnyOfItsInstances) {
     }
 }
 
+// Batches a lamp reaches and batches it does not draw with different programs, taking turns
+// near to far within one pass; each must draw from where the camera is now.
+TEST_F(RenderTest, LampLitAndPlainBatchesTakeTurnsInOnePassAsTheCameraMoves) {
+    rt.scene().graphics().ambient = {0.5f, 0.5f, 0.5f, 1};
+    SceneObject& cam = camera({0, 0, 0});
+    // Three batches (the texture is part of a batch's key), white however they are textured.
+    auto white = [&](const char* name) {
+        MaterialRef m = material({1, 1, 1, 1}, Material::Shader::Lit);
+        if (name) m->setTexture(Material::kMainTex, makeTexture(name, {{"kind", "solid"}}));
+        return m;
+    };
+    box({-3, 0, 5}, white(nullptr));
+    box({0, 0, 6}, white("a"));
+    box({3, 0, 7}, white("b"));
+    SceneObject& lamp = scene->create("lamp");
+    lamp.setLocalPosition({0, 0, 4.6f});
+    auto& light = lamp.add<Light>();
+    light.range = 1.5f;
+    light.intensity = 6;
+    scene->start(lamp);
+    for (const Vec3 eye : {Vec3(0), Vec3(1.5f, 0.8f, -1), Vec3(-1.5f, -0.5f, 0.5f)}) {
+        cam.setLocalPosition(eye);
+        const Image img = frame();
+        struct Case {
+            Vec3 face;
+            bool lit;
+        } cases[] = {{{-3, 0, 4.5f}, false}, {{0, 0, 5.5f}, true}, {{3, 0, 6.5f}, false}};
+        for (const Case& c : cases) {
+            const glm::ivec2 at = pixelOf(c.face);
+            const glm::u8vec4 p = img.at(at.x, at.y);
+            EXPECT_TRUE(c.lit ? p.x > 150 : near(p, bytes(Color(0.5f, 0.5f, 0.5f, 1)), 2))
+                << "camera at " << eye.x << " " << eye.y << ", box at " << c.face.x << ": "
+                << show(p);
+        }
+    }
+}
+
 TEST_F(RenderTest, ScreenImagesDrawByLayerThenInTheOrderTheyWereEnabled) {
     auto image = [&](Color color, int layer) -> SceneObject& {
         SceneObject& o = scene->create("image");
@@ -444,6 +481,12 @@ TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
     MaterialRef grid = material({1, 1, 1, 1}, Material::Shader::Lit);
     grid->setTexture(Material::kMainTex, checker);
     box({1, 0, 8}, grid);
+    box({-1, 0, 6}, material({1, 1, 1, 0.5f}, Material::Shader::Transparent));
+    // A lamp on both boxes: the frame after the warm-up's first does the lamp-lit meshes'.
+    SceneObject& lamp = scene->create("lamp");
+    lamp.setLocalPosition({0, 0, 5});
+    lamp.add<Light>().range = 6;
+    scene->start(lamp);
     SceneObject& o = scene->create("text");
     o.add<TextDisplay>().text = "Score 12";
     scene->start(o);
@@ -454,6 +497,8 @@ TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
         renderer->warmUp();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         const Image after = frame();
+        EXPECT_EQ(frame().rgba, before.rgba) << "the frame after, lens " << lens;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         EXPECT_EQ(renderer->lastFrame().postPass, lens != 0);
         EXPECT_EQ(after.rgba, before.rgba) << "lens " << lens;
     }
