@@ -111,37 +111,61 @@ GlesRenderer::~GlesRenderer() {
 }
 
 namespace {
-// A triangle covering the target under the identity camera, and a tile like the content's:
-// power of two, drawn nearest and repeated.
-struct WarmUpPieces {
-    std::shared_ptr<TextureData> tile = std::make_shared<TextureData>();
-    std::shared_ptr<MeshData> mesh = std::make_shared<MeshData>();
-    WarmUpPieces() {
-        tile->width = tile->height = 2;
-        tile->rgba.assign(16, 255);
-        mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
-        mesh->normals.assign(3, Vec3(0, 0, -1));
-        mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
-        mesh->indices = {0, 1, 2};
-        mesh->boundsMin = {-1, -1, 0.5f};
-        mesh->boundsMax = {1, 1, 0.5f};
-    }
+// A triangle covering the target under the identity camera, with tiles like the content's:
+// drawn nearest and repeated, their sides a power of two or not, which the rasteriser tells
+// apart.
+std::shared_ptr<MeshData> warmUpTriangle() {
+    auto mesh = std::make_shared<MeshData>();
+    mesh->positions = {{-1, -1, 0.5f}, {1, -1, 0.5f}, {0, 1, 0.5f}};
+    mesh->normals.assign(3, Vec3(0, 0, -1));
+    mesh->uvs = {{0, 0}, {1, 0}, {0.5f, 1}};
+    mesh->indices = {0, 1, 2};
+    mesh->boundsMin = {-1, -1, 0.5f};
+    mesh->boundsMax = {1, 1, 0.5f};
+    return mesh;
+}
+
+std::shared_ptr<TextureData> warmUpTile(int side) {
+    auto tile = std::make_shared<TextureData>();
+    tile->width = tile->height = side;
+    tile->rgba.assign(size_t(side * side * 4), 255);
+    return tile;
+}
+
+// What the frames after the first warm up, one a frame: the plain program's meshes drawn
+// over many frames, the meshes lamps reach, opaque and transparent, and the plain program's
+// transparent meshes.
+struct LaterWarmUp {
+    Material::Shader shader;
+    bool pointLit;
 };
+constexpr LaterWarmUp kLaterWarmUps[] = {{Material::Shader::Lit, false},
+                                         {Material::Shader::Lit, true},
+                                         {Material::Shader::Transparent, true},
+                                         {Material::Shader::Transparent, false}};
 }  // namespace
 
-void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit) {
-    const WarmUpPieces pieces;
-    Batch batch{
-        {pieces.mesh.get(), pieces.tile.get(), shader, false}, pieces.mesh, pieces.tile, {}, {}};
-    Instance inst{};
-    for (int i = 0; i < 4; ++i) inst.model[i * 5] = 1;
-    inst.color[0] = inst.color[1] = inst.color[2] = inst.color[3] = 1;
-    inst.uvTransform[0] = inst.uvTransform[1] = 1;
-    batch.instances.push_back(inst);
-    batch.depths.push_back(0.5f);
-    batch.boundsMin = pieces.mesh->boundsMin;
-    batch.boundsMax = pieces.mesh->boundsMax;
-    batches.push_back(std::move(batch));
+void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit, int count) {
+    // One batch a tile, each a triangle of the same mesh: the mesh's instances start at a new
+    // place for each, as they do over many frames, and the rasteriser keys the program's
+    // vertex code on that too once it has seen several.
+    const auto mesh = warmUpTriangle();
+    // The last frame's batches would be drawn again; the next one collects its own.
+    batches.clear();
+    batchIndex.clear();
+    for (int k = 0; k < count; ++k) {
+        const auto tile = warmUpTile(k % 2 == 0 ? 2 : 3);
+        Batch batch{{mesh.get(), tile.get(), shader, false}, mesh, tile, {}, {}};
+        Instance inst{};
+        for (int i = 0; i < 4; ++i) inst.model[i * 5] = 1;
+        inst.color[0] = inst.color[1] = inst.color[2] = inst.color[3] = 1;
+        inst.uvTransform[0] = inst.uvTransform[1] = 1;
+        batch.instances.push_back(inst);
+        batch.depths.push_back(0.5f);
+        batch.boundsMin = mesh->boundsMin;
+        batch.boundsMax = mesh->boundsMax;
+        batches.push_back(std::move(batch));
+    }
     pickLightsNone();
     if (pointLit) {
         lights.pointPositionRange.push_back(Vec4(0, 0, 0.5f, 10));
@@ -165,16 +189,13 @@ void GlesRenderer::warmUp() {
     post.bindTarget(15, 9);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    warmUpMeshes(Material::Shader::Lit, false);
+    warmUpMeshes(Material::Shader::Lit, false, 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    {
-        const WarmUpPieces pieces;
-        drawSkyGrid(cache.texture(pieces.tile, true), Color(1), CameraView());
-    }
+    drawSkyGrid(cache.texture(warmUpTile(2), true), Color(1), CameraView());
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 
@@ -185,14 +206,22 @@ void GlesRenderer::warmUp() {
     overlay.text("A", 16, {0, 0}, Color(1));
     overlay.end();
     glFinish();
-    // The triangle and the tile are gone now; so are their uploads.
+    // The triangles and the tiles are gone now; so are their uploads.
     cache.collect();
-    laterWarmUpIn = 2;
+    framesSinceWarmUp = 0;
 }
 
 void GlesRenderer::warmUpLater() {
-    warmUpMeshes(Material::Shader::Lit, true);
-    warmUpMeshes(Material::Shader::Transparent, true);
+    if (framesSinceWarmUp < 0) return;
+    // The first frame after the warm-up is the one to show soon; the next ones take a step each.
+    const int step = framesSinceWarmUp++ - 1;
+    if (step < 0) return;
+    if (step >= int(std::size(kLaterWarmUps))) {
+        framesSinceWarmUp = -1;
+        return;
+    }
+    // Enough batches for the mesh's instances to start at several places.
+    warmUpMeshes(kLaterWarmUps[step].shader, kLaterWarmUps[step].pointLit, 8);
     cache.collect();
 }
 
@@ -254,9 +283,9 @@ void GlesRenderer::draw(const RenderFrame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, dw, dh);
     }
-    // The frame after the warm-up's first one compiles the rest, into this frame's target
+    // The frames after the warm-up's first one compile the rest, into this frame's target
     // before its clear.
-    if (laterWarmUpIn > 0 && --laterWarmUpIn == 0) warmUpLater();
+    warmUpLater();
     collect(frame, cameraObject ? &view : nullptr, curvature);
     glDepthMask(GL_TRUE);
     glClearColor(std::clamp(g.fogColor.x, 0.0f, 1.0f), std::clamp(g.fogColor.y, 0.0f, 1.0f),
@@ -546,6 +575,7 @@ void GlesRenderer::setBatchLights(ShaderProgram& program) {
         color[k] = lights.pointColor[size_t(batchLights[size_t(k)])];
     }
     program.set("uPointCount", count);
+    if (count == 0) return;
     glUniform4fv(program.uniform("uPointPositionRange"), count, glm::value_ptr(positionRange[0]));
     glUniform3fv(program.uniform("uPointColor"), count, glm::value_ptr(color[0]));
 }

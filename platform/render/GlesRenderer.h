@@ -43,8 +43,9 @@ public:
     // compiles its shaders at first use does it here, while the content loads on another
     // thread, and not in the first frame. The back buffer is left with pixels that the next
     // frame draws over; nothing is presented and no state that draw() relies on is changed.
-    // The frame after the first does the same for the meshes point lights reach, opaque and
-    // transparent, which a frame may need as soon as a lamp comes on.
+    // The frames after the first do the same, one step each, for the meshes point lights
+    // reach (a frame may need them as soon as a lamp comes on), transparent meshes, and
+    // meshes drawn over many frames.
     void warmUp();
 
     // draw() and then the window's swap.
@@ -164,10 +165,11 @@ private:
         bool plainReady = false, pointLitReady = false;
         const ShaderProgram* current = nullptr;
     } meshPass;
-    // One triangle of the shader's batches, reached by a point light or by none.
-    void warmUpMeshes(Material::Shader shader, bool pointLit);
+    // `count` triangles of the shader's batches, reached by a point light or by none.
+    void warmUpMeshes(Material::Shader shader, bool pointLit, int count);
+    // Each frame: the next of the warm-ups the first frame did not wait for, if any are left.
     void warmUpLater();
-    int laterWarmUpIn = 0;  // frames until warmUpLater(), none when 0
+    int framesSinceWarmUp = -1;  // -1 once the later warm-ups are done, or with no warm-up
     void uploadInstances();
     void drawBatch(const Batch& batch, size_t firstInstance, Vec2 curvature);
     void drawEffects(const CameraView& view, Vec2 curvature, const Graphics& graphics);

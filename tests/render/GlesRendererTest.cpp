@@ -482,7 +482,7 @@ TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
     grid->setTexture(Material::kMainTex, checker);
     box({1, 0, 8}, grid);
     box({-1, 0, 6}, material({1, 1, 1, 0.5f}, Material::Shader::Transparent));
-    // A lamp on both boxes: the frame after the warm-up's first does the lamp-lit meshes'.
+    // A lamp on both boxes: the frames after the warm-up's first do the lamp-lit meshes'.
     SceneObject& lamp = scene->create("lamp");
     lamp.setLocalPosition({0, 0, 5});
     lamp.add<Light>().range = 6;
@@ -496,11 +496,13 @@ TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
         const Image before = frame();
         renderer->warmUp();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        const Image after = frame();
-        EXPECT_EQ(frame().rgba, before.rgba) << "the frame after, lens " << lens;
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        EXPECT_EQ(renderer->lastFrame().postPass, lens != 0);
-        EXPECT_EQ(after.rgba, before.rgba) << "lens " << lens;
+        // The frames after the first warm up the rest, one step a frame.
+        for (int i = 0; i < 6; ++i) {
+            const Image after = frame();
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            EXPECT_EQ(renderer->lastFrame().postPass, lens != 0);
+            EXPECT_EQ(after.rgba, before.rgba) << "lens " << lens << ", frame " << i;
+        }
     }
 }
 
