@@ -13,6 +13,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereGap.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Scene.h"
@@ -567,6 +568,34 @@ struct PhysicsWorld::Impl {
         std::vector<MoverContact>& out;
     };
 
+    // A sphere or a capsule as a segment grown by a radius (a sphere's segment has no length).
+    struct Round {
+        Vec3 a{0}, b{0};
+        float radius = 0;
+    };
+    static std::optional<Round> roundOf(const btCollisionObject& o) {
+        const btCollisionShape& shape = *o.getCollisionShape();
+        const Vec3 center = fromBt(o.getWorldTransform().getOrigin());
+        if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+            return Round{center, center,
+                         float(static_cast<const btSphereShape&>(shape).getRadius())};
+        if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return std::nullopt;
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const Vec3 axis =
+            fromBt(o.getWorldTransform().getBasis().getColumn(1)) * float(capsule.getHalfHeight());
+        return Round{center - axis, center + axis, float(capsule.getRadius())};
+    }
+    static RoundedBox boxOf(const btCollisionObject& o) {
+        const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
+        const btTransform& at = o.getWorldTransform();
+        RoundedBox b;
+        b.center = fromBt(at.getOrigin());
+        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
+        b.halfExtents = fromBt(shape.getHalfExtentsWithMargin());
+        b.rounding = shape.getMargin();
+        return b;
+    }
+
     // The exact contact of a capsule and a box, when `capsule` and `box` are those shapes and
     // the capsule does not reach into the box's inner part.
     static std::optional<CapsuleBoxContact> capsuleMeetsBox(const btCollisionObject& capsule,
@@ -574,19 +603,31 @@ struct PhysicsWorld::Impl {
         if (capsule.getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
             box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
             return std::nullopt;
-        const auto& boxShape = static_cast<const btBoxShape&>(*box.getCollisionShape());
-        const auto& capsuleShape = static_cast<const btCapsuleShape&>(*capsule.getCollisionShape());
-        const btTransform& at = box.getWorldTransform();
-        RoundedBox b;
-        b.center = fromBt(at.getOrigin());
-        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
-        b.halfExtents = fromBt(boxShape.getHalfExtentsWithMargin());
-        b.rounding = boxShape.getMargin();
-        const btTransform& from = capsule.getWorldTransform();
-        const Vec3 center = fromBt(from.getOrigin());
-        const Vec3 axis =
-            fromBt(from.getBasis().getColumn(1)) * float(capsuleShape.getHalfHeight());
-        return capsuleBoxContact(center - axis, center + axis, capsuleShape.getRadius(), b);
+        const Round c = *roundOf(capsule);
+        return capsuleBoxContact(c.a, c.b, c.radius, boxOf(box));
+    }
+
+    // The gap between a sphere or capsule and a box, a sphere, or (for a sphere) a capsule, by
+    // the exact queries; empty for any other pair, and for a segment reaching into a box's
+    // inner part.
+    static std::optional<float> roundGap(const Round& round, const btCollisionObject& other) {
+        switch (other.getCollisionShape()->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                if (const auto c = capsuleBoxContact(round.a, round.b, round.radius, boxOf(other)))
+                    return c->distance;
+                return std::nullopt;
+            case SPHERE_SHAPE_PROXYTYPE:
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const Round o = *roundOf(other);
+                if (o.a == o.b)
+                    return sphereCapsuleGap(o.a, o.radius, round.a, round.b, round.radius);
+                if (round.a == round.b)
+                    return sphereCapsuleGap(round.a, round.radius, o.a, o.b, o.radius);
+                return std::nullopt;
+            }
+            default:
+                return std::nullopt;
+        }
     }
 
     // The solid colliders whose bounds meet the mover's probe, in the broadphase's order. A
@@ -652,18 +693,20 @@ struct PhysicsWorld::Impl {
         std::vector<TriggerTracker::Pair>& found;
     };
 
-    // A capsule's trigger contacts, as Bullet's contact test finds them and in its order, but a
-    // box clearly touched or clearly apart is decided by the exact query; only a box within a
-    // hair of the capsule, or one it reaches deep into, is left to Bullet.
-    struct CapsuleTriggerSearch : btBroadphaseAabbCallback {
-        CapsuleTriggerSearch(Impl& w, btCollisionObject* source, TriggerCallback& cb)
-            : w(w), source(source), cb(cb) {}
+    // A sphere's or a capsule's trigger contacts, as Bullet's contact test finds them and in its
+    // order, but a box, sphere or capsule clearly touched or clearly apart is decided by the
+    // exact queries; only a shape within a hair of the source, a box it reaches deep into, or
+    // a pair the exact queries do not cover is left to Bullet.
+    struct RoundTriggerSearch : btBroadphaseAabbCallback {
+        RoundTriggerSearch(Impl& w, btCollisionObject* source, const Round& round,
+                           TriggerCallback& cb)
+            : w(w), source(source), round(round), cb(cb) {}
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o == source || !cb.needsCollision(o->getBroadphaseHandle())) return true;
             constexpr float kClear = 1e-4f;
-            if (const auto c = capsuleMeetsBox(*source, *o); c && std::fabs(c->distance) > kClear) {
-                if (c->distance < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
+            if (const auto gap = roundGap(round, *o); gap && std::fabs(*gap) > kClear) {
+                if (*gap < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
                 return true;
             }
             w.world.contactPairTest(source, o, cb);
@@ -671,6 +714,7 @@ struct PhysicsWorld::Impl {
         }
         Impl& w;
         btCollisionObject* source;
+        Round round;
         TriggerCallback& cb;
     };
 
@@ -681,10 +725,10 @@ struct PhysicsWorld::Impl {
             if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
             if (sources && !sources->count(r.serial)) continue;
             TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
-            if (r.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            if (const auto round = roundOf(*r.bt)) {
                 btVector3 lo, hi;
                 r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
-                CapsuleTriggerSearch search(*this, r.bt.get(), cb);
+                RoundTriggerSearch search(*this, r.bt.get(), *round, cb);
                 broadphase.aabbTest(lo, hi, search);
             } else {
                 world.contactTest(r.bt.get(), cb);
