@@ -96,7 +96,7 @@ struct PhysicsWorld::Impl {
         Vec3 offset{0};  // the scaled center, in the object's axes
         Vec3 placedScale{1};
         Mat4 placedAt{0};
-        uint32_t placedStamp = 0;  // the object's world stamp when placed
+        uint32_t placedStamp = 0;  // a mover's: its object's world stamp when placed
         // The shape's bounds last given to the broadphase (NaN: none yet).
         btVector3 boundsLo{kNoBound, kNoBound, kNoBound}, boundsHi{kNoBound, kNoBound, kNoBound};
         std::unique_ptr<btConvexShape> shape;
@@ -216,7 +216,7 @@ struct PhysicsWorld::Impl {
         }
         r.ride = Ride::Static;
         r.placedAt = o.worldMatrix();
-        r.placedStamp = o.worldStamp();
+        addStatic(index, o.worldStamp());
         const Quat rot = o.rotation();
         const int flags = btCollisionObject::CF_STATIC_OBJECT |
                           (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
@@ -251,6 +251,7 @@ struct PhysicsWorld::Impl {
     // Takes a record's collider out of the world (it stays registered).
     void unplace(int index) {
         Record& r = records[uint32_t(index)];
+        if (r.ride == Ride::Static) removeStatic(index);
         if (r.bt) {
             world.removeCollisionObject(r.bt.get());
             r.bt.reset();
@@ -344,6 +345,9 @@ struct PhysicsWorld::Impl {
         if (!hasShape) {
             group = kQueryGroup;
             mask = kNoPairs;
+            // Nothing can turn a body without a shape, and it has no inertia: its gyroscopic
+            // term is always nothing, so the solver is spared working it out every step.
+            b.rb->setFlags(b.rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         }
         if (!b.gravity) b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         world.addRigidBody(b.rb.get(), group, mask);
@@ -461,18 +465,42 @@ struct PhysicsWorld::Impl {
 
     // --- static colliders ------------------------------------------------------------------
 
+    // The static colliders are also listed apart, in record order, each with its object's
+    // world stamp when placed: the look for statics that code moved, twice a frame, walks this
+    // short list instead of every record.
+    struct StaticEntry {
+        SceneObject* object = nullptr;
+        uint32_t stamp = 0;
+        int record = -1;
+    };
+
+    std::vector<StaticEntry>::iterator staticSlot(int index) {
+        return std::lower_bound(statics.begin(), statics.end(), index,
+                                [](const StaticEntry& e, int i) { return e.record < i; });
+    }
+    void addStatic(int index, uint32_t stamp) {
+        statics.insert(staticSlot(index), {records[uint32_t(index)].object, stamp, index});
+    }
+    void removeStatic(int index) {
+        const auto at = staticSlot(index);
+        if (at != statics.end() && at->record == index) statics.erase(at);
+    }
+
     void syncStatics() {
-        for (uint32_t i = 0; i < records.size(); ++i) {
-            Record& r = records[i];
-            if (!r.collider || r.ride != Ride::Static) continue;
-            if (r.object->worldStamp() == r.placedStamp) continue;
-            r.placedStamp = r.object->worldStamp();
+        for (size_t k = 0; k < statics.size(); ++k) {
+            StaticEntry& e = statics[k];
+            const uint32_t stamp = e.object->worldStamp();
+            if (stamp == e.stamp) continue;
+            e.stamp = stamp;
+            const int i = e.record;
+            Record& r = records[uint32_t(i)];
             const Mat4& at = r.object->worldMatrix();
             if (at == r.placedAt) continue;
             const Vec3 scale = r.object->lossyScale();
             if (scale != r.placedScale) {
-                unplace(int(i));
-                place(int(i));
+                // Placed anew, it takes this same place in the list.
+                unplace(i);
+                place(i);
                 continue;
             }
             r.placedAt = at;
@@ -607,22 +635,32 @@ struct PhysicsWorld::Impl {
         return capsuleBoxContact(c.a, c.b, c.radius, boxOf(box));
     }
 
-    // The gap between a sphere or capsule and a box, a sphere, or (for a sphere) a capsule, by
-    // the exact queries; empty for any other pair, and for a segment reaching into a box's
-    // inner part.
-    static std::optional<float> roundGap(const Round& round, const btCollisionObject& other) {
+    // Whether a sphere or capsule touches a box, a sphere, or (for a sphere) a capsule, when the
+    // exact queries tell it clearly; empty when the gap is within a hair of nothing (there the
+    // physics library's own rounding decides) and for any other pair.
+    static std::optional<bool> roundTouches(const Round& round, const btCollisionObject& other) {
+        constexpr float kClear = 1e-4f;
+        const auto clearly = [](float gap) -> std::optional<bool> {
+            if (std::fabs(gap) > kClear) return gap < 0;
+            return std::nullopt;
+        };
         switch (other.getCollisionShape()->getShapeType()) {
-            case BOX_SHAPE_PROXYTYPE:
-                if (const auto c = capsuleBoxContact(round.a, round.b, round.radius, boxOf(other)))
-                    return c->distance;
+            case BOX_SHAPE_PROXYTYPE: {
+                const RoundedBox box = boxOf(other);
+                if (const auto c = capsuleBoxContact(round.a, round.b, round.radius, box))
+                    return clearly(c->distance);
+                // The segment reaches into the inner box: the shapes overlap by about the radius
+                // and the rounding together.
+                if (kCapsuleBoxDeep - round.radius - box.rounding < -kClear) return true;
                 return std::nullopt;
+            }
             case SPHERE_SHAPE_PROXYTYPE:
             case CAPSULE_SHAPE_PROXYTYPE: {
                 const Round o = *roundOf(other);
                 if (o.a == o.b)
-                    return sphereCapsuleGap(o.a, o.radius, round.a, round.b, round.radius);
+                    return clearly(sphereCapsuleGap(o.a, o.radius, round.a, round.b, round.radius));
                 if (round.a == round.b)
-                    return sphereCapsuleGap(round.a, round.radius, o.a, o.b, o.radius);
+                    return clearly(sphereCapsuleGap(round.a, round.radius, o.a, o.b, o.radius));
                 return std::nullopt;
             }
             default:
@@ -695,8 +733,8 @@ struct PhysicsWorld::Impl {
 
     // A sphere's or a capsule's trigger contacts, as Bullet's contact test finds them and in its
     // order, but a box, sphere or capsule clearly touched or clearly apart is decided by the
-    // exact queries; only a shape within a hair of the source, a box it reaches deep into, or
-    // a pair the exact queries do not cover is left to Bullet.
+    // exact queries; only a shape within a hair of the source, or a pair the exact queries do
+    // not cover, is left to Bullet.
     struct RoundTriggerSearch : btBroadphaseAabbCallback {
         RoundTriggerSearch(Impl& w, btCollisionObject* source, const Round& round,
                            TriggerCallback& cb)
@@ -704,9 +742,8 @@ struct PhysicsWorld::Impl {
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o == source || !cb.needsCollision(o->getBroadphaseHandle())) return true;
-            constexpr float kClear = 1e-4f;
-            if (const auto gap = roundGap(round, *o); gap && std::fabs(*gap) > kClear) {
-                if (*gap < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
+            if (const auto touches = roundTouches(round, *o)) {
+                if (*touches) cb.touch(source->getUserIndex(), o->getUserIndex());
                 return true;
             }
             w.world.contactPairTest(source, o, cb);
@@ -768,6 +805,7 @@ struct PhysicsWorld::Impl {
     SlotPool<Record> records;
     SlotPool<BodyRecord> bodies;
     SlotPool<MoverRecord> movers;
+    std::vector<StaticEntry> statics;
     std::vector<int> movedMovers;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;

@@ -128,6 +128,9 @@ TEST(SphereGap, MeetsABoxAsBulletDoes) {
         {"beside a box turned every way", {{2.6f, 2.2f, 0.9f}}, tilted},
         {"on the rounding of a thin plate", {{0.8f, 0.5f, 0}, 0.4f}, thin},
         {"a big ball over a small box", {{0, 2.4f, 0}, 2}, Box{{0, 0, 0}, {0.3f, 0.3f, 0.3f}}},
+        {"its center just outside a box's inner part",
+         {{0.5f, 0.46f + 2 * kCapsuleBoxDeep, 0}},
+         Box{{0, 0, 0}, {0.5f, 0.5f, 0.5f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,8 +139,29 @@ TEST(SphereGap, MeetsABoxAsBulletDoes) {
         ASSERT_TRUE(got.has_value());
         expectAsBullet(got->distance, placed(c.ball), placed(c.box));
     }
-    // A ball whose center is inside the box has no single nearest point: left to Bullet.
-    EXPECT_FALSE(capsuleBoxContact(Vec3(0.1f), Vec3(0.1f), 0.45f, Box{}.rounded()).has_value());
+}
+
+// A ball whose center reaches into the box's inner part has no single nearest point; the world
+// counts it as touching, as Bullet's penetration search does.
+TEST(SphereGap, ABallReachingIntoABoxTouchesIt) {
+    const Box box{{0, 1, 0}, {0.65f, 1.25f, 0.65f}, turned(30, {0, 1, 0.2f})};
+    const Sphere balls[] = {
+        {{0, 1, 0}},              // at the middle
+        {{0.3f, 2.1f, -0.2f}},    // near the top, off center
+        {{0.5f, 0.1f, 0.3f}},     // near a bottom corner
+        {{0, 1, 0}, 3},           // a ball bigger than the box
+        {{0.1f, 1.2f, 0}, 0.1f},  // a small ball
+    };
+    for (const Sphere& ball : balls) {
+        SCOPED_TRACE(ball.center.y);
+        const RoundedBox rounded = box.rounded();
+        ASSERT_FALSE(capsuleBoxContact(ball.center, ball.center, ball.radius, rounded));
+        ASSERT_LT(kCapsuleBoxDeep - ball.radius - rounded.rounding, -kClear);
+        Placed a = placed(ball), b = placed(box);
+        const auto want = bulletDistance(a.object, b.object);
+        ASSERT_TRUE(want.has_value());
+        EXPECT_LE(*want, 0);
+    }
 }
 
 TEST(SphereGap, MeetsASphereOrACapsuleAsBulletDoes) {
@@ -180,8 +204,8 @@ TEST(SphereGap, MeetsASphereOrACapsuleAsBulletDoes) {
     }
 }
 
-// A ball thrown past a box, another ball and a runner touches each exactly where Bullet says
-// it does.
+// A ball thrown past a box, through another, past a ball and a runner touches each exactly
+// where Bullet says it does.
 class FlyingBallTest : public PhysicsTest {};
 
 TEST_F(FlyingBallTest, TouchesWhatItPassesWhereBulletSaysItDoes) {
@@ -189,6 +213,10 @@ TEST_F(FlyingBallTest, TouchesWhatItPassesWhereBulletSaysItDoes) {
     SceneObject& block = box("Crate", crate.center, 2.0f * crate.half);
     block.setRotation(crate.turn);
     start(block);
+    const Box barrel{{0.8f, 1, 6}, {0.6f, 1.2f, 0.6f}, turned(20, {0, 1, 0})};
+    SceneObject& through = box("Barrel", barrel.center, 2.0f * barrel.half, true);
+    through.setRotation(barrel.turn);
+    start(through);
     const Sphere pickup{{0.2f, 1.3f, 8}, 0.5f};
     SceneObject& gem = scene->create("Gem");
     gem.setPosition(pickup.center);
@@ -198,11 +226,12 @@ TEST_F(FlyingBallTest, TouchesWhatItPassesWhereBulletSaysItDoes) {
     start(m.object());
     const Capsule runner{m.object().position() + m.center, m.radius, 0.5f * m.height - m.radius};
 
-    // Along z over the crate's rounded top edge and through the gem's and the runner's sides.
+    // Along z over the crate's rounded top edge, through the barrel, and through the gem's and
+    // the runner's sides.
     PhysicsBody& thrown = ball("Volley", {0.6f, 1.2f, 1}, 0.45f, true);
     start(thrown.object());
     world().setBodyVelocity(thrown, {0, 0, 3});
-    bool seen[3][2] = {};
+    bool seen[4][2] = {};
     for (int i = 0; i < 240; ++i) {
         SCOPED_TRACE(i);
         frames(1);
@@ -218,6 +247,7 @@ TEST_F(FlyingBallTest, TouchesWhatItPassesWhereBulletSaysItDoes) {
         check(0, placed(crate), block.get<Collider>());
         check(1, placed(pickup), gem.get<Collider>());
         check(2, placed(runner), m);
+        check(3, placed(barrel), through.get<Collider>());
     }
     for (const auto& s : seen) EXPECT_TRUE(s[0] && s[1]);
 }
