@@ -77,6 +77,24 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
     return box;
 }
 
+// Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none is
+// given a motion threshold): for such bodies that look only ever resets their hit fractions, yet
+// it works out every body's next place each step to find that out.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -755,50 +773,68 @@ struct PhysicsWorld::Impl {
         TriggerCallback& cb;
     };
 
-    // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
-    void triggerPass(const std::set<uint64_t>* sources) {
-        std::vector<TriggerTracker::Pair> found;
-        for (const Record& r : records.all()) {
-            if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
-            if (sources && !sources->count(r.serial)) continue;
-            TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
-            if (const auto round = roundOf(*r.bt)) {
-                btVector3 lo, hi;
-                r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
-                RoundTriggerSearch search(*this, r.bt.get(), *round, cb);
-                broadphase.aabbTest(lo, hi, search);
-            } else {
-                world.contactTest(r.bt.get(), cb);
-            }
+    // The trigger pairs of one moving collider.
+    void findTriggers(const Record& r, std::vector<TriggerTracker::Pair>& found) {
+        if (!r.collider || !r.bt) return;
+        TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
+        if (const auto round = roundOf(*r.bt)) {
+            btVector3 lo, hi;
+            r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
+            RoundTriggerSearch search(*this, r.bt.get(), *round, cb);
+            broadphase.aabbTest(lo, hi, search);
+        } else {
+            world.contactTest(r.bt.get(), cb);
         }
-        if (!sources) {
-            for (const BodyRecord& b : bodies.all()) {
-                if (!b.body || !b.inWorld || b.parts.empty()) continue;
-                TriggerCallback cb(*this, b.rb.get(), false, found);
-                world.contactTest(b.rb.get(), cb);
-            }
-        }
-        tracker.update(std::move(found),
-                       [&](uint64_t serial) { return !sources || sources->count(serial) != 0; });
     }
 
+    // Finds the trigger pairs of every moving collider: the movers, what rides on them and on
+    // bodies, and the bodies' own shapes. The tracker keys what is found by its pair, so the
+    // order in which colliders are asked does not matter.
+    void triggerPass() {
+        std::vector<TriggerTracker::Pair> found;
+        for (const MoverRecord& m : movers.all()) {
+            if (!m.mover) continue;
+            findTriggers(records[uint32_t(m.record)], found);
+            for (int r : m.riders) findTriggers(records[uint32_t(r)], found);
+        }
+        for (const BodyRecord& b : bodies.all())
+            if (b.body)
+                for (int r : b.riders) findTriggers(records[uint32_t(r)], found);
+        for (const BodyRecord& b : bodies.all()) {
+            if (!b.body || !b.inWorld || b.parts.empty()) continue;
+            TriggerCallback cb(*this, b.rb.get(), false, found);
+            world.contactTest(b.rb.get(), cb);
+        }
+        tracker.update(std::move(found), [](uint64_t) { return true; });
+    }
+
+    // Finds the trigger pairs of the movers that moved since the last pass, and of what rides
+    // on them.
     void moverPass() {
         std::set<uint64_t> sources;
+        std::vector<TriggerTracker::Pair> found;
         for (int m : movedMovers) {
             const MoverRecord& mr = movers[uint32_t(m)];
             if (!mr.mover) continue;
-            sources.insert(records[uint32_t(mr.record)].serial);
-            for (int r : mr.riders) sources.insert(records[uint32_t(r)].serial);
+            const auto ask = [&](int index) {
+                const Record& r = records[uint32_t(index)];
+                sources.insert(r.serial);
+                findTriggers(r, found);
+            };
+            ask(mr.record);
+            for (int r : mr.riders) ask(r);
         }
         movedMovers.clear();
-        if (!sources.empty()) triggerPass(&sources);
+        if (sources.empty()) return;
+        tracker.update(std::move(found),
+                       [&](uint64_t serial) { return sources.count(serial) != 0; });
     }
 
     btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
     btEmptyShape emptyShape;
 
     // A freed slot is reset to its default (null owner) before it goes back to its pool.
@@ -823,7 +859,7 @@ void PhysicsWorld::step() {
     impl->world.stepSimulation(settings.step, 0);
     impl->writeBackBodies();
     impl->movedMovers.clear();
-    impl->triggerPass(nullptr);
+    impl->triggerPass();
 }
 
 std::vector<TriggerEvent> PhysicsWorld::takeTriggerReports() {
