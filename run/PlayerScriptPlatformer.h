@@ -2,6 +2,7 @@
 // The run behaviour on the player object, and the run record: the run-wide state that the track,
 // dressing, hazard and collectible behaviours read through the object tagged "Player".
 // Fields keep their declaration order; internal ones cannot be set from the scene.
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/ui/OnScreenControls.h"
 
 namespace vr {
+
+class TextDisplay;
 
 // One shot of a toss's volley: where it leaves the player (along the player's own axes), the push
 // it gets for one physics step, its cost in power, and the power that must be left after it for
@@ -188,6 +191,14 @@ private:
     void easeCameraToward(Vec3 target, float rate);
     // Asks the run scene's advert holder for its interstitial; it answers on the next call round.
     void askForBigAd();
+
+    // What the score texts last showed, and where: they are built again only when it changes.
+    struct ShownTexts {
+        const TextDisplay *lifeText = nullptr, *powerText = nullptr, *levelText = nullptr;
+        int life = 0, points = 0, storedLevel = 0, level = 0, levelTarget = 0;
+        std::string place;
+    };
+    std::optional<ShownTexts> shownTexts;
 };
 
 }  // namespace vr

@@ -51,13 +51,22 @@ void PlayerScriptPlatformer::deathState() {
 }
 
 void PlayerScriptPlatformer::showTexts() {
-    LifeText->get<TextDisplay>().text = "Player : " + std::to_string(PlayerLife);
-    PointsText->get<TextDisplay>().text = "Power: " + std::to_string(Points);
+    TextDisplay& life = LifeText->get<TextDisplay>();
+    TextDisplay& power = PointsText->get<TextDisplay>();
     const int stored = service<Runtime>().store().getInt(kCurrentLevel);
-    LevelText->get<TextDisplay>().text = "LEVEL: " + std::to_string(stored) + "\n" +
-                                         at(locationNames, ChosenCountry, "locationNames") + " : " +
-                                         std::to_string(PlayerLevel) + "/" +
-                                         std::to_string(PlayerLevelTarget);
+    TextDisplay& level = LevelText->get<TextDisplay>();
+    const std::string& place = at(locationNames, ChosenCountry, "locationNames");
+    const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;
+    if (was && was->lifeText == &life && was->powerText == &power && was->levelText == &level &&
+        was->life == PlayerLife && was->points == Points && was->storedLevel == stored &&
+        was->level == PlayerLevel && was->levelTarget == PlayerLevelTarget && was->place == place)
+        return;
+    shownTexts = ShownTexts{
+        &life, &power, &level, PlayerLife, Points, stored, PlayerLevel, PlayerLevelTarget, place};
+    life.text = "Player : " + std::to_string(PlayerLife);
+    power.text = "Power: " + std::to_string(Points);
+    level.text = "LEVEL: " + std::to_string(stored) + "\n" + place + " : " +
+                 std::to_string(PlayerLevel) + "/" + std::to_string(PlayerLevelTarget);
 }
 
 void PlayerScriptPlatformer::AnticipateRestart() {

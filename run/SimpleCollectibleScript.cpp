@@ -40,7 +40,12 @@ void SimpleCollectibleScript::whenCreated() {
 void SimpleCollectibleScript::frameTick() {
     if (!rotate) return;
     SceneObject& self = object();
-    self.setRotation(quatFromEuler({0, rotationSpeed * frameTime(), 0}) * self.rotation());
+    const float angle = rotationSpeed * frameTime();
+    if (angle != spinAngle) {
+        spinAngle = angle;
+        spin = quatFromEuler({0, angle, 0});
+    }
+    self.setRotation(spin * self.rotation());
 }
 
 void SimpleCollectibleScript::triggerEntered(Collider& other) {

@@ -2,6 +2,9 @@
 // A collectible of the run scene. Its kind decides its part: a pickup spins, and when the player
 // touches it adds life or power and goes; a bullet destroys and scores the first obstacle it
 // touches.
+#include <cmath>
+
+#include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Schema.h"
@@ -43,6 +46,10 @@ private:
     void hit(SceneObject& obstacle);
     // Plays `collectSound` on the run's effects source unless that source is busy.
     void playSound();
+
+    // One frame's spin, worked out again only when the frame's angle changes (NaN: not yet).
+    float spinAngle = NAN;
+    Quat spin{1, 0, 0, 0};
 };
 
 }  // namespace vr

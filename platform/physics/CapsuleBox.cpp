@@ -6,12 +6,6 @@
 
 namespace vr {
 
-namespace {
-// Closer than this, the segment is taken to reach into the inner box (the physics library
-// switches to its penetration search at the same gap).
-constexpr float kDeep = 1e-3f;
-}  // namespace
-
 std::optional<CapsuleBoxContact> capsuleBoxContact(Vec3 a, Vec3 b, float radius,
                                                    const RoundedBox& box) {
     const glm::mat3 toLocal = glm::transpose(box.axes);
@@ -60,7 +54,7 @@ std::optional<CapsuleBoxContact> capsuleBoxContact(Vec3 a, Vec3 b, float radius,
     const Vec3 onBox = glm::clamp(onSegment, -h, h);
     const Vec3 apart = onSegment - onBox;
     const float gap = glm::length(apart);
-    if (gap < kDeep) return std::nullopt;
+    if (gap < kCapsuleBoxDeep) return std::nullopt;
     const Vec3 normal = apart / gap;
     CapsuleBoxContact out;
     out.normal = box.axes * normal;

@@ -27,6 +27,10 @@ struct CapsuleBoxContact {
     Vec3 point{0};
 };
 
+// Closer than this to the inner box, the segment is taken to reach into it (the physics library
+// switches to its penetration search at the same gap).
+constexpr float kCapsuleBoxDeep = 1e-3f;
+
 // The contact between the capsule on the segment `a`-`b` and the box. Empty when the segment
 // reaches into the box's inner, unrounded part: such a deep overlap has no single nearest pair
 // of points, and is left to a general penetration search.

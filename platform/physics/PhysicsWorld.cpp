@@ -13,6 +13,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SphereGap.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Scene.h"
@@ -76,6 +77,24 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
     return box;
 }
 
+// Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none is
+// given a motion threshold): for such bodies that look only ever resets their hit fractions, yet
+// it works out every body's next place each step to find that out.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -95,7 +114,7 @@ struct PhysicsWorld::Impl {
         Vec3 offset{0};  // the scaled center, in the object's axes
         Vec3 placedScale{1};
         Mat4 placedAt{0};
-        uint32_t placedStamp = 0;  // the object's world stamp when placed
+        uint32_t placedStamp = 0;  // a mover's: its object's world stamp when placed
         // The shape's bounds last given to the broadphase (NaN: none yet).
         btVector3 boundsLo{kNoBound, kNoBound, kNoBound}, boundsHi{kNoBound, kNoBound, kNoBound};
         std::unique_ptr<btConvexShape> shape;
@@ -215,7 +234,7 @@ struct PhysicsWorld::Impl {
         }
         r.ride = Ride::Static;
         r.placedAt = o.worldMatrix();
-        r.placedStamp = o.worldStamp();
+        addStatic(index, o.worldStamp());
         const Quat rot = o.rotation();
         const int flags = btCollisionObject::CF_STATIC_OBJECT |
                           (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
@@ -250,6 +269,7 @@ struct PhysicsWorld::Impl {
     // Takes a record's collider out of the world (it stays registered).
     void unplace(int index) {
         Record& r = records[uint32_t(index)];
+        if (r.ride == Ride::Static) removeStatic(index);
         if (r.bt) {
             world.removeCollisionObject(r.bt.get());
             r.bt.reset();
@@ -343,6 +363,9 @@ struct PhysicsWorld::Impl {
         if (!hasShape) {
             group = kQueryGroup;
             mask = kNoPairs;
+            // Nothing can turn a body without a shape, and it has no inertia: its gyroscopic
+            // term is always nothing, so the solver is spared working it out every step.
+            b.rb->setFlags(b.rb->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         }
         if (!b.gravity) b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         world.addRigidBody(b.rb.get(), group, mask);
@@ -460,18 +483,42 @@ struct PhysicsWorld::Impl {
 
     // --- static colliders ------------------------------------------------------------------
 
+    // The static colliders are also listed apart, in record order, each with its object's
+    // world stamp when placed: the look for statics that code moved, twice a frame, walks this
+    // short list instead of every record.
+    struct StaticEntry {
+        SceneObject* object = nullptr;
+        uint32_t stamp = 0;
+        int record = -1;
+    };
+
+    std::vector<StaticEntry>::iterator staticSlot(int index) {
+        return std::lower_bound(statics.begin(), statics.end(), index,
+                                [](const StaticEntry& e, int i) { return e.record < i; });
+    }
+    void addStatic(int index, uint32_t stamp) {
+        statics.insert(staticSlot(index), {records[uint32_t(index)].object, stamp, index});
+    }
+    void removeStatic(int index) {
+        const auto at = staticSlot(index);
+        if (at != statics.end() && at->record == index) statics.erase(at);
+    }
+
     void syncStatics() {
-        for (uint32_t i = 0; i < records.size(); ++i) {
-            Record& r = records[i];
-            if (!r.collider || r.ride != Ride::Static) continue;
-            if (r.object->worldStamp() == r.placedStamp) continue;
-            r.placedStamp = r.object->worldStamp();
+        for (size_t k = 0; k < statics.size(); ++k) {
+            StaticEntry& e = statics[k];
+            const uint32_t stamp = e.object->worldStamp();
+            if (stamp == e.stamp) continue;
+            e.stamp = stamp;
+            const int i = e.record;
+            Record& r = records[uint32_t(i)];
             const Mat4& at = r.object->worldMatrix();
             if (at == r.placedAt) continue;
             const Vec3 scale = r.object->lossyScale();
             if (scale != r.placedScale) {
-                unplace(int(i));
-                place(int(i));
+                // Placed anew, it takes this same place in the list.
+                unplace(i);
+                place(i);
                 continue;
             }
             r.placedAt = at;
@@ -567,6 +614,34 @@ struct PhysicsWorld::Impl {
         std::vector<MoverContact>& out;
     };
 
+    // A sphere or a capsule as a segment grown by a radius (a sphere's segment has no length).
+    struct Round {
+        Vec3 a{0}, b{0};
+        float radius = 0;
+    };
+    static std::optional<Round> roundOf(const btCollisionObject& o) {
+        const btCollisionShape& shape = *o.getCollisionShape();
+        const Vec3 center = fromBt(o.getWorldTransform().getOrigin());
+        if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+            return Round{center, center,
+                         float(static_cast<const btSphereShape&>(shape).getRadius())};
+        if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return std::nullopt;
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        const Vec3 axis =
+            fromBt(o.getWorldTransform().getBasis().getColumn(1)) * float(capsule.getHalfHeight());
+        return Round{center - axis, center + axis, float(capsule.getRadius())};
+    }
+    static RoundedBox boxOf(const btCollisionObject& o) {
+        const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
+        const btTransform& at = o.getWorldTransform();
+        RoundedBox b;
+        b.center = fromBt(at.getOrigin());
+        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
+        b.halfExtents = fromBt(shape.getHalfExtentsWithMargin());
+        b.rounding = shape.getMargin();
+        return b;
+    }
+
     // The exact contact of a capsule and a box, when `capsule` and `box` are those shapes and
     // the capsule does not reach into the box's inner part.
     static std::optional<CapsuleBoxContact> capsuleMeetsBox(const btCollisionObject& capsule,
@@ -574,19 +649,41 @@ struct PhysicsWorld::Impl {
         if (capsule.getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
             box.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
             return std::nullopt;
-        const auto& boxShape = static_cast<const btBoxShape&>(*box.getCollisionShape());
-        const auto& capsuleShape = static_cast<const btCapsuleShape&>(*capsule.getCollisionShape());
-        const btTransform& at = box.getWorldTransform();
-        RoundedBox b;
-        b.center = fromBt(at.getOrigin());
-        for (int i = 0; i < 3; ++i) b.axes[i] = fromBt(at.getBasis().getColumn(i));
-        b.halfExtents = fromBt(boxShape.getHalfExtentsWithMargin());
-        b.rounding = boxShape.getMargin();
-        const btTransform& from = capsule.getWorldTransform();
-        const Vec3 center = fromBt(from.getOrigin());
-        const Vec3 axis =
-            fromBt(from.getBasis().getColumn(1)) * float(capsuleShape.getHalfHeight());
-        return capsuleBoxContact(center - axis, center + axis, capsuleShape.getRadius(), b);
+        const Round c = *roundOf(capsule);
+        return capsuleBoxContact(c.a, c.b, c.radius, boxOf(box));
+    }
+
+    // Whether a sphere or capsule touches a box, a sphere, or (for a sphere) a capsule, when the
+    // exact queries tell it clearly; empty when the gap is within a hair of nothing (there the
+    // physics library's own rounding decides) and for any other pair.
+    static std::optional<bool> roundTouches(const Round& round, const btCollisionObject& other) {
+        constexpr float kClear = 1e-4f;
+        const auto clearly = [](float gap) -> std::optional<bool> {
+            if (std::fabs(gap) > kClear) return gap < 0;
+            return std::nullopt;
+        };
+        switch (other.getCollisionShape()->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE: {
+                const RoundedBox box = boxOf(other);
+                if (const auto c = capsuleBoxContact(round.a, round.b, round.radius, box))
+                    return clearly(c->distance);
+                // The segment reaches into the inner box: the shapes overlap by about the radius
+                // and the rounding together.
+                if (kCapsuleBoxDeep - round.radius - box.rounding < -kClear) return true;
+                return std::nullopt;
+            }
+            case SPHERE_SHAPE_PROXYTYPE:
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const Round o = *roundOf(other);
+                if (o.a == o.b)
+                    return clearly(sphereCapsuleGap(o.a, o.radius, round.a, round.b, round.radius));
+                if (round.a == round.b)
+                    return clearly(sphereCapsuleGap(round.a, round.radius, o.a, o.b, o.radius));
+                return std::nullopt;
+            }
+            default:
+                return std::nullopt;
+        }
     }
 
     // The solid colliders whose bounds meet the mover's probe, in the broadphase's order. A
@@ -652,18 +749,19 @@ struct PhysicsWorld::Impl {
         std::vector<TriggerTracker::Pair>& found;
     };
 
-    // A capsule's trigger contacts, as Bullet's contact test finds them and in its order, but a
-    // box clearly touched or clearly apart is decided by the exact query; only a box within a
-    // hair of the capsule, or one it reaches deep into, is left to Bullet.
-    struct CapsuleTriggerSearch : btBroadphaseAabbCallback {
-        CapsuleTriggerSearch(Impl& w, btCollisionObject* source, TriggerCallback& cb)
-            : w(w), source(source), cb(cb) {}
+    // A sphere's or a capsule's trigger contacts, as Bullet's contact test finds them and in its
+    // order, but a box, sphere or capsule clearly touched or clearly apart is decided by the
+    // exact queries; only a shape within a hair of the source, or a pair the exact queries do
+    // not cover, is left to Bullet.
+    struct RoundTriggerSearch : btBroadphaseAabbCallback {
+        RoundTriggerSearch(Impl& w, btCollisionObject* source, const Round& round,
+                           TriggerCallback& cb)
+            : w(w), source(source), round(round), cb(cb) {}
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o == source || !cb.needsCollision(o->getBroadphaseHandle())) return true;
-            constexpr float kClear = 1e-4f;
-            if (const auto c = capsuleMeetsBox(*source, *o); c && std::fabs(c->distance) > kClear) {
-                if (c->distance < 0) cb.touch(source->getUserIndex(), o->getUserIndex());
+            if (const auto touches = roundTouches(round, *o)) {
+                if (*touches) cb.touch(source->getUserIndex(), o->getUserIndex());
                 return true;
             }
             w.world.contactPairTest(source, o, cb);
@@ -671,59 +769,79 @@ struct PhysicsWorld::Impl {
         }
         Impl& w;
         btCollisionObject* source;
+        Round round;
         TriggerCallback& cb;
     };
 
-    // Finds the trigger pairs of every moving collider (all of them, or only `sources`).
-    void triggerPass(const std::set<uint64_t>* sources) {
-        std::vector<TriggerTracker::Pair> found;
-        for (const Record& r : records.all()) {
-            if (!r.collider || !r.bt || (r.ride != Ride::Rider && r.ride != Ride::Mover)) continue;
-            if (sources && !sources->count(r.serial)) continue;
-            TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
-            if (r.shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-                btVector3 lo, hi;
-                r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
-                CapsuleTriggerSearch search(*this, r.bt.get(), cb);
-                broadphase.aabbTest(lo, hi, search);
-            } else {
-                world.contactTest(r.bt.get(), cb);
-            }
+    // The trigger pairs of one moving collider.
+    void findTriggers(const Record& r, std::vector<TriggerTracker::Pair>& found) {
+        if (!r.collider || !r.bt) return;
+        TriggerCallback cb(*this, r.bt.get(), r.trigger(), found);
+        if (const auto round = roundOf(*r.bt)) {
+            btVector3 lo, hi;
+            r.shape->getAabb(r.bt->getWorldTransform(), lo, hi);
+            RoundTriggerSearch search(*this, r.bt.get(), *round, cb);
+            broadphase.aabbTest(lo, hi, search);
+        } else {
+            world.contactTest(r.bt.get(), cb);
         }
-        if (!sources) {
-            for (const BodyRecord& b : bodies.all()) {
-                if (!b.body || !b.inWorld || b.parts.empty()) continue;
-                TriggerCallback cb(*this, b.rb.get(), false, found);
-                world.contactTest(b.rb.get(), cb);
-            }
-        }
-        tracker.update(std::move(found),
-                       [&](uint64_t serial) { return !sources || sources->count(serial) != 0; });
     }
 
+    // Finds the trigger pairs of every moving collider: the movers, what rides on them and on
+    // bodies, and the bodies' own shapes. The tracker keys what is found by its pair, so the
+    // order in which colliders are asked does not matter.
+    void triggerPass() {
+        std::vector<TriggerTracker::Pair> found;
+        for (const MoverRecord& m : movers.all()) {
+            if (!m.mover) continue;
+            findTriggers(records[uint32_t(m.record)], found);
+            for (int r : m.riders) findTriggers(records[uint32_t(r)], found);
+        }
+        for (const BodyRecord& b : bodies.all())
+            if (b.body)
+                for (int r : b.riders) findTriggers(records[uint32_t(r)], found);
+        for (const BodyRecord& b : bodies.all()) {
+            if (!b.body || !b.inWorld || b.parts.empty()) continue;
+            TriggerCallback cb(*this, b.rb.get(), false, found);
+            world.contactTest(b.rb.get(), cb);
+        }
+        tracker.update(std::move(found), [](uint64_t) { return true; });
+    }
+
+    // Finds the trigger pairs of the movers that moved since the last pass, and of what rides
+    // on them.
     void moverPass() {
         std::set<uint64_t> sources;
+        std::vector<TriggerTracker::Pair> found;
         for (int m : movedMovers) {
             const MoverRecord& mr = movers[uint32_t(m)];
             if (!mr.mover) continue;
-            sources.insert(records[uint32_t(mr.record)].serial);
-            for (int r : mr.riders) sources.insert(records[uint32_t(r)].serial);
+            const auto ask = [&](int index) {
+                const Record& r = records[uint32_t(index)];
+                sources.insert(r.serial);
+                findTriggers(r, found);
+            };
+            ask(mr.record);
+            for (int r : mr.riders) ask(r);
         }
         movedMovers.clear();
-        if (!sources.empty()) triggerPass(&sources);
+        if (sources.empty()) return;
+        tracker.update(std::move(found),
+                       [&](uint64_t serial) { return sources.count(serial) != 0; });
     }
 
     btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
     btEmptyShape emptyShape;
 
     // A freed slot is reset to its default (null owner) before it goes back to its pool.
     SlotPool<Record> records;
     SlotPool<BodyRecord> bodies;
     SlotPool<MoverRecord> movers;
+    std::vector<StaticEntry> statics;
     std::vector<int> movedMovers;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
@@ -741,7 +859,7 @@ void PhysicsWorld::step() {
     impl->world.stepSimulation(settings.step, 0);
     impl->writeBackBodies();
     impl->movedMovers.clear();
-    impl->triggerPass(nullptr);
+    impl->triggerPass();
 }
 
 std::vector<TriggerEvent> PhysicsWorld::takeTriggerReports() {

@@ -185,6 +185,12 @@ TEST_F(CollectibleTest, SpinsAboutTheWorldUpAxis) {
     s.rotate = false;
     frames(3);
     EXPECT_NEAR(std::abs(glm::dot(s.object().rotation(), expected)), 1, 1e-4);
+    // A new speed turns it at that speed from where it stands.
+    s.rotate = true;
+    s.rotationSpeed = -45;
+    frames(10);
+    const Quat back = quatFromEuler({0, -45, 0}) * expected;
+    EXPECT_NEAR(std::abs(glm::dot(s.object().rotation(), back)), 1, 1e-4);
 }
 
 }  // namespace
