@@ -77,27 +77,27 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
     return box;
 }
 
-// Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none is
-// given a motion threshold): for such bodies that look only ever resets their hit fractions, yet
-// it works out every body's next place each step to find that out.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void createPredictiveContacts(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
-                return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-        releasePredictiveContacts();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            m_nonStaticRigidBodies[i]->setHitFraction(1);
-    }
-};
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none
+    // is given a motion threshold): for such bodies that look only ever resets their hit fractions,
+    // yet it works out every body's next place each step to find that out.
+    class DynamicsWorld : public btDiscreteDynamicsWorld {
+    public:
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    protected:
+        void createPredictiveContacts(btScalar timeStep) override {
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+                if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                    return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            releasePredictiveContacts();
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+                m_nonStaticRigidBodies[i]->setHitFraction(1);
+        }
+    };
+
     // How a collider takes part: fixed in place (but following its object when code moves it),
     // riding on its object's body or mover as an object of its own, as a part of its body's
     // shape, or as a mover's own capsule. Detached: between its body leaving and itself leaving.
