@@ -43,9 +43,9 @@ TEST(CommandLine, EveryOptionIsRead) {
 TEST(CommandLine, HelpAndVersionExitZero) {
     for (const char* flag : {"--help", "-h", "--version"}) {
         AppOptions o;
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(parse({flag}, o), 0) << flag;
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(flag == std::string("--version") ? "volley-run 0." : "--frames"),
                   std::string::npos)
             << out;
@@ -100,9 +100,9 @@ TEST(CommandLine, ABadOptionOrValueIsOneClearLineAndExitTwo) {
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
         AppOptions o;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(parse(args, o), 2);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(err.rfind("volley-run: ", 0), 0u) << err;
     }
@@ -147,11 +147,11 @@ TEST(HeadlessRun, ALaterSceneThatCannotBeLoadedEndsTheRunWithThree) {
                          {"scenes/A.json", hopTo("B")},
                          {"scenes/B.json", hopTo("Nowhere")}});
     const auto runFor = [&](int frames) {
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         const int status =
             runInProcess({"--headless", "--frames", std::to_string(frames), "--content-dir",
                           content.root.string(), "--data-dir", (content.root / "data").string()});
-        return std::make_pair(status, testing::internal::GetCapturedStderr());
+        return std::make_pair(status, ::testing::internal::GetCapturedStderr());
     };
     EXPECT_EQ(runFor(10).first, 0);  // the run ends while A's request for B is still under way
     const auto [status, err] = runFor(60);

@@ -83,10 +83,11 @@ TEST_F(ParallelStartTest, ContentLoadsWhileTheBackendPreparesAndFullScreenWaitsF
 TEST_F(ParallelStartTest, ABackendThatCannotPrepareEndsTheStartAfterTheLoad) {
     WaitingBackend* backend = nullptr;
     auto a = app(backend, true);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(a->start(), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot start the renderer: no context"),
-              std::string::npos);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStderr().find("cannot start the renderer: no context"),
+        std::string::npos);
     EXPECT_FALSE(backend->attached);
 }
 

@@ -38,7 +38,7 @@ TEST(Euler, TurnsByZThenXThenYAboutFixedAxes) {
         {{0, 90, 0}, kForward, {1, 0, 0}},   {{90, 0, 0}, kForward, {0, -1, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+        SCOPED_TRACE(::testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
         expectNear(quatFromEuler(c.euler) * c.axis, c.expected);
     }
 }
@@ -48,8 +48,8 @@ TEST(Euler, TurnsAboutOneAxisMatchTheFullProductToTheBit) {
     for (const Vec3 e : {Vec3(0, 37.5f, 0), Vec3(-0.0f, 90, 0), Vec3(12, 0, -0.0f), Vec3(0),
                          Vec3(-0.0f), Vec3(0, 0, 181), Vec3(10, 20, 30)}) {
         const Vec3 r = glm::radians(e);
-        const Quat full = glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) *
-                          glm::angleAxis(r.z, kForward);
+        const Quat full =
+            glm::angleAxis(r.y, kUp) * glm::angleAxis(r.x, kRight) * glm::angleAxis(r.z, kForward);
         const Quat q = quatFromEuler(e);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(std::signbit(q[i]), std::signbit(full[i])) << e.x << " " << e.y << " " << i;
@@ -67,8 +67,8 @@ TEST(Euler, ExtractionRoundTripsInto0To360) {
             for (float z : zs) {
                 const Quat q = quatFromEuler({x, y, z});
                 const Vec3 e = eulerFromQuat(q);
-                SCOPED_TRACE(testing::Message() << x << "," << y << "," << z << " -> " << e.x << ","
-                                                << e.y << "," << e.z);
+                SCOPED_TRACE(::testing::Message() << x << "," << y << "," << z << " -> " << e.x
+                                                  << "," << e.y << "," << e.z);
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_GE(e[i], 0.0f);
                     EXPECT_LT(e[i], 360.0f);
@@ -95,7 +95,7 @@ TEST(Euler, StraightUpOrDownStillRoundTrips) {
 TEST(Facing, ForwardAtTheTargetUpNearestWorldUp) {
     const Vec3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -5}, {3, 4, 5}, {-2, -7, 1}, {0.01f, 1, 0}};
     for (Vec3 d : dirs) {
-        SCOPED_TRACE(testing::Message() << d.x << "," << d.y << "," << d.z);
+        SCOPED_TRACE(::testing::Message() << d.x << "," << d.y << "," << d.z);
         const Quat q = lookRotation(d);
         expectNear(q * kForward, glm::normalize(d));
         // Up is as close to world up as it can be exactly when right is level and up points up.

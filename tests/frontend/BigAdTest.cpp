@@ -81,7 +81,7 @@ TEST_F(AdHolderTest, AHolderThatAsksShowsItsAdvertOnceHoweverOftenAsked) {
     };
     for (const Case c :
          {Case{false, 2}, Case{false, 7}, Case{true, kNoLevel}, Case{true, 1}, Case{true, 4}}) {
-        SCOPED_TRACE(testing::Message() << (c.two ? "BigAdTwo" : "BigAd") << " " << c.level);
+        SCOPED_TRACE(::testing::Message() << (c.two ? "BigAdTwo" : "BigAd") << " " << c.level);
         rt.store().setInt("CURRENTLEVEL", 0);
         storeLevel(c.level);
         shows = 0;

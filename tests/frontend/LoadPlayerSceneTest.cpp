@@ -56,7 +56,7 @@ TEST_F(LoadPlayerSceneTest, StartPressedTwiceLoadsTheRunOnceWhateverTheAdvertDoe
     for (const Case c :
          {Case{Advert::Loading, true}, Case{Advert::Loading, false}, Case{Advert::Arrived, true},
           Case{Advert::Arrived, false}, Case{Advert::Failed, false}}) {
-        SCOPED_TRACE(testing::Message() << int(c.advert) << " " << c.sameFrame);
+        SCOPED_TRACE(::testing::Message() << int(c.advert) << " " << c.sameFrame);
         SetUp();
         rt.ads().settings.failLoads = c.advert == Advert::Failed;
         ASSERT_TRUE(rt.loadSceneNow("IntroScene"));
