@@ -31,6 +31,10 @@ public:
     static float nearFade(float halfSize, float depth, const CameraView& view);
     static constexpr float kNearFadeStart = 0.2f;
     static constexpr float kNearFadeEnd = 0.4f;
+    // One triangle as it stands (the renderer's warm-up draws one).
+    void addTriangle(const EffectVertex& a, const EffectVertex& b, const EffectVertex& c) {
+        vertices.insert(vertices.end(), {a, b, c});
+    }
     const std::vector<EffectVertex>& data() const { return vertices; }
 
 private:

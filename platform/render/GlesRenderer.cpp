@@ -134,7 +134,7 @@ std::shared_ptr<TextureData> warmUpTile(int side) {
 
 // What the frames after the first warm up, one a frame: the plain program's meshes drawn
 // over many frames, the meshes lamps reach, opaque and transparent, and the plain program's
-// transparent meshes.
+// transparent meshes with the trails' and particles' program.
 struct LaterWarmUp {
     Material::Shader shader;
     bool pointLit;
@@ -219,6 +219,15 @@ void GlesRenderer::warmUpLater() {
     if (step >= int(std::size(kLaterWarmUps))) {
         framesSinceWarmUp = -1;
         return;
+    }
+    if (step == int(std::size(kLaterWarmUps)) - 1) {
+        // Last, the trails' and particles' program; the frame's own effects come after.
+        const Color c(1);
+        effects.clear();
+        effects.addTriangle({{-1, -1, 0.5f}, c, {0, 0}}, {{1, -1, 0.5f}, c, {1, 0}},
+                            {{0, 1, 0.5f}, c, {0.5f, 1}});
+        drawEffects(CameraView(), Vec2(0), Graphics());
+        effects.clear();
     }
     // Enough batches for the mesh's instances to start at several places.
     warmUpMeshes(kLaterWarmUps[step].shader, kLaterWarmUps[step].pointLit, 8);
