@@ -3,11 +3,19 @@
 // them: a box is its half extents less a rounding, grown by a sphere of that rounding, and a
 // capsule is a segment grown by its radius. Pure, so it can be checked against the physics
 // library's own answer without a world.
+#include <algorithm>
 #include <optional>
 
 #include "platform/core/Math.h"
 
 namespace vr {
+
+// The physics world rounds a box by Bullet's margin inside it, less for a tiny box, which a full
+// margin would turn inside out.
+constexpr float kBoxMargin = 0.04f;
+inline float boxRounding(Vec3 halfExtents) {
+    return std::min(kBoxMargin, 0.5f * std::min({halfExtents.x, halfExtents.y, halfExtents.z}));
+}
 
 struct RoundedBox {
     Vec3 center{0};

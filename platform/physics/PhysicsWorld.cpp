@@ -32,8 +32,6 @@ constexpr int kKinematicGroup = 1 << 8;
 constexpr int kQueryGroup = 1 << 9;
 constexpr int kNoPairs = 0;
 
-// Bullet keeps a margin inside boxes; tiny boxes need a smaller one or they turn inside out.
-constexpr float kBoxMargin = 0.04f;
 constexpr float kMinHalfExtent = 1e-3f;
 constexpr btScalar kNoBound = std::numeric_limits<btScalar>::quiet_NaN();
 
@@ -73,7 +71,7 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
     }
     const Vec3 half = glm::max(s.halfExtents, Vec3(kMinHalfExtent));
     auto box = std::make_unique<btBoxShape>(toBt(half));
-    box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
+    box->setMargin(boxRounding(half));
     return box;
 }
 

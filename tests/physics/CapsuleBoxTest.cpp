@@ -16,8 +16,6 @@ namespace {
 // The mover's probe: a capsule of radius 0.4 grown by a reach of 0.08, its segment 1 long.
 constexpr float kRadius = 0.48f;
 constexpr float kHalfSegment = 0.5f;
-// Boxes are rounded as the physics world makes them.
-constexpr float kBoxMargin = 0.04f;
 
 struct Found {
     Vec3 normal{0};
@@ -82,7 +80,7 @@ RoundedBox boxAt(Vec3 center, Vec3 half, Quat turn = Quat(1, 0, 0, 0)) {
     b.center = center;
     b.axes = glm::mat3_cast(turn);
     b.halfExtents = half;
-    b.rounding = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
+    b.rounding = boxRounding(half);
     return b;
 }
 

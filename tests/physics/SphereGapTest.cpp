@@ -15,8 +15,6 @@
 namespace vr::testing_support {
 namespace {
 
-// Boxes are rounded as the physics world makes them.
-constexpr float kBoxMargin = 0.04f;
 // Nearer to touching than this, the world leaves the question to Bullet.
 constexpr float kClear = 1e-4f;
 
@@ -75,7 +73,7 @@ struct Box {
         b.center = center;
         b.axes = glm::mat3_cast(turn);
         b.halfExtents = half;
-        b.rounding = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
+        b.rounding = boxRounding(half);
         return b;
     }
 };
