@@ -249,6 +249,7 @@ void BM_SceneRender(benchmark::State& state) {
     const int kFrames = std::max(count ? std::atoi(count) : 1200, 120);
     constexpr int kSettle = 60;  // the first second's frames are warm-up
     std::vector<double> frame, draw, swap, sim;
+    std::vector<int> slowFrames;
     int slow = 0;
     double worst = 0, cpu = 0;
     for (auto _ : state) {
@@ -270,7 +271,10 @@ void BM_SceneRender(benchmark::State& state) {
             sim.push_back(s - b.drawSeconds - b.swapSeconds);
             if (i >= kSettle) {
                 worst = std::max(worst, s);
-                if (s > 1.0 / 30.0) ++slow;
+                if (s > 1.0 / 30.0) {
+                    ++slow;
+                    slowFrames.push_back(i);
+                }
             }
         }
         cpu = (processCpuSeconds() - cpu0) / kFrames;
@@ -278,6 +282,11 @@ void BM_SceneRender(benchmark::State& state) {
         for (double s : frame) total += s;
         state.SetIterationTime(total);
     }
+    // Where the slow frames went, for finding what makes them slow.
+    for (int i : slowFrames)
+        std::fprintf(stderr, "slow frame %d: %.1f ms (draw %.1f, present %.1f, the rest %.1f)\n", i,
+                     frame[size_t(i)] * 1e3, draw[size_t(i)] * 1e3, swap[size_t(i)] * 1e3,
+                     sim[size_t(i)] * 1e3);
     const double med = median(frame);
     state.counters["median_ms"] = med * 1e3;
     state.counters["p99_ms"] = percentile(frame, 0.99) * 1e3;
