@@ -13,6 +13,7 @@
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SparingBroadphase.h"
 #include "platform/physics/SphereGap.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/scene/Behaviour.h"
@@ -25,7 +26,8 @@ namespace {
 
 // Broadphase groups (above Bullet's own bits). Only dynamic bodies need pairs from the
 // broadphase, for their collisions; triggers and movers are found by direct queries, so they
-// stay out of the pair cache and cost nothing in the step.
+// stay out of the pair cache and cost nothing in the step. Every pair the groups allow has a
+// dynamic body on a side, so while there is none the broadphase need not look for pairs.
 constexpr int kStaticGroup = 1 << 6;
 constexpr int kDynamicGroup = 1 << 7;
 constexpr int kKinematicGroup = 1 << 8;
@@ -830,7 +832,7 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    SparingBroadphase broadphase{kDynamicGroup};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world;
     btEmptyShape emptyShape;
@@ -1068,6 +1070,10 @@ void PhysicsWorld::moverMoved(CharacterMover& mover) {
 
 void PhysicsWorld::syncStaticColliders() {
     impl->syncStatics();
+}
+
+void PhysicsWorld::setSparingPairLooks(bool on) {
+    impl->broadphase.setSparing(on);
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
