@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/RandomStream.h"
+#include "platform/physics/SparingBroadphase.h"
 #include "tests/physics/PhysicsFixture.h"
 
 namespace vr::testing_support {
@@ -108,6 +110,88 @@ TEST(SparingBroadphaseTest, PlaysACourseExactlyAsBulletsOwnBroadphase) {
     EXPECT_TRUE(heard("Runner:entered:Gem"));
     EXPECT_TRUE(heard("Runner:entered:Volley30"));
     EXPECT_GT(sparing.lowest, 0.0f);
+}
+
+// Two broadphases given the same proxies and moves: the sparing one and Bullet's own.
+struct Broadphases {
+    static constexpr int kPairing = 1 << 1;
+    SparingBroadphase sparing{kPairing};
+    btDbvtBroadphase bullet;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> proxies;
+
+    // Groups as the world uses them: fixed (pairs with the pairing group), pairing (with all
+    // but the pairless), pairless (with none).
+    void add(Vec3 at, int kind) {
+        static constexpr int kGroups[] = {1 << 0, kPairing, 1 << 2};
+        static constexpr int kMasks[] = {kPairing, (1 << 0) | kPairing, 0};
+        const btVector3 lo(at.x, at.y, at.z), hi = lo + btVector3(1, 1, 1);
+        void* tag = reinterpret_cast<void*>(proxies.size() + 1);
+        proxies.emplace_back(
+            sparing.createProxy(lo, hi, 0, tag, kGroups[kind], kMasks[kind], nullptr),
+            bullet.createProxy(lo, hi, 0, tag, kGroups[kind], kMasks[kind], nullptr));
+    }
+    void move(size_t k, Vec3 to) {
+        const btVector3 lo(to.x, to.y, to.z), hi = lo + btVector3(1, 1, 1);
+        sparing.setAabb(proxies[k].first, lo, hi, nullptr);
+        bullet.setAabb(proxies[k].second, lo, hi, nullptr);
+    }
+    void remove(size_t k) {
+        sparing.destroyProxy(proxies[k].first, nullptr);
+        bullet.destroyProxy(proxies[k].second, nullptr);
+        proxies.erase(proxies.begin() + std::ptrdiff_t(k));
+    }
+    void collide() {
+        sparing.calculateOverlappingPairs(nullptr);
+        bullet.calculateOverlappingPairs(nullptr);
+    }
+};
+
+// The tags of the proxies a box query meets, in the order it meets them.
+struct Met : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        order.push_back(reinterpret_cast<size_t>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<size_t> order;
+};
+std::vector<size_t> met(btBroadphaseInterface& b, Vec3 lo, Vec3 hi) {
+    Met m;
+    b.aabbTest(btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), m);
+    return m.order;
+}
+// The pairs in the cache's own order, by the proxies' tags.
+std::vector<std::pair<size_t, size_t>> pairsOf(btBroadphaseInterface& b) {
+    std::vector<std::pair<size_t, size_t>> out;
+    const btBroadphasePairArray& pairs = b.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        out.emplace_back(reinterpret_cast<size_t>(pairs[i].m_pProxy0->m_clientObject),
+                         reinterpret_cast<size_t>(pairs[i].m_pProxy1->m_clientObject));
+    return out;
+}
+
+TEST(SparingBroadphaseTest, KeepsBulletsTreesPairsAndCleanUps) {
+    // Crowded, so that moves meet many leaves and pairs go stale: long spells without a
+    // pairing proxy, pairing proxies joining between moves and collides, and leaving.
+    Broadphases b;
+    SeededRandom random(7);
+    const auto anywhere = [&] {
+        return Vec3(random.range(0.0f, 6.0f), random.range(0.0f, 2.0f), random.range(0.0f, 6.0f));
+    };
+    for (int i = 0; i < 40; ++i) b.add(anywhere(), i % 2 == 0 ? 0 : 2);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const bool pairingSpell = (step / 50) % 2 == 1;
+        for (int k = 0; k < 6; ++k)
+            b.move(size_t(random.range(0, int(b.proxies.size()))), anywhere());
+        if (pairingSpell && step % 7 == 0) b.add(anywhere(), 1);
+        if (!pairingSpell && b.proxies.size() > 40) b.remove(b.proxies.size() - 1);
+        b.collide();
+        ASSERT_EQ(b.sparing.pairsCanForm(), b.proxies.size() > 40);
+        ASSERT_EQ(pairsOf(b.sparing), pairsOf(b.bullet));
+        ASSERT_EQ(b.sparing.m_cid, b.bullet.m_cid);
+        const Vec3 at = anywhere();
+        ASSERT_EQ(met(b.sparing, at, at + Vec3(2)), met(b.bullet, at, at + Vec3(2)));
+    }
 }
 
 }  // namespace
