@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 #include "platform/core/SlotPool.h"
 #include "platform/physics/CapsuleBox.h"
@@ -811,14 +810,15 @@ struct PhysicsWorld::Impl {
     // Finds the trigger pairs of the movers that moved since the last pass, and of what rides
     // on them.
     void moverPass() {
-        std::set<uint64_t> sources;
+        // A mover and its few riders: a short list beats a tree here.
+        std::vector<uint64_t> sources;
         std::vector<TriggerTracker::Pair> found;
         for (int m : movedMovers) {
             const MoverRecord& mr = movers[uint32_t(m)];
             if (!mr.mover) continue;
             const auto ask = [&](int index) {
                 const Record& r = records[uint32_t(index)];
-                sources.insert(r.serial);
+                sources.push_back(r.serial);
                 findTriggers(r, found);
             };
             ask(mr.record);
@@ -826,8 +826,9 @@ struct PhysicsWorld::Impl {
         }
         movedMovers.clear();
         if (sources.empty()) return;
-        tracker.update(std::move(found),
-                       [&](uint64_t serial) { return sources.count(serial) != 0; });
+        tracker.update(std::move(found), [&](uint64_t serial) {
+            return std::find(sources.begin(), sources.end(), serial) != sources.end();
+        });
     }
 
     btDefaultCollisionConfiguration configuration{poolSizes()};
