@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 #include "platform/core/SlotPool.h"
 #include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
+#include "platform/physics/SparingBroadphase.h"
 #include "platform/physics/SphereGap.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/scene/Behaviour.h"
@@ -25,7 +25,8 @@ namespace {
 
 // Broadphase groups (above Bullet's own bits). Only dynamic bodies need pairs from the
 // broadphase, for their collisions; triggers and movers are found by direct queries, so they
-// stay out of the pair cache and cost nothing in the step.
+// stay out of the pair cache and cost nothing in the step. Every pair the groups allow has a
+// dynamic body on a side, so while there is none the broadphase need not look for pairs.
 constexpr int kStaticGroup = 1 << 6;
 constexpr int kDynamicGroup = 1 << 7;
 constexpr int kKinematicGroup = 1 << 8;
@@ -809,14 +810,15 @@ struct PhysicsWorld::Impl {
     // Finds the trigger pairs of the movers that moved since the last pass, and of what rides
     // on them.
     void moverPass() {
-        std::set<uint64_t> sources;
+        // A mover and its few riders: a short list beats a tree here.
+        std::vector<uint64_t> sources;
         std::vector<TriggerTracker::Pair> found;
         for (int m : movedMovers) {
             const MoverRecord& mr = movers[uint32_t(m)];
             if (!mr.mover) continue;
             const auto ask = [&](int index) {
                 const Record& r = records[uint32_t(index)];
-                sources.insert(r.serial);
+                sources.push_back(r.serial);
                 findTriggers(r, found);
             };
             ask(mr.record);
@@ -824,13 +826,14 @@ struct PhysicsWorld::Impl {
         }
         movedMovers.clear();
         if (sources.empty()) return;
-        tracker.update(std::move(found),
-                       [&](uint64_t serial) { return sources.count(serial) != 0; });
+        tracker.update(std::move(found), [&](uint64_t serial) {
+            return std::find(sources.begin(), sources.end(), serial) != sources.end();
+        });
     }
 
     btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    SparingBroadphase broadphase{kDynamicGroup};
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world;
     btEmptyShape emptyShape;
@@ -1068,6 +1071,10 @@ void PhysicsWorld::moverMoved(CharacterMover& mover) {
 
 void PhysicsWorld::syncStaticColliders() {
     impl->syncStatics();
+}
+
+void PhysicsWorld::setSparingPairLooks(bool on) {
+    impl->broadphase.setSparing(on);
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {

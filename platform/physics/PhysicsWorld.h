@@ -90,6 +90,11 @@ public:
     // Static colliders whose object code has moved (or rescaled) take their new place.
     void syncStaticColliders();
 
+    // Bullet's broadphase looks for new pairs whenever a collider joins or moves; while no body
+    // with a solid shape moves by forces, no pair can form and the look is skipped, which
+    // changes nothing but the time. Off: every look is made, as Bullet makes them (to compare).
+    void setSparingPairLooks(bool on);
+
     // Whether the two colliders touch as a trigger pair (as of the last pass).
     bool touching(const Collider& a, const Collider& b) const;
     size_t colliderCount() const;
