@@ -62,14 +62,17 @@ void AnimationController::update(float dt) {
             if (flag(c.flag) != c.value) return false;
         return true;
     };
-    auto indexOf = [&](const std::string& name) {
+    auto indexOf = [&](const AnimationTransition& tr) {
+        const int known = tr.toIndex;
+        if (known >= 0 && size_t(known) < states.size() && states[size_t(known)].name == tr.to)
+            return known;
         for (size_t i = 0; i < states.size(); ++i)
-            if (states[i].name == name) return int(i);
+            if (states[i].name == tr.to) return tr.toIndex = int(i);
         return -1;
     };
     int next = -1;
     for (const auto& tr : fromAny) {
-        const int to = indexOf(tr.to);
+        const int to = indexOf(tr);
         if (to >= 0 && to != current && holds(tr)) {
             next = to;
             break;
@@ -77,7 +80,7 @@ void AnimationController::update(float dt) {
     }
     if (next < 0) {
         for (const auto& tr : st.transitions) {
-            const int to = indexOf(tr.to);
+            const int to = indexOf(tr);
             if (to >= 0 && holds(tr)) {
                 next = to;
                 break;

@@ -43,6 +43,9 @@ struct AnimationTransition {
     std::string to;
     std::vector<AnimationCondition> when;  // all must hold
     bool atClipEnd = false;  // also requires the state's clip to have played through once
+    // Where `to` was last found among the controller's states; checked on every use, so a list
+    // changed since is looked through again.
+    mutable int toIndex = -1;
 };
 
 struct AnimationState {
@@ -53,7 +56,7 @@ struct AnimationState {
     std::vector<AnimationTransition> transitions;
 };
 
-class AnimationController : public ComponentOf<AnimationController> {
+class AnimationController final : public ComponentOf<AnimationController> {
 public:
     static constexpr const char* kTypeName = "AnimationController";
 

@@ -100,9 +100,16 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
-    Quat q = localRot;
-    for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
-    return q;
+    if (!worldRotKnown) {
+        worldMatrix();
+        // From the object up, as the rotations compose: a cached parent rotation times ours
+        // would round differently.
+        Quat q = localRot;
+        for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
+        worldRot = q;
+        worldRotKnown = true;
+    }
+    return worldRot;
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -122,6 +129,7 @@ const Mat4& SceneObject::worldMatrix() const {
 
 void SceneObject::markStale() {
     worldStale = true;
+    worldRotKnown = false;
     ++moveStamp;
     for (SceneObject* ch : childObjects) ch->moved();
 }
