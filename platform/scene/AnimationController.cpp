@@ -26,7 +26,7 @@ Vec3 AnimationTrack::sample(float t) const {
     return keys.back().second;
 }
 
-bool AnimationController::flag(const std::string& name) const {
+bool AnimationController::flag(std::string_view name) const {
     auto it = flags.find(name);
     return it != flags.end() && it->second;
 }
