@@ -100,16 +100,17 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
-    if (!worldRotKnown) {
-        worldMatrix();
-        // From the object up, as the rotations compose: a cached parent rotation times ours
-        // would round differently.
-        Quat q = localRot;
-        for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
+    if (worldRotKnown) return worldRot;
+    // From the object up, as the rotations compose: a kept parent rotation times ours would
+    // round differently.
+    Quat q = localRot;
+    for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
+    // Kept only beside a worked-out matrix, whose going stale (markStale) forgets it too.
+    if (!worldStale) {
         worldRot = q;
         worldRotKnown = true;
     }
-    return worldRot;
+    return q;
 }
 
 Vec3 SceneObject::lossyScale() const {

@@ -172,8 +172,8 @@ private:
     Vec3 localScl{1};
     mutable Mat4 worldCache{1};
     mutable bool worldStale = true;
-    // The world rotation, worked out only on an object whose world matrix is worked out too, so
-    // the next move of it or a parent (which marks the matrix stale) forgets it as well.
+    // The world rotation, kept only while the world matrix is worked out, so the next move of
+    // the object or a parent (which marks the matrix stale) forgets it as well.
     mutable Quat worldRot{1, 0, 0, 0};
     mutable bool worldRotKnown = false;
     uint32_t moveStamp = 0;
