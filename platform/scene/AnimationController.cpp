@@ -70,18 +70,21 @@ void AnimationController::update(float dt) {
             if (states[i].name == tr.to) return tr.toIndex = int(i);
         return -1;
     };
+    // The conditions first: on most frames none holds, and then no state is looked for.
     int next = -1;
     for (const auto& tr : fromAny) {
+        if (!holds(tr)) continue;
         const int to = indexOf(tr);
-        if (to >= 0 && to != current && holds(tr)) {
+        if (to >= 0 && to != current) {
             next = to;
             break;
         }
     }
     if (next < 0) {
         for (const auto& tr : st.transitions) {
+            if (!holds(tr)) continue;
             const int to = indexOf(tr);
-            if (to >= 0 && holds(tr)) {
+            if (to >= 0) {
                 next = to;
                 break;
             }
