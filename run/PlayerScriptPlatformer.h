@@ -31,7 +31,7 @@ struct VolleyShot {
     int nextNeeds;
 };
 
-class PlayerScriptPlatformer : public BehaviourOf<PlayerScriptPlatformer> {
+class PlayerScriptPlatformer final : public BehaviourOf<PlayerScriptPlatformer> {
 public:
     static constexpr const char* kTypeName = "PlayerScriptPlatformer";
     static const BehaviourType* registeredType;

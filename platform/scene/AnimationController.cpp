@@ -26,7 +26,7 @@ Vec3 AnimationTrack::sample(float t) const {
     return keys.back().second;
 }
 
-bool AnimationController::flag(const std::string& name) const {
+bool AnimationController::flag(std::string_view name) const {
     auto it = flags.find(name);
     return it != flags.end() && it->second;
 }
@@ -62,23 +62,29 @@ void AnimationController::update(float dt) {
             if (flag(c.flag) != c.value) return false;
         return true;
     };
-    auto indexOf = [&](const std::string& name) {
+    auto indexOf = [&](const AnimationTransition& tr) {
+        const int known = tr.toIndex;
+        if (known >= 0 && size_t(known) < states.size() && states[size_t(known)].name == tr.to)
+            return known;
         for (size_t i = 0; i < states.size(); ++i)
-            if (states[i].name == name) return int(i);
+            if (states[i].name == tr.to) return tr.toIndex = int(i);
         return -1;
     };
+    // The conditions first: on most frames none holds, and then no state is looked for.
     int next = -1;
     for (const auto& tr : fromAny) {
-        const int to = indexOf(tr.to);
-        if (to >= 0 && to != current && holds(tr)) {
+        if (!holds(tr)) continue;
+        const int to = indexOf(tr);
+        if (to >= 0 && to != current) {
             next = to;
             break;
         }
     }
     if (next < 0) {
         for (const auto& tr : st.transitions) {
-            const int to = indexOf(tr.to);
-            if (to >= 0 && holds(tr)) {
+            if (!holds(tr)) continue;
+            const int to = indexOf(tr);
+            if (to >= 0) {
                 next = to;
                 break;
             }

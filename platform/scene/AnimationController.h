@@ -2,9 +2,11 @@
 // An animation controller: boolean flags, states on layer 0 that carry a tag and play a clip of
 // keyframed local position / rotation / scale tracks on named child objects, transitions on flags
 // and on the end of a clip, and events that call an operation by name at a point of a clip.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -43,6 +45,9 @@ struct AnimationTransition {
     std::string to;
     std::vector<AnimationCondition> when;  // all must hold
     bool atClipEnd = false;  // also requires the state's clip to have played through once
+    // Where `to` was last found among the controller's states; checked on every use, so a list
+    // changed since is looked through again.
+    mutable int toIndex = -1;
 };
 
 struct AnimationState {
@@ -53,19 +58,20 @@ struct AnimationState {
     std::vector<AnimationTransition> transitions;
 };
 
-class AnimationController : public ComponentOf<AnimationController> {
+class AnimationController final : public ComponentOf<AnimationController> {
 public:
     static constexpr const char* kTypeName = "AnimationController";
 
-    std::vector<AnimationState> states;        // state 0 is the entry state
-    std::vector<AnimationTransition> fromAny;  // checked before the current state's own
-    std::map<std::string, bool> flags;
+    std::vector<AnimationState> states;              // state 0 is the entry state
+    std::vector<AnimationTransition> fromAny;        // checked before the current state's own
+    std::map<std::string, bool, std::less<>> flags;  // found by view too
 
     void setFlag(const std::string& name, bool value) { flags[name] = value; }
-    bool flag(const std::string& name) const;
+    bool flag(std::string_view name) const;
     // The tag of the current state on layer 0.
     const std::string& currentTag() const;
-    bool currentStateHasTag(const std::string& tag) const { return currentTag() == tag; }
+    // A view, so the behaviours asking it every frame with a literal build no string.
+    bool currentStateHasTag(std::string_view tag) const { return currentTag() == tag; }
     const std::string& currentStateName() const;
     float stateTime() const { return timeInState; }
 

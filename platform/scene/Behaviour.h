@@ -19,6 +19,8 @@ struct BehaviourType;
 
 class Behaviour : public Component {
 public:
+    Behaviour() : Component(true) {}
+
     virtual void whenCreated() {}
     // Each time the behaviour starts taking part (the first time included), after whenCreated.
     virtual void whenEnabled() {}

@@ -35,10 +35,14 @@ public:
 
     // Whether onEnable has run and onDisable has not since.
     bool isLive() const { return live; }
+    // Whether this is a Behaviour: the scene's walks over components ask it of every one, and a
+    // failing dynamic_cast costs far more.
+    bool isBehaviour() const { return behaviour; }
 
 protected:
     Component() = default;
-    Component(const Component&) : owner(nullptr), live(false) {}
+    explicit Component(bool isBehaviour) : behaviour(isBehaviour) {}
+    Component(const Component& c) : owner(nullptr), live(false), behaviour(c.behaviour) {}
     Component& operator=(const Component&) { return *this; }
 
 private:
@@ -46,7 +50,8 @@ private:
     friend class Scene;
     SceneObject* owner = nullptr;
     bool live = false;
-    uint32_t listSlot = 0;      // where it sits in its live list while enabled
+    bool behaviour = false;
+    uint32_t listSlot = 0;     // where it sits in its live list while enabled
     void* liveList = nullptr;  // that list, the scene's own business
 };
 

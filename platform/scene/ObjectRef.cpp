@@ -20,10 +20,8 @@ void ObjectTable::remove(const ObjectRef& ref) {
     slots.release(ref.index);
 }
 
-SceneObject& ObjectRef::operator*() const {
-    SceneObject* o = get();
-    if (!o) failContent(table ? "reference to a destroyed object" : "empty object reference");
-    return *o;
+void ObjectRef::failGone() const {
+    failContent(table ? "reference to a destroyed object" : "empty object reference");
 }
 
 }  // namespace vr

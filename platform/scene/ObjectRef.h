@@ -24,11 +24,17 @@ struct ObjectRef {
     // The object, or nullptr when the handle is empty or the object is gone.
     inline SceneObject* get() const;
     // The object; a content failure when the handle is empty or the object is gone.
-    SceneObject& operator*() const;
+    SceneObject& operator*() const {
+        if (SceneObject* o = get()) return *o;
+        failGone();
+    }
     SceneObject* operator->() const { return &**this; }
     bool operator==(const ObjectRef& o) const {
         return table == o.table && index == o.index && generation == o.generation;
     }
+
+private:
+    [[noreturn]] void failGone() const;
 };
 
 // Every scene object of a runtime, by handle slot. Slots are reused; a slot's generation goes up

@@ -9,6 +9,12 @@
 
 namespace vr {
 
+namespace {
+Behaviour* asBehaviourPart(Component* c) {
+    return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
+}
+}  // namespace
+
 ObjectRef RefRemap::map(const ObjectRef& ref) const {
     const SceneObject* o = ref.get();
     if (!o || !from || &o->scene() != from) return ref;
@@ -109,7 +115,7 @@ void Scene::start(SceneObject& root) {
     // tree order, as the objects would have enabled them, since live lists keep that order.
     auto join = [this](auto& self, SceneObject& o) -> void {
         for (auto& c : o.parts) {
-            if (c->live || dynamic_cast<Behaviour*>(c.get())) continue;
+            if (c->live || c->isBehaviour()) continue;
             c->live = true;
             enableComponent(*c);
         }
@@ -136,7 +142,7 @@ void Scene::enableObject(SceneObject& o) {
         if (c->live) continue;
         if (!ref.get() || !o.hierarchyActive) return;
         c->live = true;
-        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (auto* b = asBehaviourPart(c)) {
             if (!b->created) {
                 b->created = true;
                 listBehaviour(*b);
@@ -200,7 +206,7 @@ void Scene::disableSubtree(SceneObject& o) {
     for (auto& c : o.parts) {
         if (!c->live) continue;
         c->live = false;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+        if (auto* b = asBehaviourPart(c.get()))
             guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
         else
             disableComponent(*c);
@@ -249,7 +255,7 @@ void Scene::freeSubtree(SceneObject& o) {
         freeSubtree(*ch);
     }
     for (auto& c : o.parts) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
+        auto* b = asBehaviourPart(c.get());
         if (c->live) {
             c->live = false;
             // A scene being freed runs no more game code.
@@ -397,8 +403,7 @@ namespace {
 // The live behaviours of `o` that offer `operation`, in the order they were added.
 void offering(const SceneObject& o, const std::string& operation, std::vector<Behaviour*>& out) {
     for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get());
-            b && b->isLive() && b->type().operation(operation))
+        if (auto* b = asBehaviourPart(c.get()); b && b->isLive() && b->type().operation(operation))
             out.push_back(b);
 }
 }  // namespace
@@ -456,14 +461,22 @@ void Scene::invoke(Behaviour& b, const OperationDecl& op, const char* by) {
 
 void Scene::endOfFrame() {
     if (!pendingDestroy.empty()) {
+        // Split in place, both parts in the order asked; the due part goes to a list kept
+        // between frames, so an ordinary frame allocates nothing here.
         const double now = run.clock.timePrecise();
-        std::vector<PendingDestroy> due;
-        std::vector<PendingDestroy> later;
-        for (auto& p : pendingDestroy)
-            (p.due <= now + Scheduler::kDueSlack ? due : later).push_back(p);
-        pendingDestroy.swap(later);
-        for (auto& p : due)
-            if (SceneObject* o = p.ref.get()) destroyImmediately(*o);
+        dueDestroy.clear();
+        size_t kept = 0;
+        for (const PendingDestroy& p : pendingDestroy) {
+            if (p.due <= now + Scheduler::kDueSlack)
+                dueDestroy.push_back(p);
+            else
+                pendingDestroy[kept++] = p;
+        }
+        pendingDestroy.resize(kept);
+        // Freeing may ask for more destruction (into pendingDestroy), never for this list.
+        for (size_t i = 0; i < dueDestroy.size(); ++i)
+            if (SceneObject* o = dueDestroy[i].ref.get()) destroyImmediately(*o);
+        dueDestroy.clear();
     }
     if (compactNeeded) compactLists();
 }

@@ -219,6 +219,7 @@ private:
     std::vector<Behaviour*> walks[kWalks];
     std::vector<Behaviour*> unstarted;
     std::vector<PendingDestroy> pendingDestroy;
+    std::vector<PendingDestroy> dueDestroy;  // endOfFrame's share of pendingDestroy
     std::unordered_map<std::string, std::vector<SceneObject*>> byTag;
     // By the address of the class's type_info, one object per class in our single executable
     // (cheaper to hash than its name, which a std::type_index hashes).

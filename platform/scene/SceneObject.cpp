@@ -100,8 +100,16 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
+    if (worldRotKnown) return worldRot;
+    // From the object up, as the rotations compose: a kept parent rotation times ours would
+    // round differently.
     Quat q = localRot;
     for (const SceneObject* p = parentObject; p; p = p->parentObject) q = p->localRot * q;
+    // Kept only beside a worked-out matrix, whose going stale (markStale) forgets it too.
+    if (!worldStale) {
+        worldRot = q;
+        worldRotKnown = true;
+    }
     return q;
 }
 
@@ -122,6 +130,7 @@ const Mat4& SceneObject::worldMatrix() const {
 
 void SceneObject::markStale() {
     worldStale = true;
+    worldRotKnown = false;
     ++moveStamp;
     for (SceneObject* ch : childObjects) ch->moved();
 }

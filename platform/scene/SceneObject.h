@@ -3,6 +3,8 @@
 // transform, and the components and behaviours it carries. The Scene owns it.
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -73,6 +75,7 @@ public:
 
     // World transform.
     Vec3 position() const;
+    // Kept, like the world matrix, until this object or a parent moves.
     Quat rotation() const;
     Vec3 lossyScale() const;
     // Kept from the last query until this object or a parent moves.
@@ -102,8 +105,17 @@ public:
     // Components and behaviours, in the order they were added.
     template <class T>
     T* find() const {
-        for (auto& c : parts)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // Nothing derives from a final class, so its exact type decides, without the cost of
+        // a failing dynamic_cast for every other component the object carries.
+        if constexpr (std::is_final_v<T>) {
+            for (auto& c : parts) {
+                Component* part = c.get();
+                if (typeid(*part) == typeid(T)) return static_cast<T*>(part);
+            }
+        } else {
+            for (auto& c : parts)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     // The component of class T; a content failure when the object has none.
@@ -160,6 +172,10 @@ private:
     Vec3 localScl{1};
     mutable Mat4 worldCache{1};
     mutable bool worldStale = true;
+    // The world rotation, kept only while the world matrix is worked out, so the next move of
+    // the object or a parent (which marks the matrix stale) forgets it as well.
+    mutable Quat worldRot{1, 0, 0, 0};
+    mutable bool worldRotKnown = false;
     uint32_t moveStamp = 0;
     std::vector<std::unique_ptr<Component>> parts;
 };

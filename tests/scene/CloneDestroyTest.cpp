@@ -72,6 +72,25 @@ TEST_F(CloneDestroy, DestroyAfterADelayTakesChildrenAndTheirPendingCalls) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "Top:Ping"), 0);
 }
 
+TEST_F(CloneDestroy, DueDestructionsGoInTheOrderAskedAndTheRestWait) {
+    const char* names[] = {"A", "B", "C", "D"};
+    for (const char* n : names) started(n).logEnabling = true;
+    const auto object = [&](const char* n) { return scene->findByPath(n); };
+    object("C")->destroy(0.1f);
+    object("A")->destroy();
+    object("D")->destroy(0.05f);
+    object("B")->destroy();
+    frames(5);  // t = 0.02 ... 0.10
+    std::vector<std::string> left;
+    for (const std::string& line : log)
+        if (line.rfind("frame ", 0) == 0 || line.find(":disabled") != std::string::npos)
+            left.push_back(line);
+    const std::vector<std::string> want = {"frame 1", "A:disabled", "B:disabled",
+                                           "frame 2", "frame 3",    "D:disabled",
+                                           "frame 4", "frame 5",    "C:disabled"};
+    EXPECT_EQ(left, want);
+}
+
 TEST_F(CloneDestroy, IdsStayForTheObjectsLifeAndAreNeverReused) {
     SceneObject& a = scene->create("a");
     const uint64_t id = a.id();

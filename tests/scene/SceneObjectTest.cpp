@@ -86,16 +86,40 @@ TEST_F(SceneObjects, AKeptWorldTransformFollowsEveryChangeAboveIt) {
         return m;
     };
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"grandparent moved", [&] { a.setLocalPosition({3, 0, 0}); }},
-        {"grandparent turned", [&] { a.setLocalRotation(quatFromEuler({0, 90, 0})); }},
+        {"grandparent moved",
+         [&] {
+             a.setLocalPosition({3, 0, 0});
+         }},
+        {"grandparent turned",
+         [&] {
+             a.setLocalRotation(quatFromEuler({0, 90, 0}));
+         }},
         {"grandparent scaled", [&] { a.setLocalScale(Vec3(2)); }},
-        {"grandparent turned in its own axes", [&] { a.rotate({10, 0, 0}); }},
-        {"grandparent looked away", [&] { a.lookAt({0, 0, -10}); }},
-        {"grandparent translated", [&] { a.translate({0, 1, 0}); }},
-        {"parent placed in the world", [&] { b.setPosition({4, 4, 4}); }},
-        {"parent turned in the world", [&] { b.setRotation(quatFromEuler({0, 0, 45})); }},
+        {"grandparent turned in its own axes",
+         [&] {
+             a.rotate({10, 0, 0});
+         }},
+        {"grandparent looked away",
+         [&] {
+             a.lookAt({0, 0, -10});
+         }},
+        {"grandparent translated",
+         [&] {
+             a.translate({0, 1, 0});
+         }},
+        {"parent placed in the world",
+         [&] {
+             b.setPosition({4, 4, 4});
+         }},
+        {"parent turned in the world",
+         [&] {
+             b.setRotation(quatFromEuler({0, 0, 45}));
+         }},
         {"parent moved under another", [&] { b.setParent(&other, false); }},
-        {"the object itself moved", [&] { c.setLocalPosition({0, 1, 2}); }},
+        {"the object itself moved",
+         [&] {
+             c.setLocalPosition({0, 1, 2});
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
@@ -115,6 +139,63 @@ TEST_F(SceneObjects, AKeptWorldTransformFollowsEveryChangeAboveIt) {
     (void)c.worldMatrix();
     (void)a.worldMatrix();
     EXPECT_EQ(c.worldStamp(), stamp);
+}
+
+TEST_F(SceneObjects, AKeptWorldRotationFollowsEveryChangeAboveIt) {
+    // a > b > c; c's and b's world rotations are read (and kept) before each change, the matrix
+    // is not: a kept rotation must not outlive a move that finds the matrix already stale.
+    SceneObject& a = scene->create("a");
+    SceneObject& b = scene->create("b", &a);
+    SceneObject& c = scene->create("c", &b);
+    SceneObject& other = scene->create("other");
+    other.setRotation(quatFromEuler({0, 0, 30}));
+    b.setLocalRotation(quatFromEuler({20, 0, 0}));
+    c.setLocalRotation(quatFromEuler({0, 0, 10}));
+    // From the object up, as the rotations compose.
+    const auto composed = [](const SceneObject& o) {
+        Quat q = o.localRotation();
+        for (const SceneObject* p = o.parent(); p; p = p->parent()) q = p->localRotation() * q;
+        return q;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"grandparent turned",
+         [&] {
+             a.setLocalRotation(quatFromEuler({0, 90, 0}));
+         }},
+        {"grandparent turned in its own axes",
+         [&] {
+             a.rotate({10, 0, 0});
+         }},
+        {"grandparent looked away",
+         [&] {
+             a.lookAt({0, 3, -10});
+         }},
+        {"grandparent turned twice",
+         [&] {
+             a.rotate({0, 15, 0});
+             a.rotate({0, 0, 25});
+         }},
+        {"parent turned in the world",
+         [&] {
+             b.setRotation(quatFromEuler({0, 0, 45}));
+         }},
+        {"parent moved under another", [&] { b.setParent(&other, false); }},
+        {"parent moved to the top", [&] { b.setParent(nullptr, false); }},
+        {"the object itself turned",
+         [&] {
+             c.rotate({0, 40, 0});
+         }},
+        {"the object moved under its grandparent", [&] { c.setParent(&a, false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const Quat before = c.rotation();
+        (void)b.rotation();
+        change();
+        EXPECT_EQ(c.rotation(), composed(c));
+        EXPECT_EQ(b.rotation(), composed(b));
+        EXPECT_NE(c.rotation(), before);
+    }
 }
 
 TEST_F(SceneObjects, ActiveOnlyWhenItAndAllItsParentsAre) {
