@@ -268,7 +268,8 @@ void tell(SceneObject& o, Collider& other, bool entered) {
     const ObjectRef otherRef = other.object().ref();
     std::vector<Behaviour*> listeners;
     for (auto& c : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isLive()) listeners.push_back(b);
+        if (c->isBehaviour() && static_cast<Behaviour*>(c.get())->isLive())
+            listeners.push_back(static_cast<Behaviour*>(c.get()));
     const char* step = entered ? "trigger entered" : "trigger left";
     for (Behaviour* b : listeners) {
         // A report may deactivate either side; what is no longer there hears nothing.

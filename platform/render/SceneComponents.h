@@ -41,7 +41,7 @@ public:
 };
 
 // The full-screen lens-distortion effect on a camera. 0 shows the picture unchanged.
-class LensDistortion : public ComponentOf<LensDistortion> {
+class LensDistortion final : public ComponentOf<LensDistortion> {
 public:
     static constexpr const char* kTypeName = "LensDistortion";
     float amount = 0.0f;
@@ -95,7 +95,7 @@ public:
     }
 };
 
-class TextDisplay : public ComponentOf<TextDisplay> {
+class TextDisplay final : public ComponentOf<TextDisplay> {
 public:
     static constexpr const char* kTypeName = "TextDisplay";
     std::string text;
