@@ -47,8 +47,6 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
     Slide out;
     Vec3 pos = from;
     const Vec3 target = from + displacement;
-    std::vector<MoverContact> contacts;
-    std::vector<MoverPlane> planes;
     for (int i = 0; i < kSlideIterations; ++i) {
         contacts.clear();
         world.moverContacts(*this, pos, 2 * skin, contacts);

@@ -569,6 +569,38 @@ struct PhysicsWorld::Impl {
         const SceneObject* self;
     };
 
+    // Whether any solid the mover's sweep could meet lies near the box the sweep passes
+    // through. Bullet's sweep tests only the colliders whose tree bounds its moving box
+    // crosses, and each of those bounds meets this box; the box is widened by far more than
+    // the sweep's rounding, so a "no" here is a sweep that hits nothing.
+    struct BlockerSearch : btBroadphaseAabbCallback {
+        BlockerSearch(const Impl& w, const SceneObject* self) : w(w), self(self) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!found &&
+                w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self))
+                found = true;
+            return true;
+        }
+        const Impl& w;
+        const SceneObject* self;
+        bool found = false;
+    };
+    bool sweepMeetsNothing(const Record& r, const btTransform& from, const btTransform& to) {
+        btVector3 lo, hi, toLo, toHi;
+        r.shape->getAabb(from, lo, hi);
+        r.shape->getAabb(to, toLo, toHi);
+        lo.setMin(toLo);
+        hi.setMax(toHi);
+        const btVector3 a = lo.absolute(), b = hi.absolute();
+        const btScalar far = std::max({a.x(), a.y(), a.z(), b.x(), b.y(), b.z()});
+        const btScalar widen = btScalar(1e-3) + btScalar(1e-5) * far;
+        lo -= btVector3(widen, widen, widen);
+        hi += btVector3(widen, widen, widen);
+        BlockerSearch search(*this, r.object);
+        broadphase.aabbTest(lo, hi, search);
+        return !search.found;
+    }
+
     struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         RayCallback(const Impl& w, const SceneObject* self, const btVector3& from,
                     const btVector3& to)
@@ -844,6 +876,7 @@ struct PhysicsWorld::Impl {
     SlotPool<MoverRecord> movers;
     std::vector<StaticEntry> statics;
     std::vector<int> movedMovers;
+    bool sparingSweeps = true;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
 };
@@ -979,10 +1012,11 @@ MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3
     MoverSweep out;
     if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
     const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
+    const btTransform start(btMatrix3x3::getIdentity(), toBt(from));
+    const btTransform end(btMatrix3x3::getIdentity(), toBt(to));
+    if (impl->sparingSweeps && impl->sweepMeetsNothing(r, start, end)) return out;
     Impl::SweepCallback cb(*impl, r.object);
-    const btQuaternion upright = btQuaternion::getIdentity();
-    impl->world.convexSweepTest(r.shape.get(), btTransform(upright, toBt(from)),
-                                btTransform(upright, toBt(to)), cb);
+    impl->world.convexSweepTest(r.shape.get(), start, end, cb);
     if (!cb.hasHit()) return out;
     out.hit = true;
     out.fraction = cb.m_closestHitFraction;
@@ -1043,7 +1077,7 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         m.probeObject->setCollisionShape(m.probe.get());
     }
     btCollisionObject& probe = *m.probeObject;
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    probe.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), toBt(center)));
     btVector3 lo, hi;
     m.probe->getAabb(probe.getWorldTransform(), lo, hi);
     Impl::SurfaceSearch search(*impl, r.object, &probe, reach, out);
@@ -1075,6 +1109,10 @@ void PhysicsWorld::syncStaticColliders() {
 
 void PhysicsWorld::setSparingPairLooks(bool on) {
     impl->broadphase.setSparing(on);
+}
+
+void PhysicsWorld::setSparingSweeps(bool on) {
+    impl->sparingSweeps = on;
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {

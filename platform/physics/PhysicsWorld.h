@@ -95,6 +95,10 @@ public:
     // changes nothing but the time. Off: every look is made, as Bullet makes them (to compare).
     void setSparingPairLooks(bool on);
 
+    // A mover's sweep with no solid near the box it passes through hits nothing, and is
+    // answered so without Bullet's sweep. Off: every sweep is Bullet's (to compare).
+    void setSparingSweeps(bool on);
+
     // Whether the two colliders touch as a trigger pair (as of the last pass).
     bool touching(const Collider& a, const Collider& b) const;
     size_t colliderCount() const;
