@@ -54,6 +54,7 @@ private:
     // Kept between slides so a move does not allocate.
     mutable std::vector<MoverContact> contacts;
     mutable std::vector<MoverPlane> planes;
+    mutable MoverSurroundings surroundings;
 };
 
 }  // namespace vr

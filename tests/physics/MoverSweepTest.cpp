@@ -88,18 +88,20 @@ TEST(SparingSweepTest, WalksTheYardExactlyAsWithBulletsOwnSweeps) {
     Yard sparing(true), bullet(false);
     float fall[2] = {0, 0};
     Yard* yards[2] = {&sparing, &bullet};
-    // Across the tiles and their seams, up the step, along the wall, jumping now and then,
-    // through the gate, along the plate and off the end.
+    // Across the tiles and their seams, up the step, along the wall, jumping and dashing into
+    // the wall and the crate now and then, through the gate, along the plate and off the end.
     const auto heading = [](int i) {
         const float t = 0.03f * float(i);
         return Vec3(0.6f * std::sin(t), 0, 0.45f + 0.1f * std::cos(1.7f * t));
     };
-    bool steppedUp = false, fell = false;
+    bool steppedUp = false, fell = false, dashedToTheWall = false;
     for (int i = 0; i < 400; ++i) {
         for (int k = 0; k < 2; ++k) {
             CharacterMover& m = *yards[k]->runner;
             if (m.isGrounded() && fall[k] < 0) fall[k] = 0;
             m.move(heading(i) * 0.1f);
+            // Now and then a dash sideways, farther than the mover looks around itself.
+            if (i % 37 == 5) m.move({i % 74 == 5 ? 2.5f : -2.5f, 0, 0});
             fall[k] -= 0.2f;
             if (i % 50 == 10 && m.isGrounded()) fall[k] = 2;  // a jump
             m.move({0, fall[k] * 0.02f, 0});
@@ -110,12 +112,14 @@ TEST(SparingSweepTest, WalksTheYardExactlyAsWithBulletsOwnSweeps) {
         ASSERT_EQ(sparing.runner->isGrounded(), bullet.runner->isGrounded()) << "frame " << i;
         steppedUp |= got.position().y > 0.15f && sparing.runner->isGrounded();
         fell |= got.position().y < -1;
+        dashedToTheWall |= got.position().x > 2.5f && got.position().x < 2.6f;
         sparing.frames(1);
         bullet.frames(1);
     }
     // The walk met what it was meant to.
     EXPECT_TRUE(steppedUp);
     EXPECT_TRUE(fell);
+    EXPECT_TRUE(dashedToTheWall);
 }
 
 }  // namespace
