@@ -47,13 +47,13 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
     Slide out;
     Vec3 pos = from;
     const Vec3 target = from + displacement;
-    std::vector<MoverContact> contacts;
-    std::vector<MoverPlane> planes;
     for (int i = 0; i < kSlideIterations; ++i) {
         contacts.clear();
-        world.moverContacts(*this, pos, 2 * skin, contacts);
-        planes.clear();
         const Vec3 wanted = target - pos;
+        // The solids a little beyond the move are found with the contacts, for the sweep.
+        world.moverContacts(*this, pos, 2 * skin, contacts, &surroundings,
+                            glm::length(wanted) + skin);
+        planes.clear();
         const float bottom = pos.y - halfHeight;
         for (const MoverContact& c : contacts) {
             // An edge no higher than the step offset above the capsule's bottom, met while on
@@ -81,7 +81,7 @@ CharacterMover::Slide CharacterMover::slide(Vec3 from, Vec3 displacement) const 
         if (length < kMinMove) break;
         // Surfaces farther than the contact reach are caught by the sweep, so a long move
         // cannot pass through a thin wall.
-        const MoverSweep hit = world.sweepMover(*this, pos, pos + delta);
+        const MoverSweep hit = world.sweepMover(*this, pos, pos + delta, &surroundings);
         if (!hit.hit) {
             pos += delta;
             break;

@@ -4,14 +4,15 @@
 // never passes through one, however far it is asked to go. Triggers never block it, but it
 // enters and leaves them like any moving collider (it is a capsule collider of its object).
 #include <optional>
+#include <vector>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/MoverSolver.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace vr {
 
 class PhysicsWorld;
-struct MoverContact;
 
 class CharacterMover : public ComponentOf<CharacterMover, Collider> {
 public:
@@ -50,6 +51,10 @@ private:
                                            float radius) const;
 
     bool grounded = false;
+    // Kept between slides so a move does not allocate.
+    mutable std::vector<MoverContact> contacts;
+    mutable std::vector<MoverPlane> planes;
+    mutable MoverSurroundings surroundings;
 };
 
 }  // namespace vr

@@ -1,6 +1,7 @@
 #include "platform/physics/MoverSolver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace vr {
 namespace {
 constexpr int kMaxIterations = 24;
 constexpr float kTolerance = 1e-6f;
+// A mover meets a handful of surfaces at a time; more than this take the heap.
+constexpr size_t kLocalPlanes = 16;
 }  // namespace
 
 PlaneSolution solveMoverPlanes(Vec3 target, std::span<const MoverPlane> planes) {
@@ -16,7 +19,10 @@ PlaneSolution solveMoverPlanes(Vec3 target, std::span<const MoverPlane> planes) 
     out.delta = target;
     if (planes.empty()) return out;
     // Accumulated push along each plane's normal; never negative, so no plane pulls.
-    std::vector<float> push(planes.size(), 0.0f);
+    std::array<float, kLocalPlanes> local{};
+    std::vector<float> many;
+    if (planes.size() > local.size()) many.assign(planes.size(), 0.0f);
+    float* push = many.empty() ? local.data() : many.data();
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
         float moved = 0;
         for (size_t i = 0; i < planes.size(); ++i) {

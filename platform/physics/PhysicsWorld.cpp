@@ -147,6 +147,8 @@ struct PhysicsWorld::Impl {
         float probeRadius = 0, probeCylinder = 0;
         // Never in the world: only placed for contact queries.
         std::unique_ptr<btCollisionObject> probeObject;
+        // The solids of the last wide contact query, in the broadphase's order.
+        std::vector<const btBroadphaseProxy*> nearSolids;
     };
 
     explicit Impl(const PhysicsSettings& s)
@@ -569,6 +571,64 @@ struct PhysicsWorld::Impl {
         const SceneObject* self;
     };
 
+    // Whether any solid the mover's sweep could meet lies near the box the sweep passes
+    // through. Bullet's sweep tests only the colliders whose tree bounds its moving box
+    // crosses, and each of those bounds meets this box; the box is widened by far more than
+    // the sweep's rounding, so a "no" here is a sweep that hits nothing.
+    struct BlockerSearch : btBroadphaseAabbCallback {
+        BlockerSearch(const Impl& w, const SceneObject* self) : w(w), self(self) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!found &&
+                w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self))
+                found = true;
+            return true;
+        }
+        const Impl& w;
+        const SceneObject* self;
+        bool found = false;
+    };
+    // With the surroundings a contact query has just found, a sweep inside the box it looked
+    // in is told from the solids it found there: the same ones a search would meet.
+    bool sweepMeetsNothing(const Record& r, const btTransform& from, const btTransform& to,
+                           const MoverSurroundings* near) {
+        btVector3 lo, hi, toLo, toHi;
+        r.shape->getAabb(from, lo, hi);
+        r.shape->getAabb(to, toLo, toHi);
+        lo.setMin(toLo);
+        hi.setMax(toHi);
+        const btVector3 a = lo.absolute(), b = hi.absolute();
+        const btScalar far = std::max({a.x(), a.y(), a.z(), b.x(), b.y(), b.z()});
+        const btScalar widen = btScalar(1e-3) + btScalar(1e-5) * far;
+        lo -= btVector3(widen, widen, widen);
+        hi += btVector3(widen, widen, widen);
+        const btDbvtVolume swept = btDbvtVolume::FromMM(lo, hi);
+        if (near && btDbvtVolume::FromMM(toBt(near->lo), toBt(near->hi)).Contain(swept)) {
+            for (const MoverSurroundings::Bounds& s : near->solids)
+                if (Intersect(btDbvtVolume::FromMM(toBt(s.lo), toBt(s.hi)), swept)) return false;
+            return true;
+        }
+        BlockerSearch search(*this, r.object);
+        broadphase.aabbTest(lo, hi, search);
+        return !search.found;
+    }
+
+    // The solids whose bounds meet a box, in the broadphase's order.
+    struct SolidList : btBroadphaseAabbCallback {
+        SolidList(const Impl& w, const SceneObject* self,
+                  std::vector<const btBroadphaseProxy*>& out)
+            : w(w), self(self), out(out) {
+            out.clear();
+        }
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self))
+                out.push_back(proxy);
+            return true;
+        }
+        const Impl& w;
+        const SceneObject* self;
+        std::vector<const btBroadphaseProxy*>& out;
+    };
+
     struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         RayCallback(const Impl& w, const SceneObject* self, const btVector3& from,
                     const btVector3& to)
@@ -844,6 +904,7 @@ struct PhysicsWorld::Impl {
     SlotPool<MoverRecord> movers;
     std::vector<StaticEntry> statics;
     std::vector<int> movedMovers;
+    bool sparingSweeps = true;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
 };
@@ -975,14 +1036,16 @@ Vec3 PhysicsWorld::moverCenter(const CharacterMover& mover) const {
     return o.position() + o.rotation() * scaledShape(mover, o.lossyScale()).center;
 }
 
-MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to) {
+MoverSweep PhysicsWorld::sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to,
+                                    const MoverSurroundings* near) {
     MoverSweep out;
     if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
     const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
+    const btTransform start(btMatrix3x3::getIdentity(), toBt(from));
+    const btTransform end(btMatrix3x3::getIdentity(), toBt(to));
+    if (impl->sparingSweeps && impl->sweepMeetsNothing(r, start, end, near)) return out;
     Impl::SweepCallback cb(*impl, r.object);
-    const btQuaternion upright = btQuaternion::getIdentity();
-    impl->world.convexSweepTest(r.shape.get(), btTransform(upright, toBt(from)),
-                                btTransform(upright, toBt(to)), cb);
+    impl->world.convexSweepTest(r.shape.get(), start, end, cb);
     if (!cb.hasHit()) return out;
     out.hit = true;
     out.fraction = cb.m_closestHitFraction;
@@ -1028,7 +1091,8 @@ MoverSweep PhysicsWorld::rayForMover(const CharacterMover& mover, Vec3 from, Vec
 }
 
 void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float reach,
-                                 std::vector<MoverContact>& out) {
+                                 std::vector<MoverContact>& out, MoverSurroundings* near,
+                                 float look) {
     if (!mover.physicsHandle.joined()) return;
     const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
     Impl::MoverRecord& m = impl->movers[uint32_t(r.mover)];
@@ -1043,11 +1107,28 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         m.probeObject->setCollisionShape(m.probe.get());
     }
     btCollisionObject& probe = *m.probeObject;
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    probe.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), toBt(center)));
     btVector3 lo, hi;
     m.probe->getAabb(probe.getWorldTransform(), lo, hi);
     Impl::SurfaceSearch search(*impl, r.object, &probe, reach, out);
-    impl->broadphase.aabbTest(lo, hi, search);
+    if (!near || !impl->sparingSweeps) {
+        impl->broadphase.aabbTest(lo, hi, search);
+        return;
+    }
+    // One search of a wider box; the solids in the probe's own box are then met in the order
+    // the search met them, which is the order a search of that box alone would have.
+    const btVector3 wide(look, look, look);
+    Impl::SolidList solids(*impl, r.object, m.nearSolids);
+    impl->broadphase.aabbTest(lo - wide, hi + wide, solids);
+    near->lo = fromBt(lo - wide);
+    near->hi = fromBt(hi + wide);
+    near->solids.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btBroadphaseProxy* proxy : m.nearSolids) {
+        const btDbvtVolume& bounds = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+        near->solids.push_back({fromBt(bounds.Mins()), fromBt(bounds.Maxs())});
+        if (Intersect(bounds, box)) search.process(proxy);
+    }
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& mover) {
@@ -1075,6 +1156,10 @@ void PhysicsWorld::syncStaticColliders() {
 
 void PhysicsWorld::setSparingPairLooks(bool on) {
     impl->broadphase.setSparing(on);
+}
+
+void PhysicsWorld::setSparingSweeps(bool on) {
+    impl->sparingSweeps = on;
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {

@@ -47,6 +47,17 @@ struct MoverContact {
     Vec3 point{0};
 };
 
+// The solids a contact query found near the mover, kept so that a sweep from the same place
+// right after can tell without a search of its own whether any solid is near its path. It
+// holds only while nothing in the world moves between the two.
+struct MoverSurroundings {
+    Vec3 lo{0}, hi{0};  // the box looked in
+    struct Bounds {
+        Vec3 lo, hi;
+    };
+    std::vector<Bounds> solids;  // the broadphase bounds of each solid in it
+};
+
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(PhysicsSettings settings);
@@ -77,13 +88,17 @@ public:
     Vec3 moverCenter(const CharacterMover& mover) const;
     // Sweeps the mover's capsule between two centers against the solid colliders of other
     // objects. A sweep that starts inside a solid and moves away from it is not blocked.
-    MoverSweep sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to);
+    // With `near`, the surroundings a contact query from `from` has just found.
+    MoverSweep sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to,
+                          const MoverSurroundings* near = nullptr);
     // A ray between two points against the solid colliders of other objects than the mover's:
     // the first surface it meets, with that surface's own normal there.
     MoverSweep rayForMover(const CharacterMover& mover, Vec3 from, Vec3 to);
-    // The solid surfaces within `reach` of the mover's capsule at `center`.
+    // The solid surfaces within `reach` of the mover's capsule at `center`. With `near`, also
+    // the solids up to `look` beyond the box looked in, for a sweep from there.
     void moverContacts(const CharacterMover& mover, Vec3 center, float reach,
-                       std::vector<MoverContact>& out);
+                       std::vector<MoverContact>& out, MoverSurroundings* near = nullptr,
+                       float look = 0);
     // The mover has moved its object: its capsule and the colliders riding on the object take
     // the new place, and its trigger contacts are brought up to date before the next reports.
     void moverMoved(CharacterMover& mover);
@@ -94,6 +109,10 @@ public:
     // with a solid shape moves by forces, no pair can form and the look is skipped, which
     // changes nothing but the time. Off: every look is made, as Bullet makes them (to compare).
     void setSparingPairLooks(bool on);
+
+    // A mover's sweep with no solid near the box it passes through hits nothing, and is
+    // answered so without Bullet's sweep. Off: every sweep is Bullet's (to compare).
+    void setSparingSweeps(bool on);
 
     // Whether the two colliders touch as a trigger pair (as of the last pass).
     bool touching(const Collider& a, const Collider& b) const;
