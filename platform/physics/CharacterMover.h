@@ -14,7 +14,7 @@ namespace vr {
 
 class PhysicsWorld;
 
-class CharacterMover : public ComponentOf<CharacterMover, Collider> {
+class CharacterMover final : public ComponentOf<CharacterMover, Collider> {
 public:
     static constexpr const char* kTypeName = "CharacterMover";
 
