@@ -498,14 +498,25 @@ struct PhysicsWorld::Impl {
                                 [](const StaticEntry& e, int i) { return e.record < i; });
     }
     void addStatic(int index, uint32_t stamp) {
-        statics.insert(staticSlot(index), {records[uint32_t(index)].object, stamp, index});
+        SceneObject* o = records[uint32_t(index)].object;
+        statics.insert(staticSlot(index), {o, stamp, index});
+        o->watch();
     }
     void removeStatic(int index) {
         const auto at = staticSlot(index);
-        if (at != statics.end() && at->record == index) statics.erase(at);
+        if (at == statics.end() || at->record != index) return;
+        at->object->unwatch();
+        statics.erase(at);
     }
 
     void syncStatics() {
+        // Every static's object is watched, so while the count of watched moves stands still,
+        // no static's stamp has changed since the last look. Taken before the look: a move
+        // during it is seen by the next.
+        const uint32_t moves = SceneObject::watchedMoves();
+        if (staticsLooked && moves == staticsLookedAt) return;
+        staticsLooked = true;
+        staticsLookedAt = moves;
         for (size_t k = 0; k < statics.size(); ++k) {
             StaticEntry& e = statics[k];
             const uint32_t stamp = e.object->worldStamp();
@@ -903,6 +914,9 @@ struct PhysicsWorld::Impl {
     SlotPool<BodyRecord> bodies;
     SlotPool<MoverRecord> movers;
     std::vector<StaticEntry> statics;
+    // The count of watched moves at the last look at the statics.
+    uint32_t staticsLookedAt = 0;
+    bool staticsLooked = false;
     std::vector<int> movedMovers;
     bool sparingSweeps = true;
     TriggerTracker tracker;

@@ -128,10 +128,13 @@ const Mat4& SceneObject::worldMatrix() const {
     return worldCache;
 }
 
+std::atomic<uint32_t> SceneObject::watchedMoveCount{0};
+
 void SceneObject::markStale() {
     worldStale = true;
     worldRotKnown = false;
     ++moveStamp;
+    if (watchers) watchedMoveCount.fetch_add(1, std::memory_order_relaxed);
     for (SceneObject* ch : childObjects) ch->moved();
 }
 

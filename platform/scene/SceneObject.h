@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, one tag, an active flag, a place in the parent-child tree, a local
 // transform, and the components and behaviours it carries. The Scene owns it.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -88,6 +89,14 @@ public:
         worldMatrix();
         return moveStamp;
     }
+    // A holder of copies of world transforms (the physics world's statics) watches the objects
+    // it copied; every stamp change of a watched object, in any scene, moves this count on. While
+    // it stands still, no watched stamp has changed, and the holder need not read them.
+    static uint32_t watchedMoves() { return watchedMoveCount.load(std::memory_order_relaxed); }
+    // Counted, so that two holders may watch the same object.
+    void watch() { ++watchers; }
+    void unwatch() { --watchers; }
+
     void setPosition(Vec3 world);
     void setRotation(const Quat& world);
     Vec3 right() const { return rotation() * kRight; }
@@ -177,6 +186,8 @@ private:
     mutable Quat worldRot{1, 0, 0, 0};
     mutable bool worldRotKnown = false;
     uint32_t moveStamp = 0;
+    uint32_t watchers = 0;
+    static std::atomic<uint32_t> watchedMoveCount;
     std::vector<std::unique_ptr<Component>> parts;
 };
 

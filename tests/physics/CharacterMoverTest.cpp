@@ -153,7 +153,8 @@ TEST_F(MoverTest, CrossesSeamsBetweenTouchingLevelBoxesWithoutABump) {
 }
 
 TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
-    // The wall itself moved, or the segment it sits on.
+    // The wall itself moved, or the segment it sits on; then moved once more after the mover
+    // has met it, so the second move comes after a look that found the first.
     for (bool moveParent : {false, true}) {
         SCOPED_TRACE(moveParent);
         scene = &rt.replaceScene(rt.makeScene("fresh"));
@@ -173,6 +174,13 @@ TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
         walk(m, {0, 0, 10}, 60);
         EXPECT_LE(feet(m).z, 4.5f - m.radius);
         EXPECT_GE(feet(m).z, 4.5f - m.radius - 2 * m.skinWidth);
+        if (moveParent)
+            segment.setPosition({0, 0, 8});
+        else
+            wall.setPosition({0, 2, 8});
+        walk(m, {0, 0, 10}, 60);
+        EXPECT_LE(feet(m).z, 7.5f - m.radius);
+        EXPECT_GE(feet(m).z, 7.5f - m.radius - 2 * m.skinWidth);
     }
 }
 
