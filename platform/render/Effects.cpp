@@ -36,7 +36,11 @@ Vec3 EffectRandom::direction() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-void stepParticles(Particles& p, Vec3 origin, float dt, EffectRandom& random) {
+namespace {
+// The emitter's position is asked for only when a particle is spawned: most frames of most
+// emitters spawn none, and working out where an object is costs a matrix product.
+template <class Origin>
+void stepParticlesFrom(Particles& p, Origin&& originOf, float dt, EffectRandom& random) {
     for (auto& q : p.live) {
         q.age += dt;
         q.velocity.y -= p.gravity * dt;
@@ -58,6 +62,8 @@ void stepParticles(Particles& p, Vec3 origin, float dt, EffectRandom& random) {
     // A runaway rate must not grow without bound; an effect this dense looks the same capped.
     constexpr size_t kMaxLive = 2000;
     spawn = int(std::min<size_t>(size_t(spawn), kMaxLive - std::min(kMaxLive, p.live.size())));
+    if (spawn <= 0) return;
+    const Vec3 origin = originOf();
     const float spread = std::clamp(p.spread, 0.0f, 1.0f);
     for (int i = 0; i < spawn; ++i) {
         Vec3 dir = glm::mix(kUp, random.direction(), spread);
@@ -70,11 +76,19 @@ void stepParticles(Particles& p, Vec3 origin, float dt, EffectRandom& random) {
         p.live.push_back(q);
     }
 }
+}  // namespace
+
+void stepParticles(Particles& p, Vec3 origin, float dt, EffectRandom& random) {
+    stepParticlesFrom(
+        p, [origin] { return origin; }, dt, random);
+}
 
 void advanceEffects(Scene& scene, float now, float dt, EffectRandom& random) {
     scene.forEachLive<Trail>([&](Trail& t) { updateTrail(t, t.object().position(), now); });
-    scene.forEachLive<Particles>(
-        [&](Particles& p) { stepParticles(p, p.object().position(), dt, random); });
+    scene.forEachLive<Particles>([&](Particles& p) {
+        stepParticlesFrom(
+            p, [&p] { return p.object().position(); }, dt, random);
+    });
 }
 
 }  // namespace vr

@@ -18,8 +18,15 @@ Behaviour* asBehaviourPart(Component* c) {
 ObjectRef RefRemap::map(const ObjectRef& ref) const {
     const SceneObject* o = ref.get();
     if (!o || !from || &o->scene() != from) return ref;
-    auto it = slots.find(ref.index);
-    return it == slots.end() ? ref : it->second;
+    auto it = std::lower_bound(slots.begin(), slots.end(), ref.index,
+                               [](const auto& entry, uint32_t slot) { return entry.first < slot; });
+    return it == slots.end() || it->first != ref.index ? ref : it->second;
+}
+
+void RefRemap::seal() {
+    // A prototype tree holds each object once, so no two pairs share a slot.
+    std::sort(slots.begin(), slots.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 Scene::Scene(const SceneServices& services, std::string name, bool isLive)
@@ -56,8 +63,9 @@ SceneObject& Scene::copyTree(const SceneObject& proto, SceneObject* parent) {
     RefRemap remap;
     remap.from = &proto.scene();
     SceneObject& root = create(proto.objectName, parent);
-    remap.slots[proto.handle.index] = root.ref();
+    remap.add(proto.handle.index, root.ref());
     copyChildren(proto, root, remap);
+    remap.seal();
     // References into the prototype tree now point at the matching copies.
     std::vector<SceneObject*> stack{&root};
     while (!stack.empty()) {
@@ -83,7 +91,7 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     for (const auto& c : proto.parts) copy.attach(c->clone());
     for (const SceneObject* ch : proto.childObjects) {
         SceneObject& cc = create(ch->objectName, &copy);
-        remap.slots[ch->handle.index] = cc.ref();
+        remap.add(ch->handle.index, cc.ref());
         copyChildren(*ch, cc, remap);
     }
 }

@@ -47,8 +47,15 @@ class RefRemap {
 public:
     // The clone of a prototype object, or `ref` itself when it points outside the prototype tree.
     ObjectRef map(const ObjectRef& ref) const;
+    // While copying: the prototype object in table slot `slot` is copied as `copy`.
+    void add(uint32_t slot, ObjectRef copy) { slots.emplace_back(slot, copy); }
+    // Copying done: orders the pairs by slot for map().
+    void seal();
     const Scene* from = nullptr;
-    std::unordered_map<uint32_t, ObjectRef> slots;  // by object table slot
+
+private:
+    // One flat list per copy rather than a node per object: a template is copied often.
+    std::vector<std::pair<uint32_t, ObjectRef>> slots;
 };
 
 // Which behaviours a call by name reaches.

@@ -99,8 +99,7 @@ Vec3 SceneObject::position() const {
     return Vec3(parentObject->worldMatrix() * Vec4(localPos, 1.0f));
 }
 
-Quat SceneObject::rotation() const {
-    if (worldRotKnown) return worldRot;
+Quat SceneObject::composeRotation() const {
     // From the object up, as the rotations compose: a kept parent rotation times ours would
     // round differently.
     Quat q = localRot;
@@ -119,13 +118,10 @@ Vec3 SceneObject::lossyScale() const {
     return s;
 }
 
-const Mat4& SceneObject::worldMatrix() const {
-    if (worldStale) {
-        const Mat4 local = composeTransform(localPos, localRot, localScl);
-        worldCache = parentObject ? parentObject->worldMatrix() * local : local;
-        worldStale = false;
-    }
-    return worldCache;
+void SceneObject::workOutWorld() const {
+    const Mat4 local = composeTransform(localPos, localRot, localScl);
+    worldCache = parentObject ? parentObject->worldMatrix() * local : local;
+    worldStale = false;
 }
 
 std::atomic<uint32_t> SceneObject::watchedMoveCount{0};

@@ -77,10 +77,13 @@ public:
     // World transform.
     Vec3 position() const;
     // Kept, like the world matrix, until this object or a parent moves.
-    Quat rotation() const;
+    Quat rotation() const { return worldRotKnown ? worldRot : composeRotation(); }
     Vec3 lossyScale() const;
     // Kept from the last query until this object or a parent moves.
-    const Mat4& worldMatrix() const;
+    const Mat4& worldMatrix() const {
+        if (worldStale) workOutWorld();
+        return worldCache;
+    }
     // Changes with every move of this object or a parent after it is taken, so a copy of the
     // world transform placed elsewhere (a collider in the physics world) can tell it is stale
     // without a compare. It works the transform out first: the stamp moves on only when a
@@ -163,6 +166,10 @@ private:
         if (!worldStale) markStale();
     }
     void markStale();
+    // The slow halves of worldMatrix() and rotation(), kept out of line so the common case of
+    // a transform already worked out stays a test and a read wherever it is asked for.
+    void workOutWorld() const;
+    Quat composeRotation() const;
     Scene* owner;
     uint32_t slot;  // in the scene's own list
     ObjectRef handle;

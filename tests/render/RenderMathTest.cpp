@@ -270,5 +270,44 @@ TEST(StepParticles, AnEmitterEnabledAgainBurstsAgainAndItsTrailRestarts) {
     EXPECT_EQ(p.live.size(), 3u);
 }
 
+TEST(AdvanceEffects, EmittersSpawnWhereTheirObjectIsThatFrame) {
+    Runtime rt;
+    Scene& s = rt.replaceScene(rt.makeScene("t"));
+    SceneObject& base = s.create("cart");
+    SceneObject& puff = s.create("puff", &base);
+    puff.setLocalPosition({0, 1, 0});
+    auto& p = puff.add<Particles>();
+    p.burst = 1;
+    p.rate = 10;
+    p.speed = 0;  // still particles stay where they were spawned
+    p.lifetime = 100;
+    s.start(base);
+    EffectRandom random;
+    struct Frame {
+        Vec3 cartAt;
+        float dt;
+        size_t spawned;
+    };
+    const Frame frames[] = {
+        {{2, 0, 0}, 0.05f, 1},   // the burst; half a particle owed
+        {{5, 0, -1}, 0.05f, 1},  // the owed half completes one
+        {{7, 3, 0}, 0.0f, 0},    // nothing spawned: the others stay put
+        {{-3, 0, 4}, 0.2f, 2},   // two at once
+        {{-3, 0, 4}, 0.05f, 0},  // half owed again, none yet
+        {{0, -2, 9}, 0.05f, 1},
+    };
+    std::vector<Vec3> expected;
+    float now = 0;
+    for (const Frame& f : frames) {
+        base.setPosition(f.cartAt);
+        now += f.dt;
+        advanceEffects(s, now, f.dt, random);
+        for (size_t i = 0; i < f.spawned; ++i) expected.push_back(f.cartAt + Vec3(0, 1, 0));
+        ASSERT_EQ(p.live.size(), expected.size()) << "cart at " << f.cartAt.x;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(p.live[i].position, expected[i]) << "particle " << i;
+    }
+}
+
 }  // namespace
 }  // namespace vr

@@ -39,6 +39,36 @@ TEST_F(CloneDestroy, CloneIsATopLevelCopyWithItsOwnReferencesAndRunsWhenCreatedI
     EXPECT_EQ(protos.objectCount(), 2u);  // the prototype is untouched and never runs
 }
 
+TEST_F(CloneDestroy, ReferencesIntoTheCopiedTreeNameTheCopiesAndOthersStay) {
+    // Made out of tree order, so the prototypes are not copied in the order they were made.
+    CallProbe& cab = probe(protos, "Cab");
+    CallProbe& crane = probe(protos, "Crane");
+    CallProbe& arm = probe(protos, "Arm", &crane.object());
+    CallProbe& tip = probe(protos, "Tip", &arm.object());
+    cab.object().setParent(&crane.object(), false);
+    SceneObject& yard = scene->create("Yard");
+    crane.target = tip.object().ref();
+    arm.target = crane.object().ref();
+    tip.target = cab.object().ref();
+    cab.target = yard.ref();
+    SceneObject& copy =
+        *scene->clone(Template{"Crane", crane.object().ref()}, {}, Quat(1, 0, 0, 0));
+    SceneObject& copyArm = copy.child(0);
+    SceneObject& copyTip = copyArm.child(0);
+    SceneObject& copyCab = copy.child(1);
+    const struct {
+        SceneObject* holder;
+        ObjectRef names;
+    } cases[] = {
+        {&copy, copyTip.ref()},
+        {&copyArm, copy.ref()},
+        {&copyTip, copyCab.ref()},
+        {&copyCab, yard.ref()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.holder->get<CallProbe>().target, c.names) << c.holder->name();
+}
+
 TEST_F(CloneDestroy, DestroyNowTakesEffectAtTheEndOfTheFrameWithChildren) {
     const ObjectRef r = scene->clone(tower, {}, Quat(1, 0, 0, 0));
     const ObjectRef child = r->child(0).ref();
