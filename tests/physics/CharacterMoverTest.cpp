@@ -167,20 +167,17 @@ TEST_F(MoverTest, MeetsAStaticColliderWhereCodeHasMovedIt) {
         CharacterMover& m = mover({0, 0.02f, 0});
         start(m.object());
         walk(m, {0, 0, 10}, 1);
-        if (moveParent)
-            segment.setPosition({0, 0, 5});
-        else
-            wall.setPosition({0, 2, 5});
-        walk(m, {0, 0, 10}, 60);
-        EXPECT_LE(feet(m).z, 4.5f - m.radius);
-        EXPECT_GE(feet(m).z, 4.5f - m.radius - 2 * m.skinWidth);
-        if (moveParent)
-            segment.setPosition({0, 0, 8});
-        else
-            wall.setPosition({0, 2, 8});
-        walk(m, {0, 0, 10}, 60);
-        EXPECT_LE(feet(m).z, 7.5f - m.radius);
-        EXPECT_GE(feet(m).z, 7.5f - m.radius - 2 * m.skinWidth);
+        for (float z : {5.0f, 8.0f}) {
+            SCOPED_TRACE(z);
+            if (moveParent)
+                segment.setPosition({0, 0, z});
+            else
+                wall.setPosition({0, 2, z});
+            walk(m, {0, 0, 10}, 60);
+            const float face = z - 0.5f;
+            EXPECT_LE(feet(m).z, face - m.radius);
+            EXPECT_GE(feet(m).z, face - m.radius - 2 * m.skinWidth);
+        }
     }
 }
 
