@@ -268,8 +268,7 @@ void tell(SceneObject& o, Collider& other, bool entered) {
     const ObjectRef otherRef = other.object().ref();
     std::vector<Behaviour*> listeners;
     for (auto& c : o.components())
-        if (c->isBehaviour() && static_cast<Behaviour*>(c.get())->isLive())
-            listeners.push_back(static_cast<Behaviour*>(c.get()));
+        if (Behaviour* b = asBehaviour(c.get()); b && b->isLive()) listeners.push_back(b);
     const char* step = entered ? "trigger entered" : "trigger left";
     for (Behaviour* b : listeners) {
         // A report may deactivate either side; what is no longer there hears nothing.
@@ -378,7 +377,7 @@ void Runtime::traceFrame() {
                   [](const SceneObject* a, const SceneObject* b) { return a->id() < b->id(); });
         for (SceneObject* o : objects) {
             for (auto& c : o->components()) {
-                auto* b = dynamic_cast<Behaviour*>(c.get());
+                Behaviour* b = asBehaviour(c.get());
                 if (!b || !traceService.watched.count(b->typeName())) continue;
                 nlohmann::json fields = nlohmann::json::object();
                 for (const FieldDecl& f : b->type().fields) {

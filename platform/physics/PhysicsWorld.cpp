@@ -147,8 +147,6 @@ struct PhysicsWorld::Impl {
         float probeRadius = 0, probeCylinder = 0;
         // Never in the world: only placed for contact queries.
         std::unique_ptr<btCollisionObject> probeObject;
-        // The solids of the last wide contact query, in the broadphase's order.
-        std::vector<const btBroadphaseProxy*> nearSolids;
     };
 
     explicit Impl(const PhysicsSettings& s)
@@ -623,23 +621,6 @@ struct PhysicsWorld::Impl {
         return !search.found;
     }
 
-    // The solids whose bounds meet a box, in the broadphase's order.
-    struct SolidList : btBroadphaseAabbCallback {
-        SolidList(const Impl& w, const SceneObject* self,
-                  std::vector<const btBroadphaseProxy*>& out)
-            : w(w), self(self), out(out) {
-            out.clear();
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            if (w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self))
-                out.push_back(proxy);
-            return true;
-        }
-        const Impl& w;
-        const SceneObject* self;
-        std::vector<const btBroadphaseProxy*>& out;
-    };
-
     struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         RayCallback(const Impl& w, const SceneObject* self, const btVector3& from,
                     const btVector3& to)
@@ -780,6 +761,27 @@ struct PhysicsWorld::Impl {
         std::vector<MoverContact>& out;
     };
 
+    // A search of a box wider than the probe's: it keeps the bounds of every solid it meets,
+    // and hands those in the probe's own box to the probe's search, in the order it meets them,
+    // which is the order a search of the probe's box alone would have.
+    struct WideSurfaceSearch : btBroadphaseAabbCallback {
+        WideSurfaceSearch(SurfaceSearch& search, const btDbvtVolume& probeBox,
+                          MoverSurroundings& near)
+            : search(search), probeBox(probeBox), near(near) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (!search.w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                 search.self))
+                return true;
+            const btDbvtVolume& bounds = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+            near.solids.push_back({fromBt(bounds.Mins()), fromBt(bounds.Maxs())});
+            if (Intersect(bounds, probeBox)) search.process(proxy);
+            return true;
+        }
+        SurfaceSearch& search;
+        const btDbvtVolume probeBox;
+        MoverSurroundings& near;
+    };
+
     struct TriggerCallback : btCollisionWorld::ContactResultCallback {
         TriggerCallback(const Impl& w, const btCollisionObject* source, bool sourceTrigger,
                         std::vector<TriggerTracker::Pair>& found)
@@ -867,11 +869,10 @@ struct PhysicsWorld::Impl {
             findTriggers(records[uint32_t(m.record)], found);
             for (int r : m.riders) findTriggers(records[uint32_t(r)], found);
         }
-        for (const BodyRecord& b : bodies.all())
-            if (b.body)
-                for (int r : b.riders) findTriggers(records[uint32_t(r)], found);
         for (const BodyRecord& b : bodies.all()) {
-            if (!b.body || !b.inWorld || b.parts.empty()) continue;
+            if (!b.body) continue;
+            for (int r : b.riders) findTriggers(records[uint32_t(r)], found);
+            if (!b.inWorld || b.parts.empty()) continue;
             TriggerCallback cb(*this, b.rb.get(), false, found);
             world.contactTest(b.rb.get(), cb);
         }
@@ -1129,20 +1130,12 @@ void PhysicsWorld::moverContacts(const CharacterMover& mover, Vec3 center, float
         impl->broadphase.aabbTest(lo, hi, search);
         return;
     }
-    // One search of a wider box; the solids in the probe's own box are then met in the order
-    // the search met them, which is the order a search of that box alone would have.
     const btVector3 wide(look, look, look);
-    Impl::SolidList solids(*impl, r.object, m.nearSolids);
-    impl->broadphase.aabbTest(lo - wide, hi + wide, solids);
     near->lo = fromBt(lo - wide);
     near->hi = fromBt(hi + wide);
     near->solids.clear();
-    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-    for (const btBroadphaseProxy* proxy : m.nearSolids) {
-        const btDbvtVolume& bounds = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
-        near->solids.push_back({fromBt(bounds.Mins()), fromBt(bounds.Maxs())});
-        if (Intersect(bounds, box)) search.process(proxy);
-    }
+    Impl::WideSurfaceSearch wideSearch(search, btDbvtVolume::FromMM(lo, hi), *near);
+    impl->broadphase.aabbTest(lo - wide, hi + wide, wideSearch);
 }
 
 void PhysicsWorld::moverMoved(CharacterMover& mover) {

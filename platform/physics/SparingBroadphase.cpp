@@ -8,12 +8,12 @@ btBroadphaseProxy* SparingBroadphase::createProxy(const btVector3& aabbMin,
                                                   int collisionFilterMask,
                                                   btDispatcher* dispatcher) {
     if (pairing(collisionFilterGroup)) ++pairingProxies;
-    const bool skip = skipsLook();
-    m_deferedcollide = m_deferedcollide || skip;
-    btBroadphaseProxy* proxy =
-        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
-                                      collisionFilterMask, dispatcher);
-    m_deferedcollide = m_deferedcollide && !skip;
+    btBroadphaseProxy* proxy = nullptr;
+    update([&] {
+        proxy =
+            btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr,
+                                          collisionFilterGroup, collisionFilterMask, dispatcher);
+    });
     return proxy;
 }
 
@@ -24,10 +24,7 @@ void SparingBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dis
 
 void SparingBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                 const btVector3& aabbMax, btDispatcher* dispatcher) {
-    const bool skip = skipsLook();
-    m_deferedcollide = m_deferedcollide || skip;
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-    m_deferedcollide = m_deferedcollide && !skip;
+    update([&] { btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher); });
 }
 
 }  // namespace vr

@@ -38,6 +38,14 @@ private:
     // leaving the look to the next collide, which that collide reads too: the switch is on
     // only for the one update.
     bool skipsLook() const { return sparing && !pairsCanForm() && !m_deferedcollide; }
+    // Runs one of Bullet's updates, with its look left out when it may be.
+    template <class Update>
+    void update(Update&& run) {
+        const bool skip = skipsLook();
+        if (skip) m_deferedcollide = true;
+        run();
+        if (skip) m_deferedcollide = false;
+    }
 
     int pairingGroup;
     int pairingProxies = 0;

@@ -79,4 +79,9 @@ private:
     uint64_t order = 0;
 };
 
+// The component as a behaviour, or null: told by the component's flag, without a cast.
+inline Behaviour* asBehaviour(Component* c) {
+    return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
+}
+
 }  // namespace vr

@@ -9,12 +9,6 @@
 
 namespace vr {
 
-namespace {
-Behaviour* asBehaviourPart(Component* c) {
-    return c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
-}
-}  // namespace
-
 ObjectRef RefRemap::map(const ObjectRef& ref) const {
     const SceneObject* o = ref.get();
     if (!o || !from || &o->scene() != from) return ref;
@@ -150,7 +144,7 @@ void Scene::enableObject(SceneObject& o) {
         if (c->live) continue;
         if (!ref.get() || !o.hierarchyActive) return;
         c->live = true;
-        if (auto* b = asBehaviourPart(c)) {
+        if (auto* b = asBehaviour(c)) {
             if (!b->created) {
                 b->created = true;
                 listBehaviour(*b);
@@ -214,7 +208,7 @@ void Scene::disableSubtree(SceneObject& o) {
     for (auto& c : o.parts) {
         if (!c->live) continue;
         c->live = false;
-        if (auto* b = asBehaviourPart(c.get()))
+        if (auto* b = asBehaviour(c.get()))
             guardedCall(*b, "when disabled", [b] { b->whenDisabled(); });
         else
             disableComponent(*c);
@@ -263,7 +257,7 @@ void Scene::freeSubtree(SceneObject& o) {
         freeSubtree(*ch);
     }
     for (auto& c : o.parts) {
-        auto* b = asBehaviourPart(c.get());
+        auto* b = asBehaviour(c.get());
         if (c->live) {
             c->live = false;
             // A scene being freed runs no more game code.
@@ -411,7 +405,7 @@ namespace {
 // The live behaviours of `o` that offer `operation`, in the order they were added.
 void offering(const SceneObject& o, const std::string& operation, std::vector<Behaviour*>& out) {
     for (const auto& c : o.components())
-        if (auto* b = asBehaviourPart(c.get()); b && b->isLive() && b->type().operation(operation))
+        if (auto* b = asBehaviour(c.get()); b && b->isLive() && b->type().operation(operation))
             out.push_back(b);
 }
 }  // namespace

@@ -75,15 +75,6 @@ std::optional<CapsuleBoxContact> exact(Vec3 center, const RoundedBox& box,
     return capsuleBoxContact(center - axis, center + axis, kRadius, box);
 }
 
-RoundedBox boxAt(Vec3 center, Vec3 half, Quat turn = Quat(1, 0, 0, 0)) {
-    RoundedBox b;
-    b.center = center;
-    b.axes = glm::mat3_cast(turn);
-    b.halfExtents = half;
-    b.rounding = boxRounding(half);
-    return b;
-}
-
 Quat turned(float degrees, Vec3 axis) {
     return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Runtime.h"
+#include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -18,6 +19,17 @@
 #include "tests/support/Headless.h"
 
 namespace vr::testing_support {
+
+// The rounded box the physics world makes of a box collider of these half extents, placed and
+// turned so.
+inline RoundedBox boxAt(Vec3 center, Vec3 half, Quat turn = Quat(1, 0, 0, 0)) {
+    RoundedBox b;
+    b.center = center;
+    b.axes = glm::mat3_cast(turn);
+    b.halfExtents = half;
+    b.rounding = boxRounding(half);
+    return b;
+}
 
 class TriggerProbe : public BehaviourOf<TriggerProbe> {
 public:

@@ -68,14 +68,7 @@ struct Box {
     Vec3 center{0};
     Vec3 half{0.5f};
     Quat turn{1, 0, 0, 0};
-    RoundedBox rounded() const {
-        RoundedBox b;
-        b.center = center;
-        b.axes = glm::mat3_cast(turn);
-        b.halfExtents = half;
-        b.rounding = boxRounding(half);
-        return b;
-    }
+    RoundedBox rounded() const { return boxAt(center, half, turn); }
 };
 
 Placed placed(const Sphere& s) {
