@@ -234,7 +234,7 @@ struct PhysicsWorld::Impl {
         r.ride = Ride::Static;
         r.placedAt = o.worldMatrix();
         addStatic(index, o.worldStamp());
-        const Quat rot = o.rotation();
+        const Quat rot = turnsFreely(r) ? Quat(1, 0, 0, 0) : o.rotation();
         const int flags = btCollisionObject::CF_STATIC_OBJECT |
                           (r.trigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
         addOwnObject(r, index, o.position() + rot * r.offset, rot, flags,
@@ -489,7 +489,33 @@ struct PhysicsWorld::Impl {
         SceneObject* object = nullptr;
         uint32_t stamp = 0;
         int record = -1;
+        // What its place was made of, for a collider whose turn means nothing (turnsFreely):
+        // while these stay, only its turn can have changed.
+        const SceneObject* parent = nullptr;
+        uint32_t parentStamp = 0;
+        Vec3 localPos{0}, localScale{1};
     };
+
+    // A static trigger sphere centred on its object: however the object turns, the sphere
+    // covers the same space and its bounds stay put, so Bullet is given it unturned and a turn
+    // of its object (a pickup spinning in place) is no move at all. Neither its world matrix
+    // nor its rotation need be worked out for it.
+    static bool turnsFreely(const Record& r) {
+        return r.trigger() && r.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+               r.offset == Vec3(0);
+    }
+    static void notePlace(StaticEntry& e) {
+        const SceneObject& o = *e.object;
+        e.parent = o.parent();
+        e.parentStamp = e.parent ? e.parent->worldStamp() : 0;
+        e.localPos = o.localPosition();
+        e.localScale = o.localScale();
+    }
+    static bool onlyTurned(const StaticEntry& e) {
+        const SceneObject& o = *e.object;
+        return o.parent() == e.parent && (!e.parent || e.parent->worldStamp() == e.parentStamp) &&
+               o.localPosition() == e.localPos && o.localScale() == e.localScale;
+    }
 
     std::vector<StaticEntry>::iterator staticSlot(int index) {
         return std::lower_bound(statics.begin(), statics.end(), index,
@@ -497,7 +523,8 @@ struct PhysicsWorld::Impl {
     }
     void addStatic(int index, uint32_t stamp) {
         SceneObject* o = records[uint32_t(index)].object;
-        statics.insert(staticSlot(index), {o, stamp, index});
+        StaticEntry& e = *statics.insert(staticSlot(index), {o, stamp, index});
+        notePlace(e);
         o->watch();
     }
     void removeStatic(int index) {
@@ -517,11 +544,14 @@ struct PhysicsWorld::Impl {
         staticsLookedAt = moves;
         for (size_t k = 0; k < statics.size(); ++k) {
             StaticEntry& e = statics[k];
+            const int i = e.record;
+            Record& r = records[uint32_t(i)];
+            const bool free = turnsFreely(r);
+            if (free && onlyTurned(e)) continue;
             const uint32_t stamp = e.object->worldStamp();
             if (stamp == e.stamp) continue;
             e.stamp = stamp;
-            const int i = e.record;
-            Record& r = records[uint32_t(i)];
+            if (free) notePlace(e);
             const Mat4& at = r.object->worldMatrix();
             if (at == r.placedAt) continue;
             const Vec3 scale = r.object->lossyScale();
@@ -532,6 +562,11 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             r.placedAt = at;
+            if (free) {
+                r.bt->setWorldTransform(transformOf(Vec3(at[3]), Quat(1, 0, 0, 0)));
+                refreshTriggerBounds(r);
+                continue;
+            }
             const Quat rot = r.object->rotation();
             r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
             if (r.trigger())

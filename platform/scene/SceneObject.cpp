@@ -130,7 +130,7 @@ void SceneObject::markStale() {
     worldStale = true;
     worldRotKnown = false;
     ++moveStamp;
-    if (watchers) watchedMoveCount.fetch_add(1, std::memory_order_relaxed);
+    if (watchers) noteWatchedMove();
     for (SceneObject* ch : childObjects) ch->moved();
 }
 

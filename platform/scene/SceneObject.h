@@ -93,8 +93,8 @@ public:
         return moveStamp;
     }
     // A holder of copies of world transforms (the physics world's statics) watches the objects
-    // it copied; every stamp change of a watched object, in any scene, moves this count on. While
-    // it stands still, no watched stamp has changed, and the holder need not read them.
+    // it copied; every move of a watched object or of a parent, in any scene, moves this count
+    // on. While it stands still, no watched object has moved, and the holder need not read them.
     static uint32_t watchedMoves() { return watchedMoveCount.load(std::memory_order_relaxed); }
     // Counted, so that two holders may watch the same object.
     void watch() { ++watchers; }
@@ -163,8 +163,14 @@ private:
     // transforms are stale. A stale object's descendants are always stale too, so the walk
     // stops at the first one already marked.
     void moved() {
-        if (!worldStale) markStale();
+        if (!worldStale)
+            markStale();
+        else if (watchers)
+            noteWatchedMove();
     }
+    // A watched object may be left stale by its holder (one whose turn it ignores), so its
+    // moves count even when its stamp stands still.
+    static void noteWatchedMove() { watchedMoveCount.fetch_add(1, std::memory_order_relaxed); }
     void markStale();
     // The slow halves of worldMatrix() and rotation(), kept out of line so the common case of
     // a transform already worked out stays a test and a read wherever it is asked for.

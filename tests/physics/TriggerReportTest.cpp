@@ -109,6 +109,88 @@ TEST_F(TriggerTest, ATriggerTurningInPlaceMeetsWhatItsEndsSweepThrough) {
     EXPECT_EQ(log, (Lines{"Bar:entered:Ball", "Bar:left:Ball"}));
 }
 
+TEST_F(TriggerTest, ASpinningTriggerSphereFollowsEveryChangeButItsTurn) {
+    // A pickup spins on a holder at (0, 1, 0), 30 degrees a frame; a still ball waits at
+    // (3, 1, 0). In frame 4, right after its turn, one change is made to the pickup or its
+    // holder. The pickup should reach the ball only if the change takes it there. A turn alone
+    // moves nothing, unless the sphere sits off the pickup's centre: that one swings onto the
+    // ball in frame 9.
+    // Given the pickup, its holder and another holder.
+    using Change = std::function<void(SceneObject&, SceneObject&, SceneObject&)>;
+    struct Case {
+        const char* what;
+        Vec3 at;      // the pickup, on its holder
+        Vec3 center;  // the sphere, in the pickup's axes
+        Change change;
+        bool reaches;
+    };
+    const Change nothing = [](SceneObject&, SceneObject&, SceneObject&) {};
+    const Case cases[] = {
+        {"only its turn", {}, {}, nothing, false},
+        {"its own place",
+         {},
+         {},
+         [](SceneObject& p, SceneObject&, SceneObject&) {
+             p.setLocalPosition({3, 0, 0});
+         },
+         true},
+        {"its holder's place",
+         {},
+         {},
+         [](SceneObject&, SceneObject& h, SceneObject&) {
+             h.setPosition({3, 1, 0});
+         },
+         true},
+        {"its holder's turn",
+         {-3, 0, 0},
+         {},
+         [](SceneObject&, SceneObject& h, SceneObject&) {
+             h.setRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)));
+         },
+         true},
+        {"its size",
+         {},
+         {},
+         [](SceneObject& p, SceneObject&, SceneObject&) { p.setLocalScale(Vec3(6)); },
+         true},
+        {"another holder",
+         {},
+         {},
+         [](SceneObject& p, SceneObject&, SceneObject& other) { p.setParent(&other, false); },
+         true},
+        {"its turn, off its centre", {}, {0, 0, -3}, nothing, true},
+    };
+    int frame = 0;  // outlives the cases: the last one's pickup ticks once more as it goes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SceneObject* o : scene->roots()) o->destroy();
+        frames(1);
+        log.clear();
+        SceneObject& holder = scene->create("Holder");
+        holder.setPosition({0, 1, 0});
+        SceneObject& other = scene->create("Other");
+        other.setPosition({3, 1, 0});
+        SceneObject& pickup = scene->create("Pickup");
+        pickup.setParent(&holder, false);
+        pickup.setLocalPosition(c.at);
+        addShape(pickup, ColliderShape::Sphere, Vec3(0.5f), true).center = c.center;
+        frame = 0;
+        listen(pickup).onTick = [&](TriggerProbe& p) {
+            SceneObject& o = p.object();
+            o.setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)) * o.rotation());
+            if (++frame == 4) c.change(pickup, holder, other);
+        };
+        start(holder);
+        start(other);
+        start(ball("Ball", {3, 1, 0}, 0.5f, false).object());
+        frames(3);
+        EXPECT_TRUE(log.empty()) << log.front();
+        frames(7);
+        EXPECT_EQ(!log.empty() && log.front() == "Pickup:entered:Ball", c.reaches)
+            << (log.empty() ? "nothing" : log.front());
+    }
+}
+
 TEST_F(TriggerTest, AMoverPutSomewhereByCodeFrameAfterFrameIsMetWhereItIsPut) {
     SceneObject& crossing = box("Crossing", {0, 1, 3}, {10, 2, 2}, true);
     listen(crossing);
