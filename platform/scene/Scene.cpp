@@ -230,6 +230,7 @@ void Scene::destroyImmediately(SceneObject& object) {
     if (object.parentObject) {
         auto& sib = object.parentObject->childObjects;
         sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
+        object.unlistFromParent();
         object.parentObject = nullptr;
     }
     freeSubtree(object);

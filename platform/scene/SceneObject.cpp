@@ -80,10 +80,12 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     if (parentObject) {
         auto& sib = parentObject->childObjects;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        unlistFromParent();
     }
     parentObject = newParent;
     if (newParent) newParent->childObjects.push_back(this);
     moved();
+    if (watchers) listWithParent();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -122,6 +124,7 @@ void SceneObject::workOutWorld() const {
     const Mat4 local = composeTransform(localPos, localRot, localScl);
     worldCache = parentObject ? parentObject->worldMatrix() * local : local;
     worldStale = false;
+    listWithParent();
 }
 
 std::atomic<uint32_t> SceneObject::watchedMoveCount{0};
@@ -131,7 +134,16 @@ void SceneObject::markStale() {
     worldRotKnown = false;
     ++moveStamp;
     if (watchers) noteWatchedMove();
-    for (SceneObject* ch : childObjects) ch->moved();
+    // Each child told is stale after, so only the watched ones stay on the list.
+    size_t kept = 0;
+    for (SceneObject* ch : childrenToTell) {
+        ch->moved();
+        if (ch->watchers)
+            childrenToTell[kept++] = ch;
+        else
+            ch->listedWithParent = false;
+    }
+    childrenToTell.resize(kept);
 }
 
 void SceneObject::setPosition(Vec3 world) {

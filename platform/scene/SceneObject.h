@@ -97,7 +97,10 @@ public:
     // on. While it stands still, no watched object has moved, and the holder need not read them.
     static uint32_t watchedMoves() { return watchedMoveCount.load(std::memory_order_relaxed); }
     // Counted, so that two holders may watch the same object.
-    void watch() { ++watchers; }
+    void watch() {
+        ++watchers;
+        listWithParent();
+    }
     void unwatch() { --watchers; }
 
     void setPosition(Vec3 world);
@@ -172,6 +175,19 @@ private:
     // moves count even when its stamp stands still.
     static void noteWatchedMove() { watchedMoveCount.fetch_add(1, std::memory_order_relaxed); }
     void markStale();
+    // A move tells only the children that have something to hear: those worked out since the
+    // last move, and those watched. Every other child is stale already, with its descendants,
+    // and nobody is waiting on it.
+    void listWithParent() const {
+        if (parentObject && !listedWithParent) {
+            parentObject->childrenToTell.push_back(const_cast<SceneObject*>(this));
+            listedWithParent = true;
+        }
+    }
+    void unlistFromParent() {
+        if (parentObject && listedWithParent) std::erase(parentObject->childrenToTell, this);
+        listedWithParent = false;
+    }
     // The slow halves of worldMatrix() and rotation(), kept out of line so the common case of
     // a transform already worked out stays a test and a read wherever it is asked for.
     void workOutWorld() const;
@@ -189,6 +205,8 @@ private:
     bool cloneRoot = false;  // made by Scene::clone, which recorded it
     SceneObject* parentObject = nullptr;
     std::vector<SceneObject*> childObjects;
+    std::vector<SceneObject*> childrenToTell;  // of childObjects, see listWithParent
+    mutable bool listedWithParent = false;
     Vec3 localPos{0};
     Quat localRot{1, 0, 0, 0};
     Vec3 localScl{1};

@@ -141,6 +141,34 @@ TEST_F(SceneObjects, AKeptWorldTransformFollowsEveryChangeAboveIt) {
     EXPECT_EQ(c.worldStamp(), stamp);
 }
 
+TEST_F(SceneObjects, AChildMovedAwayOrDestroyedIsNoLongerToldOfItsOldParentsMoves) {
+    // Where the object's kept world matrix puts it.
+    const auto at = [](const SceneObject& o) { return Vec3(o.worldMatrix()[3]); };
+    SceneObject& a = scene->create("a");
+    SceneObject& b = scene->create("b");
+    SceneObject& c = scene->create("c", &a);
+    SceneObject& d = scene->create("d", &a);
+    c.setLocalPosition({0, 0, 2});
+    // Both worked out under a, so a's next move has them to tell.
+    (void)at(c);
+    (void)at(d);
+    c.setParent(&b, false);
+    scene->destroyImmediately(d);
+    expectNear(at(c), {0, 0, 2});
+    b.setLocalPosition({1, 0, 0});
+    expectNear(at(c), {1, 0, 2});
+    // a has nobody left to tell (d's memory is gone: telling it would be caught).
+    a.setLocalPosition({5, 0, 0});
+    expectNear(at(c), {1, 0, 2});
+    // Back under a, worked out there, it hears a's next move.
+    c.setParent(&a, false);
+    expectNear(at(c), {5, 0, 2});
+    a.setLocalPosition({6, 0, 0});
+    expectNear(at(c), {6, 0, 2});
+    b.setLocalPosition({2, 0, 0});
+    expectNear(at(c), {6, 0, 2});
+}
+
 TEST_F(SceneObjects, AKeptWorldRotationFollowsEveryChangeAboveIt) {
     // a > b > c; c's and b's world rotations are read (and kept) before each change, the matrix
     // is not: a kept rotation must not outlive a move that finds the matrix already stale.
