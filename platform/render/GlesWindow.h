@@ -18,6 +18,11 @@ struct WindowDef {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;
+    // The renderer draws the 3-D picture into a target of its own, with its own depth buffer,
+    // so the window's would only take memory (a software rasteriser keeps it resident: eight
+    // megabytes at 1920x1080). On for a caller that draws depth-tested geometry straight into
+    // the window.
+    bool depthBuffer = false;
 };
 
 class GlesWindow {
@@ -62,6 +67,8 @@ public:
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }
     const std::string& videoDriver() const { return driver; }
+    // Whether the window's own framebuffer has a depth buffer.
+    bool hasDepthBuffer() const { return depth; }
 
     // False on an X server without a window manager; true everywhere else.
     bool windowManaged() const;
@@ -78,6 +85,7 @@ private:
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
     void* context = nullptr;
     std::string driver;
+    bool depth = false;
 };
 
 }  // namespace vr

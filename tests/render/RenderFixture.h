@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/app/Runtime.h"
-#include "platform/render/GlesRenderer.h"
-#include "platform/render/GlesWindow.h"
 #include "platform/content/Material.h"
 #include "platform/content/MeshData.h"
+#include "platform/render/GlesRenderer.h"
+#include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
@@ -31,6 +31,8 @@ protected:
         def.width = kWidth;
         def.height = kHeight;
         def.vsync = false;
+        // Most tests draw straight into the window as well as through the post pass's target.
+        def.depthBuffer = true;
         window = GlesWindow::open(def, error());
         if (window) renderer = GlesRenderer::create(*window, error());
     }
