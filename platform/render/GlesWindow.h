@@ -18,11 +18,11 @@ struct WindowDef {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;
-    // The renderer draws the 3-D picture into a target of its own, with its own depth buffer,
-    // so the window's would only take memory (a software rasteriser keeps it resident: eight
-    // megabytes at 1920x1080). On for a caller that draws depth-tested geometry straight into
-    // the window.
-    bool depthBuffer = false;
+    // Without one the renderer draws the 3-D picture into its own target, which has one, and
+    // copies it over. That spares the window's (a software rasteriser keeps it resident: eight
+    // megabytes at 1920x1080) where every frame goes through the target anyway, and costs a
+    // copy a frame where none would.
+    bool depthBuffer = true;
 };
 
 class GlesWindow {

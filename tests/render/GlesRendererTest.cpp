@@ -181,6 +181,7 @@ TEST_F(RenderTest, AWindowWithoutADepthBufferGetsTheSamePictureThroughTheTarget)
     def.height = kHeight;
     def.vsync = false;
     def.hidden = true;
+    def.depthBuffer = false;
     std::string error;
     auto bare = GlesWindow::open(def, error);
     ASSERT_TRUE(bare) << error;

@@ -31,8 +31,6 @@ protected:
         def.width = kWidth;
         def.height = kHeight;
         def.vsync = false;
-        // Most tests draw straight into the window as well as through the post pass's target.
-        def.depthBuffer = true;
         window = GlesWindow::open(def, error());
         if (window) renderer = GlesRenderer::create(*window, error());
     }
