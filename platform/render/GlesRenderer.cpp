@@ -183,10 +183,9 @@ void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit, int coun
 }
 
 void GlesRenderer::warmUp() {
-    int dw = 0, dh = 0;
-    window.drawableSize(dw, dh);
     // A size that is no power of two, like a window's, as the rasteriser tells them apart.
-    post.bindTarget(15, 9);
+    constexpr int kWidth = 15, kHeight = 9;
+    post.bindTarget(kWidth, kHeight);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     warmUpMeshes(Material::Shader::Lit, false, 2);
@@ -199,10 +198,12 @@ void GlesRenderer::warmUp() {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 
+    // A corner of the window is enough for the rasteriser, which keeps only the pages it has
+    // drawn: where the window's presentation scales, the rest of the back buffer is never used.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    post.draw(dw, dh, 0.1f, edgeSmoothing);
-    glViewport(0, 0, dw, dh);
-    overlay.begin(dw, dh);
+    post.draw(kWidth, kHeight, 0.1f, edgeSmoothing);
+    glViewport(0, 0, kWidth, kHeight);
+    overlay.begin(kWidth, kHeight);
     overlay.text("A", 16, {0, 0}, Color(1));
     overlay.end();
     glFinish();
@@ -285,7 +286,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     const Vec4 c4 = g.globalVector(g.properties.find("_Curvature"));
     const Vec2 curvature(c4.x, c4.y);
     if (!passes.post) amount = 0;
-    stats.postPass = tw != dw || th != dh || amount != 0;
+    // The 3-D picture needs a depth buffer, which a window may not have: then it is drawn into
+    // the target, which has one, and copied over.
+    const bool needsDepth = cameraObject && !window.hasDepthBuffer();
+    stats.postPass = tw != dw || th != dh || amount != 0 || needsDepth;
     if (stats.postPass)
         post.bindTarget(tw, th);
     else {

@@ -39,8 +39,8 @@ public:
 
     // Draws a triangle with each program and state a frame of the run scene starts with (the
     // opaque meshes no point light reaches and the sky into a small target of the post pass's
-    // formats, the post pass and text into the window's back buffer), so a rasteriser that
-    // compiles its shaders at first use does it here, while the content loads on another
+    // formats, the post pass and text into a corner of the window's back buffer), so a rasteriser
+    // that compiles its shaders at first use does it here, while the content loads on another
     // thread, and not in the first frame. The back buffer is left with pixels that the next
     // frame draws over; nothing is presented and no state that draw() relies on is changed.
     // The frames after the first do the same, one step each, for the meshes point lights
@@ -75,7 +75,8 @@ public:
     const FrameStats& lastFrame() const { return stats; }
 
     // The parts of a frame, each of which can be left out to measure what it costs. Without
-    // the post pass the picture is drawn straight into the window at the window's size.
+    // the post pass the picture is drawn straight into the window at the window's size (still
+    // through the target when the window has no depth buffer).
     struct Passes {
         bool sky = true, opaque = true, transparent = true, effects = true;
         bool texts = true;  // text displays and screen images

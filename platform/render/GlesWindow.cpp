@@ -223,7 +223,7 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, def.depthBuffer ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -241,6 +241,15 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window, static_cast<SDL_GLContext>(w->context));
+    // What the context gave, which may be more than was asked for.
+    GLint depthType = GL_NONE, depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    if (depthType != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    w->depth = depthBits > 0;
 #if VR_X11_SCALING
     if (w->driver == "x11") {
         w->scaler = ScaledPresenter::create(w->window);

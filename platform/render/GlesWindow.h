@@ -18,6 +18,11 @@ struct WindowDef {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;
+    // Without one the renderer draws the 3-D picture into its own target, which has one, and
+    // copies it over. That spares the window's (a software rasteriser keeps it resident: eight
+    // megabytes at 1920x1080) where every frame goes through the target anyway, and costs a
+    // copy a frame where none would.
+    bool depthBuffer = true;
 };
 
 class GlesWindow {
@@ -62,6 +67,8 @@ public:
     void setFullscreen(bool on);
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }
     const std::string& videoDriver() const { return driver; }
+    // Whether the window's own framebuffer has a depth buffer.
+    bool hasDepthBuffer() const { return depth; }
 
     // False on an X server without a window manager; true everywhere else.
     bool windowManaged() const;
@@ -78,6 +85,7 @@ private:
     int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
     void* context = nullptr;
     std::string driver;
+    bool depth = false;
 };
 
 }  // namespace vr

@@ -167,6 +167,40 @@ TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
     EXPECT_NEAR(float(middleCellWidth(strong)) / w0, 2.0f, 0.15f);
 }
 
+TEST_F(RenderTest, AWindowWithoutADepthBufferGetsTheSamePictureThroughTheTarget) {
+    camera({0, 0, 0});
+    // Two boxes through each other: only the depth test tells which one shows where.
+    box({0, 0, 8}, material({0.9f, 0.2f, 0.1f, 1}), {4, 2, 1});
+    box({0, 0, 8}, material({0.1f, 0.3f, 0.9f, 1}), {2, 3, 3})
+        .setLocalRotation(quatFromEuler({0, 45, 0}));
+    const Image withDepth = frame();
+    EXPECT_FALSE(renderer->lastFrame().postPass);
+
+    WindowDef def;
+    def.width = kWidth;
+    def.height = kHeight;
+    def.vsync = false;
+    def.hidden = true;
+    def.depthBuffer = false;
+    std::string error;
+    auto bare = GlesWindow::open(def, error);
+    ASSERT_TRUE(bare) << error;
+    ASSERT_FALSE(bare->hasDepthBuffer());
+    auto bareRenderer = GlesRenderer::create(*bare, error);
+    ASSERT_TRUE(bareRenderer) << error;
+    bareRenderer->draw(rt.renderFrame());
+    const Image without = bareRenderer->readFrame();
+    EXPECT_TRUE(bareRenderer->lastFrame().postPass);
+    ASSERT_EQ(without.rgba.size(), withDepth.rgba.size());
+    int worst = 0;
+    for (size_t i = 0; i < without.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(without.rgba[i]) - int(withDepth.rgba[i])));
+    EXPECT_LE(worst, 1);
+    bareRenderer.reset();
+    bare.reset();
+    window->makeCurrent();
+}
+
 TEST_F(RenderTest, TextShowsInsideItsPanel) {
     Graphics& g = rt.scene().graphics();
     g.skyMaterial = material({0.9f, 0.9f, 0.2f, 1}, Material::Shader::Sky);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/app/Runtime.h"
-#include "platform/render/GlesRenderer.h"
-#include "platform/render/GlesWindow.h"
 #include "platform/content/Material.h"
 #include "platform/content/MeshData.h"
+#include "platform/render/GlesRenderer.h"
+#include "platform/render/GlesWindow.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
