@@ -66,6 +66,25 @@ void residentMegabytes(double& now, double& peak) {
     }
 }
 
+// Resident pages that belong to no file: the heaps, buffers, compiled shader code, stacks and
+// libraries' written data. The rest of the resident size is file pages (library code, read-only
+// data), which the kernel can drop and read again, and memory shared with the display.
+double anonymousMegabytes() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("Anonymous:", 0) == 0) return std::stod(line.substr(10)) / 1024.0;
+    return 0;
+}
+
+void countMemory(benchmark::State& state) {
+    double rss = 0, peak = 0;
+    residentMegabytes(rss, peak);
+    state.counters["rss_mb"] = rss;
+    state.counters["peak_rss_mb"] = peak;
+    state.counters["anon_mb"] = anonymousMegabytes();
+}
+
 void windowSize(int& w, int& h) {
     w = 960;
     h = 540;
@@ -299,10 +318,7 @@ void BM_SceneRender(benchmark::State& state) {
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["draw_calls"] = b.renderer->lastFrame().drawCalls;
     state.counters["scaled_present"] = b.renderer->lastFrame().scaledPresent;
-    double rss = 0, peak = 0;
-    residentMegabytes(rss, peak);
-    state.counters["rss_mb"] = rss;
-    state.counters["peak_rss_mb"] = peak;
+    countMemory(state);
 }
 BENCHMARK(BM_SceneRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -376,10 +392,7 @@ void BM_EmptyWindowMemory(benchmark::State& state) {
             window->swap();
         }
         glFinish();
-        double rss = 0, peak = 0;
-        residentMegabytes(rss, peak);
-        state.counters["rss_mb"] = rss;
-        state.counters["peak_rss_mb"] = peak;
+        countMemory(state);
     }
 }
 BENCHMARK(BM_EmptyWindowMemory)->Iterations(1);
@@ -404,10 +417,7 @@ void BM_RendererOnlyMemory(benchmark::State& state) {
 #if defined(__GLIBC__)
         malloc_trim(0);  // as the game does after its first frames
 #endif
-        double rss = 0, peak = 0;
-        residentMegabytes(rss, peak);
-        state.counters["rss_mb"] = rss;
-        state.counters["peak_rss_mb"] = peak;
+        countMemory(state);
     }
 }
 BENCHMARK(BM_RendererOnlyMemory)->Iterations(1);
