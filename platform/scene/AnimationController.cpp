@@ -133,13 +133,17 @@ void AnimationController::pose() {
         targetsFor = self.ref();
         trackTargets.assign(st.clip->tracks.size(), ObjectRef{});
     }
-    for (size_t i = 0; i < st.clip->tracks.size(); ++i) {
-        const AnimationTrack& track = st.clip->tracks[i];
-        SceneObject* target = trackTargets[i].get();
+    // Read once: moving a part cannot change the clip or the list of parts, but the compiler
+    // cannot tell and would read them again for every track.
+    const AnimationTrack* tracks = st.clip->tracks.data();
+    ObjectRef* targets = trackTargets.data();
+    for (size_t i = 0, n = st.clip->tracks.size(); i < n; ++i) {
+        const AnimationTrack& track = tracks[i];
+        SceneObject* target = targets[i].get();
         if (!target) {
             target = self.findDescendant(track.target);
             if (!target) continue;  // a missing part stays still rather than failing every frame
-            trackTargets[i] = target->ref();
+            targets[i] = target->ref();
         }
         const Vec3 v = track.sample(t);
         switch (track.property) {
