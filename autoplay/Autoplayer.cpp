@@ -57,7 +57,7 @@ void measure(const SceneObject& o, Seen& seen) {
 
 // A look along the track: for the nearest object between `from` and `to` units ahead of the
 // runner and at most `within` to either side.
-struct Look {
+struct AheadLook {
     float from, to;
     float within = std::numeric_limits<float>::max();
 };
@@ -65,7 +65,7 @@ struct Look {
 // The nearest live object with `tag` for each look, all from one pass over the tagged objects:
 // listing them and working out where each one is costs more than the looks themselves.
 template <size_t N>
-void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const Look (&looks)[N],
+void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const AheadLook (&looks)[N],
                   Seen (&seen)[N]) {
     const SceneObject* nearest[N] = {};
     for (const ObjectRef& ref : scene.findAllWithTag(tag)) {
@@ -74,7 +74,7 @@ void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const Look
         const Vec3 at = o->position();
         const float ahead = at.z - p.z;
         for (size_t i = 0; i < N; ++i) {
-            const Look& look = looks[i];
+            const AheadLook& look = looks[i];
             if (ahead < look.from || ahead > look.to || std::fabs(at.x - p.x) > look.within)
                 continue;
             if (ahead < seen[i].ahead) {
@@ -87,14 +87,16 @@ void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const Look
         if (nearest[i]) measure(*nearest[i], seen[i]);
 }
 
-Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const Look& look) {
-    const Look looks[] = {look};
+Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const AheadLook& look) {
+    const AheadLook looks[] = {look};
     Seen seen[1];
     nearestAhead(scene, tag, p, looks, seen);
     return seen[0];
 }
 
-// Tags looked for every frame, as strings made once.
+// Names looked for every frame, as strings made once.
+const std::string kTitleSceneName = "IntroScene";
+const std::string kPlayerTag = "Player";
 const std::string kObstacleTag = "Obstacle";
 const std::string kPickupTags[] = {"Points", "PointsTwo", "Food", "FoodGreen"};
 
@@ -104,8 +106,8 @@ void Autoplayer::operator()(Runtime& rt) {
     ++frames;
     Input& input = rt.input();
     Scene& scene = rt.scene();
-    if (scene.name() == "IntroScene") return title(input);
-    const ObjectRef playerRef = scene.findWithTag("Player");
+    if (scene.name() == kTitleSceneName) return title(input);
+    const ObjectRef playerRef = scene.findWithTag(kPlayerTag);
     SceneObject* player = playerRef.get();
     const auto* record = player ? player->find<PlayerScriptPlatformer>() : nullptr;
     if (!record) return stick(input, 0, 0);
@@ -167,7 +169,7 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
 
     const Launch& b = launch;
     // An obstacle to line up a throw for, and one in the way to step around.
-    const Look obstacleLooks[] = {{b.ahead + 0.5f, aimAhead}, {-0.5f, dodgeAhead, 6}};
+    const AheadLook obstacleLooks[] = {{b.ahead + 0.5f, aimAhead}, {-0.5f, dodgeAhead, 6}};
     Seen obstacles[2];
     nearestAhead(scene, kObstacleTag, p, obstacleLooks, obstacles);
     const Seen& target = obstacles[0];
