@@ -55,26 +55,50 @@ void measure(const SceneObject& o, Seen& seen) {
     seen.bottom = middle.y - up;
 }
 
-// The nearest live object with `tag` between `from` and `to` units ahead of `p` and at most
-// `within` to either side.
-Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, float from, float to,
-                  float within = std::numeric_limits<float>::max()) {
-    Seen best;
-    const SceneObject* nearest = nullptr;
+// A look along the track: for the nearest object between `from` and `to` units ahead of the
+// runner and at most `within` to either side.
+struct AheadLook {
+    float from, to;
+    float within = std::numeric_limits<float>::max();
+};
+
+// The nearest live object with `tag` for each look, all from one pass over the tagged objects:
+// listing them and working out where each one is costs more than the looks themselves.
+template <size_t N>
+void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const AheadLook (&looks)[N],
+                  Seen (&seen)[N]) {
+    const SceneObject* nearest[N] = {};
     for (const ObjectRef& ref : scene.findAllWithTag(tag)) {
         const SceneObject* o = ref.get();
         if (!o || !o->activeInHierarchy()) continue;
         const Vec3 at = o->position();
         const float ahead = at.z - p.z;
-        if (ahead < from || ahead > to || std::fabs(at.x - p.x) > within) continue;
-        if (ahead < best.ahead) {
-            best = {at, ahead, true};
-            nearest = o;
+        for (size_t i = 0; i < N; ++i) {
+            const AheadLook& look = looks[i];
+            if (ahead < look.from || ahead > look.to || std::fabs(at.x - p.x) > look.within)
+                continue;
+            if (ahead < seen[i].ahead) {
+                seen[i] = {at, ahead, true};
+                nearest[i] = o;
+            }
         }
     }
-    if (nearest) measure(*nearest, best);
-    return best;
+    for (size_t i = 0; i < N; ++i)
+        if (nearest[i]) measure(*nearest[i], seen[i]);
 }
+
+Seen nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const AheadLook& look) {
+    const AheadLook looks[] = {look};
+    Seen seen[1];
+    nearestAhead(scene, tag, p, looks, seen);
+    return seen[0];
+}
+
+// Names looked for every frame, as strings made once.
+const std::string kTitleSceneName = "IntroScene";
+const std::string kPlayerTag = "Player";
+const std::string kObstacleTag = "Obstacle";
+const std::string kPickupTags[] = {"Points", "PointsTwo", "Food", "FoodGreen"};
 
 }  // namespace
 
@@ -82,8 +106,8 @@ void Autoplayer::operator()(Runtime& rt) {
     ++frames;
     Input& input = rt.input();
     Scene& scene = rt.scene();
-    if (scene.name() == "IntroScene") return title(input);
-    const ObjectRef playerRef = scene.findWithTag("Player");
+    if (scene.name() == kTitleSceneName) return title(input);
+    const ObjectRef playerRef = scene.findWithTag(kPlayerTag);
     SceneObject* player = playerRef.get();
     const auto* record = player ? player->find<PlayerScriptPlatformer>() : nullptr;
     if (!record) return stick(input, 0, 0);
@@ -144,7 +168,11 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     bool jump = false;
 
     const Launch& b = launch;
-    const Seen target = nearestAhead(scene, "Obstacle", p, b.ahead + 0.5f, aimAhead);
+    // An obstacle to line up a throw for, and one in the way to step around.
+    const AheadLook obstacleLooks[] = {{b.ahead + 0.5f, aimAhead}, {-0.5f, dodgeAhead, 6}};
+    Seen obstacles[2];
+    nearestAhead(scene, kObstacleTag, p, obstacleLooks, obstacles);
+    const Seen& target = obstacles[0];
     if (record.Points != 0 && target.found && b.speed > 0) {
         goalX = target.at.x;
         const float t = (target.ahead - b.ahead) / b.speed;
@@ -155,15 +183,15 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     const bool hungry = record.Points < kLowPower || record.PlayerLife < kLowLife;
     if (hungry || !target.found) {
         Seen pick;
-        for (const char* tag : {"Points", "PointsTwo", "Food", "FoodGreen"}) {
-            const Seen s = nearestAhead(scene, tag, p, 1, 40, 20);
+        for (const std::string& tag : kPickupTags) {
+            const Seen s = nearestAhead(scene, tag, p, {1, 40, 20});
             if (s.found && s.ahead < pick.ahead) pick = s;
         }
         if (pick.found) goalX = pick.at.x;
     }
     // Something in the way that cannot be shot down in time: step to whichever side is nearer
     // the middle of the ground, and jump if it is very close.
-    const Seen block = nearestAhead(scene, "Obstacle", p, -0.5f, dodgeAhead, 6);
+    const Seen& block = obstacles[1];
     const bool inWay =
         block.found && std::fabs(block.at.x - p.x) < block.halfWidth + kRunnerHalfWidth;
     if (inWay && (record.Points == 0 || b.speed == 0 || block.ahead < b.ahead + 1.5f)) {

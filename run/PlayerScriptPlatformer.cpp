@@ -133,6 +133,10 @@ constexpr const char* kChosenPlayer = "CHOSENPLAYER";
 // Texture offsets that pick one tile of a 5 x 5 palette atlas.
 constexpr float kTextureOffsets[5] = {0, 0.2f, 0.4f, 0.6f, 0.8f};
 constexpr int kMaxResolutionWidth = 960;
+// The inputs read every frame, named by strings made once rather than on every call.
+const std::string kVerticalAxis = "Vertical";
+const std::string kHorizontalAxis = "Horizontal";
+const std::string kJumpButton = "Jump";
 
 int randomIndex(RandomStream& r, size_t length) {
     return r.range(0, int(length));
@@ -281,10 +285,10 @@ void PlayerScriptPlatformer::readInput() {
     OnScreenJoystick& stick = onScreenStick.get();
     float v = stick.vertical;
     if (stick.snapVertical) v = stick.snap(v, OnScreenJoystick::Axis::Vertical);
-    inputZ = in.axis("Vertical") + v;
+    inputZ = in.axis(kVerticalAxis) + v;
     float h = stick.horizontal;
     if (stick.snapHorizontal) h = stick.snap(h, OnScreenJoystick::Axis::Horizontal);
-    inputX = in.axis("Horizontal") + h;
+    inputX = in.axis(kHorizontalAxis) + h;
 }
 
 void PlayerScriptPlatformer::groundContact() {
@@ -299,8 +303,8 @@ void PlayerScriptPlatformer::forwardMove() {
 
 void PlayerScriptPlatformer::jump() {
     Input& in = input();
-    const bool request = ActionWasClicked || in.buttonReleased("Jump") || in.padButtonReleased(0) ||
-                         in.keyReleased(Key::Space);
+    const bool request = ActionWasClicked || in.buttonReleased(kJumpButton) ||
+                         in.padButtonReleased(0) || in.keyReleased(Key::Space);
     if (!request) return;
     AnimationController& a = anim.get();
     if (!a.flag("JUMP") && object().position().y <= 20.0f) {

@@ -10,9 +10,10 @@ void PlayerScriptPlatformer::aimCamera() {
     SceneObject& camera = *MainCamera;
     SceneObject& target = *LookAtTarget;
     camera.lookAt(target.position(), kUp);
-    const Vec3 own = eulerFromQuat(camera.rotation());
-    const Vec3 targetAngles = eulerFromQuat(target.rotation());
-    camera.setRotation(quatFromEuler({own.x, own.y, targetAngles.z}));
+    // The camera keeps its own pitch and heading and takes the target's roll.
+    const EulerAngles own(camera.rotation());
+    const EulerAngles targetAngles(target.rotation());
+    camera.setRotation(quatFromEuler({own.x(), own.y(), targetAngles.z()}));
 }
 
 void PlayerScriptPlatformer::easeCameraToward(Vec3 target, float rate) {
@@ -28,12 +29,14 @@ void PlayerScriptPlatformer::leanAndDrop() {
     const float dt = frameTime();
     if (inputX <= -0.1f) {
         SceneObject& target = *LookAtTarget;
-        target.setLocalRotation(easeRotation(target.localRotation(), quatFromEuler({0, 0, -20}), dt));
+        target.setLocalRotation(
+            easeRotation(target.localRotation(), quatFromEuler({0, 0, -20}), dt));
         easeCameraToward(ChosenPlayerCameraAngle + Vec3(1.5f, 0, 0), dt);
     }
     if (inputX >= 0.1f) {
         SceneObject& target = *LookAtTarget;
-        target.setLocalRotation(easeRotation(target.localRotation(), quatFromEuler({0, 0, 20}), dt));
+        target.setLocalRotation(
+            easeRotation(target.localRotation(), quatFromEuler({0, 0, 20}), dt));
         easeCameraToward(ChosenPlayerCameraAngle + Vec3(-1.5f, 0, 0), dt);
     }
     if (inputZ >= 0.1f) easeCameraToward(ChosenPlayerCameraAngle + Vec3(0, -2, 0), 2 * dt);
@@ -59,8 +62,9 @@ void PlayerScriptPlatformer::stateEffects() {
 }
 
 void PlayerScriptPlatformer::ChangePlayerCameraAngle() {
-    ChosenPlayerCameraAngle = at(PlayerCameraVectors, random().range(0, int(PlayerCameraVectors.size())),
-                                 "PlayerCameraVectors");
+    ChosenPlayerCameraAngle =
+        at(PlayerCameraVectors, random().range(0, int(PlayerCameraVectors.size())),
+           "PlayerCameraVectors");
 }
 
 void PlayerScriptPlatformer::ChangetheView() {

@@ -13,7 +13,8 @@
 namespace vr {
 
 namespace {
-constexpr const char* kCurrentLevel = "CURRENTLEVEL";
+// A string made once: the texts read the level every frame.
+const std::string kCurrentLevel = "CURRENTLEVEL";
 constexpr const char* kTitleScene = "IntroScene";
 constexpr float kSceneChangeDelay = 3;
 constexpr float kFallLimit = -3;

@@ -102,7 +102,7 @@ VR_COMPONENT_PARSER(AnimationController, r, ctx) {
             if (!it->is_boolean())
                 throw ContentError(ctx.file, jsonPathJoin(r.pathOf("flags"), it.key()),
                                    "wrong type: expected true or false");
-            c->flags[it.key()] = it->get<bool>();
+            c->setFlag(it.key(), it->get<bool>());
         }
     }
     // Every transition must lead to a state that exists.

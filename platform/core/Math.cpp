@@ -24,30 +24,41 @@ Quat quatFromEuler(Vec3 degrees) {
 
 namespace {
 float wrapDegrees(float d) {
-    float w = std::fmod(d, 360.0f);
+    // Within a turn either way fmod gives the angle back as it is, and it costs a call.
+    float w = d > -360.0f && d < 360.0f ? d : std::fmod(d, 360.0f);
     if (w < 0) w += 360.0f;
     if (w >= 360.0f) w -= 360.0f;
     return w;
 }
+
+// Near x = +-90 degrees y and z turn about the same axis, and z is folded into y.
+bool gimbalLocked(float sx) {
+    return !(std::abs(sx) < 0.9999f);
+}
 }  // namespace
 
-Vec3 eulerFromQuat(const Quat& qIn) {
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
-    // For R = Ry * Rx * Rz the third row... in column-major GLM m[col][row].
-    // R[1][2] (row 1, col 2) = -sin(x).
-    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sx);
-    float y, z;
-    if (std::abs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        // Gimbal lock: fold z into y.
-        y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
-    }
-    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)),
-            wrapDegrees(glm::degrees(z))};
+EulerAngles::EulerAngles(const Quat& q) : m(glm::mat3_cast(glm::normalize(q))) {
+    // For R = Ry * Rx * Rz, in column-major GLM m[col][row], R[1][2] (row 1, col 2) = -sin(x).
+    sx = std::clamp(-m[2][1], -1.0f, 1.0f);
+}
+
+float EulerAngles::x() const {
+    return wrapDegrees(glm::degrees(std::asin(sx)));
+}
+
+float EulerAngles::y() const {
+    const float y = gimbalLocked(sx) ? std::atan2(-m[0][2], m[0][0]) : std::atan2(m[2][0], m[2][2]);
+    return wrapDegrees(glm::degrees(y));
+}
+
+float EulerAngles::z() const {
+    const float z = gimbalLocked(sx) ? 0.0f : std::atan2(m[0][1], m[1][1]);
+    return wrapDegrees(glm::degrees(z));
+}
+
+Vec3 eulerFromQuat(const Quat& q) {
+    const EulerAngles e(q);
+    return {e.x(), e.y(), e.z()};
 }
 
 Quat lookRotation(Vec3 forward, Vec3 up) {
@@ -68,7 +79,9 @@ float clamp01(float t) {
     return t > 1.0f ? 1.0f : t;
 }
 
-float easeValue(float value, float b, float t) { return value + (b - value) * clamp01(t); }
+float easeValue(float value, float b, float t) {
+    return value + (b - value) * clamp01(t);
+}
 
 Vec3 easePosition(Vec3 from, Vec3 to, float t) {
     t = clamp01(t);
@@ -107,12 +120,18 @@ Color colorFromHsv(float h, float s, float v) {
     const float hp = h * 6.0f;
     const float x = c * (1 - std::abs(std::fmod(hp, 2.0f) - 1));
     Vec3 rgb;
-    if (hp < 1) rgb = {c, x, 0};
-    else if (hp < 2) rgb = {x, c, 0};
-    else if (hp < 3) rgb = {0, c, x};
-    else if (hp < 4) rgb = {0, x, c};
-    else if (hp < 5) rgb = {x, 0, c};
-    else rgb = {c, 0, x};
+    if (hp < 1)
+        rgb = {c, x, 0};
+    else if (hp < 2)
+        rgb = {x, c, 0};
+    else if (hp < 3)
+        rgb = {0, c, x};
+    else if (hp < 4)
+        rgb = {0, x, c};
+    else if (hp < 5)
+        rgb = {x, 0, c};
+    else
+        rgb = {c, 0, x};
     const float m = v - c;
     return {rgb.x + m, rgb.y + m, rgb.z + m, 1.0f};
 }

@@ -23,6 +23,19 @@ inline constexpr Vec3 kForward{0, 0, 1};
 Quat quatFromEuler(Vec3 degrees);
 // The inverse of quatFromEuler, each angle in [0, 360).
 Vec3 eulerFromQuat(const Quat& q);
+// The angles of eulerFromQuat one by one, each the same to the bit, for a caller that needs only
+// some of them: every angle costs an inverse sine or tangent.
+class EulerAngles {
+public:
+    explicit EulerAngles(const Quat& q);
+    float x() const;
+    float y() const;
+    float z() const;
+
+private:
+    glm::mat3 m;  // of the normalised rotation
+    float sx;     // minus the sine of x
+};
 
 // The rotation whose forward axis points along `forward`, with up as close to `up` as possible.
 // A zero or vertical forward keeps what can be kept: zero gives identity, vertical picks +z as up.

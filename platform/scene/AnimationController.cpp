@@ -26,19 +26,24 @@ Vec3 AnimationTrack::sample(float t) const {
     return keys.back().second;
 }
 
-bool AnimationController::flag(std::string_view name) const {
-    auto it = flags.find(name);
-    return it != flags.end() && it->second;
+int AnimationFlagList::placeOf(std::string_view name) {
+    if (const int at = find(name); at >= 0) return at;
+    const int at = int(values.size());
+    places.emplace(std::string(name), at);
+    values.push_back(0);
+    return at;
 }
 
-const std::string& AnimationController::currentTag() const {
-    static const std::string none;
-    return current >= 0 && size_t(current) < states.size() ? states[size_t(current)].tag : none;
-}
-
-const std::string& AnimationController::currentStateName() const {
-    static const std::string none;
-    return current >= 0 && size_t(current) < states.size() ? states[size_t(current)].name : none;
+bool AnimationController::conditionHolds(const AnimationCondition& c) const {
+    const AnimationFlagName& f = c.flag;
+    AnimationFlagList& list = *flagList.own;
+    if (f.foundIn.get() != &list) {
+        // A flag no one has set yet gets its place now, unset, so the place kept stays right
+        // when it is set later.
+        f.place = list.placeOf(f.text);
+        f.foundIn = flagList.own;
+    }
+    return bool(list.values[size_t(f.place)]) == c.value;
 }
 
 void AnimationController::enter(int state) {
@@ -59,7 +64,7 @@ void AnimationController::update(float dt) {
     auto holds = [&](const AnimationTransition& tr) {
         if (tr.atClipEnd && !playedThrough) return false;
         for (const auto& c : tr.when)
-            if (flag(c.flag) != c.value) return false;
+            if (!conditionHolds(c)) return false;
         return true;
     };
     auto indexOf = [&](const AnimationTransition& tr) {
@@ -128,13 +133,17 @@ void AnimationController::pose() {
         targetsFor = self.ref();
         trackTargets.assign(st.clip->tracks.size(), ObjectRef{});
     }
-    for (size_t i = 0; i < st.clip->tracks.size(); ++i) {
-        const AnimationTrack& track = st.clip->tracks[i];
-        SceneObject* target = trackTargets[i].get();
+    // Read once: moving a part cannot change the clip or the list of parts, but the compiler
+    // cannot tell and would read them again for every track.
+    const AnimationTrack* tracks = st.clip->tracks.data();
+    ObjectRef* targets = trackTargets.data();
+    for (size_t i = 0, n = st.clip->tracks.size(); i < n; ++i) {
+        const AnimationTrack& track = tracks[i];
+        SceneObject* target = targets[i].get();
         if (!target) {
             target = self.findDescendant(track.target);
             if (!target) continue;  // a missing part stays still rather than failing every frame
-            trackTargets[i] = target->ref();
+            targets[i] = target->ref();
         }
         const Vec3 v = track.sample(t);
         switch (track.property) {

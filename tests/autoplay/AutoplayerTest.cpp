@@ -9,6 +9,7 @@
 #include "autoplay/Autoplayer.h"
 #include "platform/app/Application.h"
 #include "platform/app/Runtime.h"
+#include "platform/input/Input.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
@@ -93,6 +94,32 @@ TEST(Autoplayer, ItsPictureOfABulletsFlightIsWhatARealTossDoes) {
     const Vec3 v = bullet.get<PhysicsBody>().velocity();
     EXPECT_NEAR(glm::dot(v, fwd), launch.speed, 1e-3);
     EXPECT_NEAR(glm::dot(v, up), launch.rise - launch.gravity * 0.02f * kSteps, 1e-3);
+}
+
+// Two obstacles ahead: one at the runner's feet, in the way, and one further on. With no power
+// to throw, the one in the way is stepped around (to the right on a tie) and jumped; the one
+// further on changes nothing.
+TEST(Autoplayer, StepsAroundAndJumpsTheObstacleInTheWayNotTheOneFurtherOn) {
+    for (const bool furtherOn : {false, true}) {
+        SCOPED_TRACE(furtherOn ? "with one further on" : "alone");
+        Runtime rt;
+        ASSERT_TRUE(testing_support::setUpHeadless(rt, {.emptyScene = "Track"}));
+        Scene& scene = rt.scene();
+        SceneObject& runner = scene.create("Runner");
+        runner.setTag("Player");
+        runner.add<PlayerScriptPlatformer>().Points = 0;  // a record only, never started
+        scene.create("Near").setTag("Obstacle");
+        if (furtherOn) {
+            SceneObject& far = scene.create("Far");
+            far.setTag("Obstacle");
+            far.setLocalPosition({0, 0, 30});
+        }
+        Autoplayer play;
+        play(rt);
+        rt.input().update(0);
+        EXPECT_EQ(rt.input().padAxisValue(kPadLeftX), 1.0f);
+        EXPECT_TRUE(rt.input().padButtonHeld(kPadSouth));
+    }
 }
 
 }  // namespace

@@ -367,6 +367,21 @@ TEST_F(ContentLoad, ASceneThatCannotBeLoadedIsReportedAndTheRunningSceneStays) {
     EXPECT_NE(rt.reports().messages()[0].find("Broken.json"), std::string::npos);
 }
 
+TEST_F(ContentLoad, AnAnimationControllerStartsWithTheFlagsContentSets) {
+    TempContent c({{"project.json", kProject}, {"scenes/Main.json", R"({"name": "Main", "objects": [
+      {"name": "Runner", "components": [{"type": "AnimationController",
+        "states": [{"name": "Idle"}, {"name": "Jump"}],
+        "fromAny": [{"to": "Jump", "when": {"JUMP": true, "HOP": false}}],
+        "flags": {"HOP": false, "JUMP": true}}]}]})"}});
+    ASSERT_TRUE(setUpHeadless(rt, {.content = c.root, .scene = "Main"}))
+        << rt.reports().messages().back();
+    AnimationController& a = rt.scene().findByPath("Runner")->get<AnimationController>();
+    EXPECT_TRUE(a.flag("JUMP"));
+    EXPECT_FALSE(a.flag("HOP"));
+    a.update(0.02f);
+    EXPECT_EQ(a.currentStateName(), "Jump");
+}
+
 TEST_F(ContentLoad, ProjectSettingsAreCheckedToo) {
     struct Case {
         const char* project;

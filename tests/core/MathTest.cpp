@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,45 @@ TEST(Euler, StraightUpOrDownStillRoundTrips) {
             const Quat q = quatFromEuler({x, y, 25.0f});
             expectSameRotation(quatFromEuler(eulerFromQuat(q)), q);
         }
+}
+
+// The extraction written out plainly, every angle worked out and wrapped by fmod.
+Vec3 plainEuler(const Quat& q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
+    const bool level = std::abs(sx) < 0.9999f;
+    const float x = std::asin(sx);
+    const float y = level ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]);
+    const float z = level ? std::atan2(m[0][1], m[1][1]) : 0.0f;
+    auto wrap = [](float d) {
+        float w = std::fmod(d, 360.0f);
+        if (w < 0) w += 360.0f;
+        if (w >= 360.0f) w -= 360.0f;
+        return w;
+    };
+    return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
+}
+
+TEST(Euler, AnglesTakenOneByOneAreThePlainExtractionToTheBit) {
+    // Level, tipped over, straight up and down (z folded into y), nearly so, an unnormalised
+    // quaternion and one with negative zeros.
+    const Quat quats[] = {quatFromEuler({10, 20, 30}),   quatFromEuler({-30, 200, -10}),
+                          quatFromEuler({135, 45, 300}), quatFromEuler({90, 40, 25}),
+                          quatFromEuler({-90, 200, 25}), quatFromEuler({89.5f, 10, 80}),
+                          quatFromEuler({89, 10, 80}),   2.0f * quatFromEuler({5, 6, 7}),
+                          Quat(1, -0.0f, 0, -0.0f),      Quat(-0.3f, 0.1f, -0.9f, 0.2f)};
+    for (const Quat& q : quats) {
+        SCOPED_TRACE(::testing::Message() << q.w << "," << q.x << "," << q.y << "," << q.z);
+        const Vec3 plain = plainEuler(q);
+        const EulerAngles e(q);
+        const Vec3 whole = eulerFromQuat(q);
+        const float alone[3] = {e.x(), e.y(), e.z()};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(std::signbit(alone[i]), std::signbit(plain[i])) << i;
+            EXPECT_EQ(alone[i], plain[i]) << i;
+            EXPECT_EQ(whole[i], plain[i]) << i;
+        }
+    }
 }
 
 TEST(Facing, ForwardAtTheTargetUpNearestWorldUp) {
