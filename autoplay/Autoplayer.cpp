@@ -68,10 +68,8 @@ template <size_t N>
 void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const AheadLook (&looks)[N],
                   Seen (&seen)[N]) {
     const SceneObject* nearest[N] = {};
-    for (const ObjectRef& ref : scene.findAllWithTag(tag)) {
-        const SceneObject* o = ref.get();
-        if (!o || !o->activeInHierarchy()) continue;
-        const Vec3 at = o->position();
+    scene.forEachWithTag(tag, [&](const SceneObject& o) {
+        const Vec3 at = o.position();
         const float ahead = at.z - p.z;
         for (size_t i = 0; i < N; ++i) {
             const AheadLook& look = looks[i];
@@ -79,10 +77,10 @@ void nearestAhead(const Scene& scene, const std::string& tag, Vec3 p, const Ahea
                 continue;
             if (ahead < seen[i].ahead) {
                 seen[i] = {at, ahead, true};
-                nearest[i] = o;
+                nearest[i] = &o;
             }
         }
-    }
+    });
     for (size_t i = 0; i < N; ++i)
         if (nearest[i]) measure(*nearest[i], seen[i]);
 }

@@ -115,6 +115,15 @@ public:
     SceneObject* get(const ObjectRef& ref) const;
     ObjectRef findWithTag(const std::string& tag) const;
     std::vector<ObjectRef> findAllWithTag(const std::string& tag) const;
+    // Calls `fn` with each active object findAllWithTag would list, in the same order, without
+    // making the list. `fn` must not change tags, nor create or free objects.
+    template <class F>
+    void forEachWithTag(const std::string& tag, F&& fn) const {
+        const auto it = byTag.find(tag);
+        if (it == byTag.end()) return;
+        for (const SceneObject* o : it->second)
+            if (o->activeInHierarchy()) fn(*o);
+    }
     // The first object (any activity) with this name at top level, then by path "A/B/C".
     SceneObject* findByPath(const std::string& path) const;
     std::vector<SceneObject*> roots() const;

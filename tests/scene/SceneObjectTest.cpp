@@ -258,6 +258,19 @@ TEST_F(SceneObjects, TagLookupsSeeActiveObjectsOnlyComparedExactly) {
     b.setTag("Other");
     EXPECT_EQ(scene->findAllWithTag("Food"), (std::vector<ObjectRef>{a.ref()}));
     EXPECT_FALSE(scene->findWithTag("Nobody").isValid());
+    // Visiting them sees the same objects in the same order, the inactive ones left out.
+    SceneObject& d = scene->create("d");
+    SceneObject& e = scene->create("e", &d);
+    for (SceneObject* o : {&b, &c, &d, &e}) o->setTag("Food");
+    d.setActive(false);
+    const auto visited = [&](const std::string& tag) {
+        std::vector<ObjectRef> out;
+        scene->forEachWithTag(tag, [&](const SceneObject& o) { out.push_back(o.ref()); });
+        return out;
+    };
+    EXPECT_EQ(visited("Food"), (std::vector<ObjectRef>{a.ref(), b.ref(), c.ref()}));
+    EXPECT_EQ(visited("Food"), scene->findAllWithTag("Food"));
+    EXPECT_TRUE(visited("Nobody").empty());
 }
 
 TEST_F(SceneObjects, ChildrenByIndexInOrder) {
