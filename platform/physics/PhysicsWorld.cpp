@@ -86,6 +86,80 @@ struct PhysicsWorld::Impl {
     public:
         using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+        // Whether a step of `dt` can touch nothing: no pair can form (the broadphase says so in
+        // `pairsCanForm`), none is left from before, and no joint, action, callback or body
+        // asks for more than Bullet does to a body that touches nothing. Such a step is made by
+        // stepUntouched() exactly as Bullet would make it.
+        bool stepTouchesNothing(btScalar dt, bool pairsCanForm) const {
+            if (pairsCanForm || btFuzzyZero(dt) || m_constraints.size() != 0 ||
+                m_actions.size() != 0 || m_predictiveManifolds.size() != 0 ||
+                m_internalTickCallback || m_internalPreTickCallback ||
+                m_synchronizeAllMotionStates || m_debugDrawer ||
+                m_applySpeculativeContactRestitution)
+                return false;
+            if (m_broadphasePairCache->getOverlappingPairCache()->getNumOverlappingPairs() != 0 ||
+                m_dispatcher1->getNumManifolds() != 0)
+                return false;
+            constexpr int kGyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
+                                        BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                        BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                const btRigidBody& b = *m_nonStaticRigidBodies[i];
+                // Kept awake, the islands and the sleep checks never change a body; without a
+                // motion state or a motion threshold, nothing is told or swept ahead.
+                if (b.getActivationState() != DISABLE_DEACTIVATION || b.getMotionState() ||
+                    b.getCcdSquareMotionThreshold() != 0 || (b.getFlags() & kGyroscopic) != 0)
+                    return false;
+            }
+            return true;
+        }
+
+        // One step of a world in which nothing touches, as stepSimulation(dt, 0) makes it:
+        // every float operation on a body is the one Bullet makes (mostly Bullet's own calls),
+        // and the broadphase is updated by the same calls in the same order. Only the islands
+        // and the solver are left out: with no contact and no joint, the solver adds nothing to
+        // a body but the impulse of its forces, done here as it does it.
+        void stepUntouched(btScalar dt) {
+            m_fixedTimeStep = 0;
+            m_localTime = m_latencyMotionStateInterpolation ? 0 : dt;
+            saveKinematicState(dt);
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody& b = *m_nonStaticRigidBodies[i];
+                if (b.isActive()) b.applyGravity();
+                if (b.isStaticOrKinematicObject()) continue;
+                b.applyDamping(dt);
+                b.predictIntegratedTransform(dt, b.getInterpolationWorldTransform());
+            }
+            btDispatcherInfo& info = getDispatchInfo();
+            info.m_timeStep = dt;
+            info.m_stepCount = 0;
+            info.m_debugDraw = getDebugDrawer();
+            createPredictiveContacts(dt);
+            // Bounds from the place each body is at and the place it is heading for.
+            performDiscreteCollisionDetection();
+            getSolverInfo().m_timeStep = dt;
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody& b = *m_nonStaticRigidBodies[i];
+                // The solver takes only bodies of some mass, and adds its own impulses (none
+                // here, but adding them still turns a -0 into a 0) before the forces' ones.
+                if (!b.isStaticOrKinematicObject() && b.getInvMass() != 0) {
+                    btVector3 linear = b.getLinearVelocity();
+                    btVector3 angular = b.getAngularVelocity();
+                    linear += btVector3(0, 0, 0);
+                    angular += btVector3(0, 0, 0);
+                    b.setLinearVelocity(linear + b.getTotalForce() * b.getInvMass() * dt);
+                    b.setAngularVelocity(angular +
+                                         b.getTotalTorque() * b.getInvInertiaTensorWorld() * dt);
+                }
+                b.setHitFraction(1);
+                if (!b.isActive() || b.isStaticOrKinematicObject()) continue;
+                btTransform next;
+                b.predictIntegratedTransform(dt, next);
+                b.proceedToTransform(next);
+            }
+            clearForces();
+        }
+
     protected:
         void createPredictiveContacts(btScalar timeStep) override {
             for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -920,6 +994,7 @@ struct PhysicsWorld::Impl {
     bool staticsLooked = false;
     std::vector<int> movedMovers;
     bool sparingSweeps = true;
+    bool sparingSteps = true;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
 };
@@ -933,7 +1008,11 @@ void PhysicsWorld::step() {
     impl->prepareBodies();
     impl->prepareMovers();
     // One step of exactly the fixed length: no substeps, no interpolation.
-    impl->world.stepSimulation(settings.step, 0);
+    if (impl->sparingSteps &&
+        impl->world.stepTouchesNothing(settings.step, impl->broadphase.pairsCanForm()))
+        impl->world.stepUntouched(settings.step);
+    else
+        impl->world.stepSimulation(settings.step, 0);
     impl->writeBackBodies();
     impl->movedMovers.clear();
     impl->triggerPass();
@@ -1167,6 +1246,14 @@ void PhysicsWorld::setSparingPairLooks(bool on) {
 
 void PhysicsWorld::setSparingSweeps(bool on) {
     impl->sparingSweeps = on;
+}
+
+void PhysicsWorld::setSparingSteps(bool on) {
+    impl->sparingSteps = on;
+}
+
+const SparingBroadphase& PhysicsWorld::broadphase() const {
+    return impl->broadphase;
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
