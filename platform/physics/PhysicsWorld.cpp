@@ -11,6 +11,7 @@
 #include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/SparingBroadphase.h"
 #include "platform/physics/SphereGap.h"
@@ -79,98 +80,6 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    // Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none
-    // is given a motion threshold): for such bodies that look only ever resets their hit fractions,
-    // yet it works out every body's next place each step to find that out.
-    class DynamicsWorld : public btDiscreteDynamicsWorld {
-    public:
-        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-        // Whether a step of `dt` can touch nothing: no pair can form (the broadphase says so in
-        // `pairsCanForm`), none is left from before, and no joint, action, callback or body
-        // asks for more than Bullet does to a body that touches nothing. Such a step is made by
-        // stepUntouched() exactly as Bullet would make it.
-        bool stepTouchesNothing(btScalar dt, bool pairsCanForm) const {
-            if (pairsCanForm || btFuzzyZero(dt) || m_constraints.size() != 0 ||
-                m_actions.size() != 0 || m_predictiveManifolds.size() != 0 ||
-                m_internalTickCallback || m_internalPreTickCallback ||
-                m_synchronizeAllMotionStates || m_debugDrawer ||
-                m_applySpeculativeContactRestitution)
-                return false;
-            if (m_broadphasePairCache->getOverlappingPairCache()->getNumOverlappingPairs() != 0 ||
-                m_dispatcher1->getNumManifolds() != 0)
-                return false;
-            constexpr int kGyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT |
-                                        BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
-                                        BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-                const btRigidBody& b = *m_nonStaticRigidBodies[i];
-                // Kept awake, the islands and the sleep checks never change a body; without a
-                // motion state or a motion threshold, nothing is told or swept ahead.
-                if (b.getActivationState() != DISABLE_DEACTIVATION || b.getMotionState() ||
-                    b.getCcdSquareMotionThreshold() != 0 || (b.getFlags() & kGyroscopic) != 0)
-                    return false;
-            }
-            return true;
-        }
-
-        // One step of a world in which nothing touches, as stepSimulation(dt, 0) makes it:
-        // every float operation on a body is the one Bullet makes (mostly Bullet's own calls),
-        // and the broadphase is updated by the same calls in the same order. Only the islands
-        // and the solver are left out: with no contact and no joint, the solver adds nothing to
-        // a body but the impulse of its forces, done here as it does it.
-        void stepUntouched(btScalar dt) {
-            m_fixedTimeStep = 0;
-            m_localTime = m_latencyMotionStateInterpolation ? 0 : dt;
-            saveKinematicState(dt);
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-                btRigidBody& b = *m_nonStaticRigidBodies[i];
-                if (b.isActive()) b.applyGravity();
-                if (b.isStaticOrKinematicObject()) continue;
-                b.applyDamping(dt);
-                b.predictIntegratedTransform(dt, b.getInterpolationWorldTransform());
-            }
-            btDispatcherInfo& info = getDispatchInfo();
-            info.m_timeStep = dt;
-            info.m_stepCount = 0;
-            info.m_debugDraw = getDebugDrawer();
-            createPredictiveContacts(dt);
-            // Bounds from the place each body is at and the place it is heading for.
-            performDiscreteCollisionDetection();
-            getSolverInfo().m_timeStep = dt;
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-                btRigidBody& b = *m_nonStaticRigidBodies[i];
-                // The solver takes only bodies of some mass, and adds its own impulses (none
-                // here, but adding them still turns a -0 into a 0) before the forces' ones.
-                if (!b.isStaticOrKinematicObject() && b.getInvMass() != 0) {
-                    btVector3 linear = b.getLinearVelocity();
-                    btVector3 angular = b.getAngularVelocity();
-                    linear += btVector3(0, 0, 0);
-                    angular += btVector3(0, 0, 0);
-                    b.setLinearVelocity(linear + b.getTotalForce() * b.getInvMass() * dt);
-                    b.setAngularVelocity(angular +
-                                         b.getTotalTorque() * b.getInvInertiaTensorWorld() * dt);
-                }
-                b.setHitFraction(1);
-                if (!b.isActive() || b.isStaticOrKinematicObject()) continue;
-                btTransform next;
-                b.predictIntegratedTransform(dt, next);
-                b.proceedToTransform(next);
-            }
-            clearForces();
-        }
-
-    protected:
-        void createPredictiveContacts(btScalar timeStep) override {
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-                if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
-                    return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-            releasePredictiveContacts();
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-                m_nonStaticRigidBodies[i]->setHitFraction(1);
-        }
-    };
-
     // How a collider takes part: fixed in place (but following its object when code moves it),
     // riding on its object's body or mover as an object of its own, as a part of its body's
     // shape, or as a mover's own capsule. Detached: between its body leaving and itself leaving.

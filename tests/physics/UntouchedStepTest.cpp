@@ -160,8 +160,11 @@ public:
             rolling = nullptr;
         }
         if (pushed) pushed->addForce({3, 0, -1.5f});
-        if (carried)
-            carried->object().setPosition(carried->object().position() + Vec3(0.05f, 0, 0.1f));
+        if (carried) {
+            SceneObject& o = carried->object();
+            o.setPosition(o.position() + Vec3(0.05f, 0, 0.1f));
+            if (i % 10 == 0) o.rotate({0, 25, 5});  // held still between turns
+        }
         frames(1);
         if (rolling) lowest = std::min(lowest, rolling->object().position().y);
     }
@@ -219,9 +222,10 @@ private:
                 b->mass = 2.5f;
                 pushed = b;
                 break;
-            case 4:  // carried along by code
+            case 4:  // carried along and turned by code
                 b = &ball(name, ahead, 0.3f, true, false);
                 b->isKinematic = true;
+                b->object().rotate({0, 40, 0});
                 carried = b;
                 break;
             default:  // light and falling, turned
