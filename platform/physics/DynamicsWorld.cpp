@@ -40,11 +40,9 @@ bool DynamicsWorld::stepTouchesNothing(btScalar dt, bool pairsCanForm) const {
 void DynamicsWorld::stepUntouched(btScalar dt) {
     m_fixedTimeStep = 0;
     m_localTime = m_latencyMotionStateInterpolation ? 0 : dt;
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* b = btRigidBody::upcast(m_collisionObjects[i]);
-        if (b && b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject())
+    for (btRigidBody* b : rigidBodies)
+        if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject())
             takeKinematicMove(*b, dt);
-    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody& b = *m_nonStaticRigidBodies[i];
         if (b.isActive()) b.applyGravity();
@@ -81,6 +79,21 @@ void DynamicsWorld::stepUntouched(btScalar dt) {
     // With every body kept awake and none with a motion state, Bullet's sleep checks and motion
     // states have nothing to do.
     clearForces();
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    if (body->getCollisionShape()) rigidBodies.push_back(body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (body->getCollisionShape()) rigidBodies.push_back(body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    std::erase(rigidBodies, body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
 }
 
 void DynamicsWorld::predict(btRigidBody& body, btScalar dt, btTransform& out) {

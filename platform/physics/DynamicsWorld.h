@@ -9,6 +9,7 @@
 // and the broadphase gets the same updates in the same order, so its trees, and so the order in
 // which any query meets its candidates, stay exactly Bullet's.
 #include <array>
+#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -24,6 +25,12 @@ public:
     bool stepTouchesNothing(btScalar dt, bool pairsCanForm) const;
     // One step of `dt` as stepSimulation(dt, 0) makes it, where stepTouchesNothing(dt) holds.
     void stepUntouched(btScalar dt);
+
+    // The rigid bodies are also listed apart (rigid bodies join only this way), so that the step
+    // finds the kinematic ones without walking every collision object.
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
 
 protected:
     // Less Bullet's look ahead of fast bodies when no body sweeps ahead (none is given a motion
@@ -52,6 +59,8 @@ private:
         btScalar dt = 0;
         btVector3 spin;
     };
+    std::vector<btRigidBody*> rigidBodies;
+
     static constexpr int kKept = 4;
     std::array<TurnAhead, kKept> turnsAhead{};
     int turnsAheadKnown = 0, nextTurnAhead = 0;

@@ -434,7 +434,15 @@ struct PhysicsWorld::Impl {
         if (lo == r.boundsLo && hi == r.boundsHi) return;
         r.boundsLo = lo;
         r.boundsHi = hi;
-        world.updateSingleAabb(r.bt.get());
+        // What Bullet's update of one object's bounds does with them, less working them out
+        // again. A box too large to be moving is left to Bullet, which takes it out of the step.
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+        if (!r.bt->isStaticObject() && !((hi - lo).length2() < btScalar(1e12)))
+            return world.updateSingleAabb(r.bt.get());
+        broadphase.setAabb(r.bt->getBroadphaseHandle(), lo, hi, &dispatcher);
     }
 
     // A static trigger makes no pairs and is only ever a candidate of a query that then tests

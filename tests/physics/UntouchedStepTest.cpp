@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -282,6 +283,60 @@ TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
     EXPECT_TRUE(heard("Runner:entered:Thrown0"));
     EXPECT_TRUE(heard("Thrown132:entered:Thrown120"));  // a thrown body and a carried one
     EXPECT_GT(own.lowest, 0.0f);
+}
+
+// For every moving object in the trees (static ones hold the bounds they joined with until code
+// moves them), the bounds its proxy holds and the bounds Bullet's own update of the object gives
+// it, as lines of bits.
+std::vector<std::string> boundsAgainstBullets(const SparingBroadphase& bp) {
+    std::vector<std::string> out;
+    const auto bits = [](const btVector3& v) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += ' ' + std::to_string(std::bit_cast<uint32_t>(v.m_floats[i]));
+        return s;
+    };
+    const auto visit = [&](const btDbvtNode* leaf) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(leaf->data);
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->isStaticObject()) return;
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        if (btRigidBody::upcast(o) && !o->isStaticOrKinematicObject()) {
+            btVector3 lo2, hi2;
+            o->getCollisionShape()->getAabb(o->getInterpolationWorldTransform(), lo2, hi2);
+            lo2 -= threshold;
+            hi2 += threshold;
+            lo.setMin(lo2);
+            hi.setMax(hi2);
+        }
+        const std::string who =
+            std::to_string(o->getUserIndex()) + '/' + std::to_string(o->getUserIndex2());
+        out.push_back(who + " holds" + bits(proxy->m_aabbMin) + bits(proxy->m_aabbMax));
+        out.push_back(who + " holds" + bits(lo) + bits(hi));
+    };
+    struct Leaves : btDbvt::ICollide {
+        std::function<void(const btDbvtNode*)> visit;
+        void Process(const btDbvtNode* leaf) override { visit(leaf); }
+    } leaves;
+    leaves.visit = visit;
+    for (const btDbvt& tree : bp.m_sets)
+        if (tree.m_root) btDbvt::enumLeaves(tree.m_root, leaves);
+    return out;
+}
+
+TEST(UntouchedStepTest, EveryMovingProxyHoldsTheBoundsBulletsOwnUpdateGivesIt) {
+    Yard yard(true);
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        yard.frame(i);
+        const std::vector<std::string> got = boundsAgainstBullets(yard.world().broadphase());
+        for (size_t k = 0; k + 1 < got.size(); k += 2) ASSERT_EQ(got[k], got[k + 1]);
+    }
 }
 
 }  // namespace
