@@ -55,8 +55,13 @@ void DynamicsWorld::stepUntouched(btScalar dt) {
     info.m_stepCount = 0;
     info.m_debugDraw = getDebugDrawer();
     createPredictiveContacts(dt);
-    // Bounds from the place each body is at and the place it is heading for.
-    performDiscreteCollisionDetection();
+    // Bounds from the place each body is at and the place it is heading for. No pair can have
+    // formed, and with none Bullet's dispatcher has nothing to do.
+    updateAabbs();
+    computeOverlappingPairs();
+    btOverlappingPairCache* pairs = m_broadphasePairCache->getOverlappingPairCache();
+    if (pairs->getNumOverlappingPairs() != 0)
+        m_dispatcher1->dispatchAllCollisionPairs(pairs, info, m_dispatcher1);
     getSolverInfo().m_timeStep = dt;
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody& b = *m_nonStaticRigidBodies[i];

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/SlotPool.h"
@@ -407,7 +408,14 @@ struct PhysicsWorld::Impl {
             b.object->setRotation(fromBt(t.getRotation()));
             b.placedPos = b.object->position();
             b.placedRot = b.object->rotation();
-            world.updateSingleAabb(b.rb.get());
+            // Stepped, the body is where it was heading: its bounds are those of one place.
+            if (std::memcmp(&t, &b.rb->getInterpolationWorldTransform(), sizeof t) == 0) {
+                btVector3 lo, hi;
+                b.rb->getCollisionShape()->getAabb(t, lo, hi);
+                giveBounds(*b.rb, lo, hi);
+            } else {
+                world.updateSingleAabb(b.rb.get());
+            }
             for (int r : b.riders) moveRider(records[uint32_t(r)], b.placedPos, b.placedRot);
         }
     }
@@ -434,15 +442,21 @@ struct PhysicsWorld::Impl {
         if (lo == r.boundsLo && hi == r.boundsHi) return;
         r.boundsLo = lo;
         r.boundsHi = hi;
-        // What Bullet's update of one object's bounds does with them, less working them out
-        // again. A box too large to be moving is left to Bullet, which takes it out of the step.
+        giveBounds(*r.bt, lo, hi);
+    }
+
+    // What Bullet's update of one object's bounds does with the shape's bounds `lo`, `hi` where
+    // the object is, less working them out again: the object must be one whose bounds Bullet
+    // takes from its place alone (not a dynamic body between two places). A box too large to
+    // be moving is left to Bullet, which takes the object out of the step.
+    void giveBounds(btCollisionObject& o, btVector3 lo, btVector3 hi) {
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
         lo -= threshold;
         hi += threshold;
-        if (!r.bt->isStaticObject() && !((hi - lo).length2() < btScalar(1e12)))
-            return world.updateSingleAabb(r.bt.get());
-        broadphase.setAabb(r.bt->getBroadphaseHandle(), lo, hi, &dispatcher);
+        if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12)))
+            return world.updateSingleAabb(&o);
+        broadphase.setAabb(o.getBroadphaseHandle(), lo, hi, &dispatcher);
     }
 
     // A static trigger makes no pairs and is only ever a candidate of a query that then tests
