@@ -120,10 +120,11 @@ std::vector<uint32_t> bitsOf(const Quat& q) {
             std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z)};
 }
 
-// A yard built the same way in its own runtime: level tiles, a pickup spinning in place, a
-// runner carrying a kinematic body without a shape (as the player does), and bodies of many
-// kinds thrown about, made and destroyed, pushed, turned and moved by code. For two spells a
-// ball with a solid shape rolls on the tiles, and the steps are Bullet's while it is there.
+// A yard built the same way in its own runtime: level tiles, a pickup spinning in place, a lift
+// moved by code, a runner carrying a kinematic body without a shape (as the player does), and
+// bodies of many kinds thrown about, made and destroyed, pushed, turned and moved by code. For
+// two spells a ball with a solid shape rolls on the tiles, and the steps are Bullet's while it
+// is there.
 class Yard : public PhysicsTest {
 public:
     explicit Yard(bool sparing) {
@@ -133,6 +134,13 @@ public:
         SceneObject& gem = box("Gem", {0.6f, 1.2f, 6}, {0.6f, 0.6f, 0.2f}, true);
         listen(gem).onTick = [](TriggerProbe& p) { p.object().rotate({0, 7, 0}); };
         start(gem);
+        // A lift with a solid shape, moved by code: kinematic, it makes no pair on its own.
+        SceneObject& lift = box("Lift", {-2.5f, 0.2f, 3}, {1, 0.2f, 1});
+        lift.add<PhysicsBody>().isKinematic = true;
+        listen(lift).onTick = [](TriggerProbe& p) {
+            p.object().setPosition(p.object().position() + Vec3(0, 0.01f, 0.02f));
+        };
+        start(lift);
         runner = &mover({0, 0.6f, 0});
         PhysicsBody& carrier = runner->object().add<PhysicsBody>();
         carrier.isKinematic = true;
