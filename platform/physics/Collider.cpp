@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
 
 namespace vr {

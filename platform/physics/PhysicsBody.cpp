@@ -1,7 +1,7 @@
 #include "platform/physics/PhysicsBody.h"
 
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneObject.h"
 
 namespace vr {
