@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/SlotPool.h"
 #include "platform/physics/CapsuleBox.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DynamicsWorld.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/SparingBroadphase.h"
 #include "platform/physics/SphereGap.h"
@@ -79,24 +81,6 @@ std::unique_ptr<btConvexShape> makeShape(ColliderShape kind, const ScaledShape& 
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    // Bullet's dynamics world, less its look ahead of fast bodies when no body sweeps ahead (none
-    // is given a motion threshold): for such bodies that look only ever resets their hit fractions,
-    // yet it works out every body's next place each step to find that out.
-    class DynamicsWorld : public btDiscreteDynamicsWorld {
-    public:
-        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-    protected:
-        void createPredictiveContacts(btScalar timeStep) override {
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-                if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
-                    return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-            releasePredictiveContacts();
-            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-                m_nonStaticRigidBodies[i]->setHitFraction(1);
-        }
-    };
-
     // How a collider takes part: fixed in place (but following its object when code moves it),
     // riding on its object's body or mover as an object of its own, as a part of its body's
     // shape, or as a mover's own capsule. Detached: between its body leaving and itself leaving.
@@ -424,7 +408,14 @@ struct PhysicsWorld::Impl {
             b.object->setRotation(fromBt(t.getRotation()));
             b.placedPos = b.object->position();
             b.placedRot = b.object->rotation();
-            world.updateSingleAabb(b.rb.get());
+            // Stepped, the body is where it was heading: its bounds are those of one place.
+            if (std::memcmp(&t, &b.rb->getInterpolationWorldTransform(), sizeof t) == 0) {
+                btVector3 lo, hi;
+                b.rb->getCollisionShape()->getAabb(t, lo, hi);
+                giveBounds(*b.rb, lo, hi);
+            } else {
+                world.updateSingleAabb(b.rb.get());
+            }
             for (int r : b.riders) moveRider(records[uint32_t(r)], b.placedPos, b.placedRot);
         }
     }
@@ -451,7 +442,21 @@ struct PhysicsWorld::Impl {
         if (lo == r.boundsLo && hi == r.boundsHi) return;
         r.boundsLo = lo;
         r.boundsHi = hi;
-        world.updateSingleAabb(r.bt.get());
+        giveBounds(*r.bt, lo, hi);
+    }
+
+    // What Bullet's update of one object's bounds does with the shape's bounds `lo`, `hi` where
+    // the object is, less working them out again: the object must be one whose bounds Bullet
+    // takes from its place alone (not a dynamic body between two places). A box too large to
+    // be moving is left to Bullet, which takes the object out of the step.
+    void giveBounds(btCollisionObject& o, btVector3 lo, btVector3 hi) {
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        lo -= threshold;
+        hi += threshold;
+        if (!o.isStaticObject() && !((hi - lo).length2() < btScalar(1e12)))
+            return world.updateSingleAabb(&o);
+        broadphase.setAabb(o.getBroadphaseHandle(), lo, hi, &dispatcher);
     }
 
     // A static trigger makes no pairs and is only ever a candidate of a query that then tests
@@ -955,6 +960,7 @@ struct PhysicsWorld::Impl {
     bool staticsLooked = false;
     std::vector<int> movedMovers;
     bool sparingSweeps = true;
+    bool sparingSteps = true;
     TriggerTracker tracker;
     uint64_t nextSerial = 1;
 };
@@ -968,7 +974,11 @@ void PhysicsWorld::step() {
     impl->prepareBodies();
     impl->prepareMovers();
     // One step of exactly the fixed length: no substeps, no interpolation.
-    impl->world.stepSimulation(settings.step, 0);
+    if (impl->sparingSteps &&
+        impl->world.stepTouchesNothing(settings.step, impl->broadphase.pairsCanForm()))
+        impl->world.stepUntouched(settings.step);
+    else
+        impl->world.stepSimulation(settings.step, 0);
     impl->writeBackBodies();
     impl->movedMovers.clear();
     impl->triggerPass();
@@ -1202,6 +1212,14 @@ void PhysicsWorld::setSparingPairLooks(bool on) {
 
 void PhysicsWorld::setSparingSweeps(bool on) {
     impl->sparingSweeps = on;
+}
+
+void PhysicsWorld::setSparingSteps(bool on) {
+    impl->sparingSteps = on;
+}
+
+const SparingBroadphase& PhysicsWorld::broadphase() const {
+    return impl->broadphase;
 }
 
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {

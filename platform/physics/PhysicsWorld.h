@@ -24,6 +24,7 @@ namespace vr {
 class Collider;
 class PhysicsBody;
 class CharacterMover;
+class SparingBroadphase;
 
 struct PhysicsSettings {
     float step = 0.02f;
@@ -113,6 +114,15 @@ public:
     // A mover's sweep with no solid near the box it passes through hits nothing, and is
     // answered so without Bullet's sweep. Off: every sweep is Bullet's (to compare).
     void setSparingSweeps(bool on);
+
+    // While no body with a solid shape is in the world, nothing touches in a step, and the step
+    // is made without Bullet's islands and solver, to the same bits. Off: every step is
+    // Bullet's (to compare).
+    void setSparingSteps(bool on);
+
+    // Bullet's broadphase, whose trees and proxies lead to every collision object: for tests that
+    // compare what two worlds left in Bullet.
+    const SparingBroadphase& broadphase() const;
 
     // Whether the two colliders touch as a trigger pair (as of the last pass).
     bool touching(const Collider& a, const Collider& b) const;

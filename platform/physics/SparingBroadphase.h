@@ -8,6 +8,10 @@
 // proxies are still put into and moved within the trees by Bullet's own code, so the trees,
 // and so the order in which any query meets its candidates, are exactly Bullet's.
 //
+// A move that stays within its leaf's margin, by far the most common one, changes nothing in the
+// trees: Bullet's update then only counts the call and relinks the proxy at the head of the
+// current stage's list. That is done here the same way, without the rest of Bullet's update.
+//
 // The look also counts what it finds, and that count sets how many pairs the next clean-up
 // looks over. Leaving it out changes nothing: a look is skipped only while there are no pairs,
 // so every pair there at the clean-up formed after it, and was counted as it formed; the count
@@ -34,6 +38,8 @@ public:
 
 private:
     bool pairing(int group) const { return (group & pairingGroup) != 0; }
+    // Bullet's own move of a proxy whose new bounds its leaf holds; false for any other move.
+    bool moveWithinLeaf(btDbvtProxy& proxy, const btVector3& aabbMin, const btVector3& aabbMax);
     // Whether the next update leaves its look out; it does so through Bullet's own switch for
     // leaving the look to the next collide, which that collide reads too: the switch is on
     // only for the one update.

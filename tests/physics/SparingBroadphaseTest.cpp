@@ -135,6 +135,14 @@ struct Broadphases {
         sparing.setAabb(proxies[k].first, lo, hi, nullptr);
         bullet.setAabb(proxies[k].second, lo, hi, nullptr);
     }
+    // A move by a hair, most often within the leaf's margin.
+    void nudge(size_t k, Vec3 by) {
+        const btVector3 d(by.x, by.y, by.z);
+        const btVector3 lo = proxies[k].second->m_aabbMin + d,
+                        hi = proxies[k].second->m_aabbMax + d;
+        sparing.setAabb(proxies[k].first, lo, hi, nullptr);
+        bullet.setAabb(proxies[k].second, lo, hi, nullptr);
+    }
     void remove(size_t k) {
         sparing.destroyProxy(proxies[k].first, nullptr);
         bullet.destroyProxy(proxies[k].second, nullptr);
@@ -158,6 +166,17 @@ std::vector<size_t> met(btBroadphaseInterface& b, Vec3 lo, Vec3 hi) {
     Met m;
     b.aabbTest(btVector3(lo.x, lo.y, lo.z), btVector3(hi.x, hi.y, hi.z), m);
     return m.order;
+}
+// Each stage's list of proxies in order, by their tags, and the counts of updates.
+std::vector<std::vector<size_t>> stagesOf(const btDbvtBroadphase& b) {
+    std::vector<std::vector<size_t>> out;
+    for (const btDbvtProxy* root : b.m_stageRoots) {
+        out.emplace_back();
+        for (const btDbvtProxy* p = root; p; p = p->links[1])
+            out.back().push_back(reinterpret_cast<size_t>(p->m_clientObject));
+    }
+    out.push_back({size_t(b.m_updates_call), size_t(b.m_updates_done), size_t(b.m_stageCurrent)});
+    return out;
 }
 // The pairs in the cache's own order, by the proxies' tags.
 std::vector<std::pair<size_t, size_t>> pairsOf(btBroadphaseInterface& b) {
@@ -183,12 +202,17 @@ TEST(SparingBroadphaseTest, KeepsBulletsTreesPairsAndCleanUps) {
         const bool pairingSpell = (step / 50) % 2 == 1;
         for (int k = 0; k < 6; ++k)
             b.move(size_t(random.range(0, int(b.proxies.size()))), anywhere());
+        for (int k = 0; k < 10; ++k) {
+            const float hair = random.range(-0.03f, 0.03f);
+            b.nudge(size_t(random.range(0, int(b.proxies.size()))), Vec3(hair, -hair, 0.5f * hair));
+        }
         if (pairingSpell && step % 7 == 0) b.add(anywhere(), 1);
         if (!pairingSpell && b.proxies.size() > 40) b.remove(b.proxies.size() - 1);
         b.collide();
         ASSERT_EQ(b.sparing.pairsCanForm(), b.proxies.size() > 40);
         ASSERT_EQ(pairsOf(b.sparing), pairsOf(b.bullet));
         ASSERT_EQ(b.sparing.m_cid, b.bullet.m_cid);
+        ASSERT_EQ(stagesOf(b.sparing), stagesOf(b.bullet));
         const Vec3 at = anywhere();
         ASSERT_EQ(met(b.sparing, at, at + Vec3(2)), met(b.bullet, at, at + Vec3(2)));
     }
