@@ -567,12 +567,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             r.placedAt = at;
-            if (free) {
-                r.bt->setWorldTransform(transformOf(Vec3(at[3]), Quat(1, 0, 0, 0)));
-                refreshTriggerBounds(r);
-                continue;
-            }
-            const Quat rot = r.object->rotation();
+            const Quat rot = free ? Quat(1, 0, 0, 0) : r.object->rotation();
             r.bt->setWorldTransform(transformOf(Vec3(at[3]) + rot * r.offset, rot));
             if (r.trigger())
                 refreshTriggerBounds(r);

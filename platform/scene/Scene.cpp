@@ -227,12 +227,7 @@ void Scene::destroy(SceneObject& object, float delay) {
 
 void Scene::destroyImmediately(SceneObject& object) {
     if (live && run.trace.on()) traceDestroyed(object, nullptr, false);
-    if (object.parentObject) {
-        auto& sib = object.parentObject->childObjects;
-        sib.erase(std::remove(sib.begin(), sib.end(), &object), sib.end());
-        object.unlistFromParent();
-        object.parentObject = nullptr;
-    }
+    object.leaveParent();
     freeSubtree(object);
 }
 

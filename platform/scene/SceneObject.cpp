@@ -77,11 +77,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
-    if (parentObject) {
-        auto& sib = parentObject->childObjects;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-        unlistFromParent();
-    }
+    leaveParent();
     parentObject = newParent;
     if (newParent) newParent->childObjects.push_back(this);
     moved();
@@ -94,6 +90,14 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
                     ps.z != 0 ? ws.z / ps.z : ws.z};
     }
     refreshActive(newParent ? newParent->hierarchyActive : true);
+}
+
+void SceneObject::leaveParent() {
+    if (!parentObject) return;
+    std::erase(parentObject->childObjects, this);
+    if (listedWithParent) std::erase(parentObject->childrenToTell, this);
+    listedWithParent = false;
+    parentObject = nullptr;
 }
 
 Vec3 SceneObject::position() const {

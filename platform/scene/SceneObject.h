@@ -184,10 +184,8 @@ private:
             listedWithParent = true;
         }
     }
-    void unlistFromParent() {
-        if (parentObject && listedWithParent) std::erase(parentObject->childrenToTell, this);
-        listedWithParent = false;
-    }
+    // Out of its parent's children (and the parent's list of those to tell), with no parent.
+    void leaveParent();
     // The slow halves of worldMatrix() and rotation(), kept out of line so the common case of
     // a transform already worked out stays a test and a read wherever it is asked for.
     void workOutWorld() const;

@@ -1,6 +1,8 @@
 #pragma once
 // Small physics scenes built in code: boxes, movers, bodies, and a probe behaviour that writes
 // every trigger report it hears as "object:entered:other" or "object:left:other".
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,5 +120,61 @@ protected:
     Scene* scene = nullptr;
     Lines log;
 };
+
+// A stretch of the run for tests that play it in two runtimes and compare them frame by frame:
+// level tiles, a gem spinning in place, a runner running along the tiles and falling onto them,
+// and a ball with a solid shape that can be dropped to roll about. The test adds the rest and
+// says what happens on each frame.
+class RunnerCourse : public PhysicsTest {
+public:
+    void TestBody() override {}
+    // How low the rolling ball came while it was there.
+    float lowest = INFINITY;
+
+protected:
+    void layTiles(int count) {
+        for (int i = 0; i < count; ++i)
+            start(box("Tile" + std::to_string(i), {0, -0.5f, 4.0f * i}, {6, 1, 4}));
+    }
+    void spinningGem(float z) {
+        SceneObject& gem = box("Gem", {0.6f, 1.2f, z}, {0.6f, 0.6f, 0.2f}, true);
+        listen(gem).onTick = [](TriggerProbe& p) { p.object().rotate({0, 7, 0}); };
+        start(gem);
+    }
+    // The runner, listened to and running `speed` a frame, not yet started.
+    CharacterMover& addRunner(float speed) {
+        runner = &mover({0, 0.6f, 0});
+        runSpeed = speed;
+        listen(runner->object()).onTick = [this](TriggerProbe&) { run(); };
+        return *runner;
+    }
+    void dropBall() {
+        rolling = &ball("Rolling", {-1, 2, 6}, 0.4f, false, true);
+        listen(rolling->object());
+        start(rolling->object());
+        world().setBodyVelocity(*rolling, {0.5f, 0, 2});
+    }
+    void noteLowest() {
+        if (rolling) lowest = std::min(lowest, rolling->object().position().y);
+    }
+
+    CharacterMover* runner = nullptr;
+    PhysicsBody* rolling = nullptr;
+
+private:
+    void run() {
+        if (runner->isGrounded() && fall < 0) fall = 0;
+        runner->move({0.01f, 0, runSpeed});
+        fall -= 0.2f;
+        runner->move({0, fall * 0.02f, 0});
+    }
+    float runSpeed = 0;
+    float fall = 0;
+};
+
+// Whether the log has this line.
+inline bool heard(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
 
 }  // namespace vr::testing_support

@@ -17,21 +17,15 @@ namespace {
 // crate, a pickup spinning in place, a runner running and falling onto the tiles, volleys
 // thrown at it, and for a while a ball with a solid shape rolling about (pairs can form only
 // while it is there).
-class Course : public PhysicsTest {
+class Course : public RunnerCourse {
 public:
     explicit Course(bool sparing) {
         world().setSparingPairLooks(sparing);
-        for (int i = 0; i < 8; ++i)
-            start(box("Tile" + std::to_string(i), {0, -0.5f, 4.0f * i}, {6, 1, 4}));
+        layTiles(8);
         start(box("Crate", {0.5f, 0.5f, 14}, {1, 1, 1}));
-        SceneObject& gem = box("Gem", {0.6f, 1.2f, 9}, {0.6f, 0.6f, 0.2f}, true);
-        listen(gem).onTick = [](TriggerProbe& p) { p.object().rotate({0, 7, 0}); };
-        start(gem);
-        runner = &mover({0, 0.6f, 0});
-        listen(runner->object()).onTick = [this](TriggerProbe&) { run(); };
-        start(runner->object());
+        spinningGem(9);
+        start(addRunner(0.12f).object());
     }
-    void TestBody() override {}
 
     // One frame, with what happens on it.
     void frame(int i) {
@@ -40,10 +34,8 @@ public:
         if (i == 130) rolling->object().destroy();
         frames(1);
         if (i == 130) rolling = nullptr;
-        if (rolling) lowest = std::min(lowest, rolling->object().position().y);
+        noteLowest();
     }
-    // How low the ball with a solid shape came while it was there.
-    float lowest = INFINITY;
 
     struct Snapshot {
         Lines log;
@@ -57,12 +49,6 @@ public:
     }
 
 private:
-    void run() {
-        if (runner->isGrounded() && fall < 0) fall = 0;
-        runner->move({0.01f, 0, 0.12f});
-        fall -= 0.2f;
-        runner->move({0, fall * 0.02f, 0});
-    }
     void throwVolley(int i) {
         const Vec3 ahead = runner->object().position() + Vec3(0.1f * (i % 4), 1.4f, 5);
         PhysicsBody& b = ball("Volley" + std::to_string(i), ahead, 0.45f, true, true);
@@ -71,17 +57,8 @@ private:
         world().setBodyVelocity(b, {0, 2, -6});
         thrown.push_back(&b.object());
     }
-    void dropBall() {
-        rolling = &ball("Rolling", {-1, 2, 6}, 0.4f, false, true);
-        listen(rolling->object());
-        start(rolling->object());
-        world().setBodyVelocity(*rolling, {0.5f, 0, 2});
-    }
 
-    CharacterMover* runner = nullptr;
-    PhysicsBody* rolling = nullptr;
     std::vector<SceneObject*> thrown;
-    float fall = 0;
 };
 
 TEST(SparingBroadphaseTest, PlaysACourseExactlyAsBulletsOwnBroadphase) {
@@ -104,11 +81,8 @@ TEST(SparingBroadphaseTest, PlaysACourseExactlyAsBulletsOwnBroadphase) {
     // The course did what it is for: the runner met the gem, volleys met the runner, and the
     // ball rolled on the tiles instead of falling through them.
     const Course::Snapshot end = sparing.snapshot();
-    const auto heard = [&](const std::string& line) {
-        return std::find(end.log.begin(), end.log.end(), line) != end.log.end();
-    };
-    EXPECT_TRUE(heard("Runner:entered:Gem"));
-    EXPECT_TRUE(heard("Runner:entered:Volley30"));
+    EXPECT_TRUE(heard(end.log, "Runner:entered:Gem"));
+    EXPECT_TRUE(heard(end.log, "Runner:entered:Volley30"));
     EXPECT_GT(sparing.lowest, 0.0f);
 }
 

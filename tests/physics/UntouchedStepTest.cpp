@@ -125,15 +125,12 @@ std::vector<uint32_t> bitsOf(const Quat& q) {
 // bodies of many kinds thrown about, made and destroyed, pushed, turned and moved by code. For
 // two spells a ball with a solid shape rolls on the tiles, and the steps are Bullet's while it
 // is there.
-class Yard : public PhysicsTest {
+class Yard : public RunnerCourse {
 public:
     explicit Yard(bool sparing) {
         world().setSparingSteps(sparing);
-        for (int i = 0; i < 4; ++i)
-            start(box("Tile" + std::to_string(i), {0, -0.5f, 4.0f * i}, {6, 1, 4}));
-        SceneObject& gem = box("Gem", {0.6f, 1.2f, 6}, {0.6f, 0.6f, 0.2f}, true);
-        listen(gem).onTick = [](TriggerProbe& p) { p.object().rotate({0, 7, 0}); };
-        start(gem);
+        layTiles(4);
+        spinningGem(6);
         // A lift with a solid shape, moved by code: kinematic, it makes no pair on its own.
         SceneObject& lift = box("Lift", {-2.5f, 0.2f, 3}, {1, 0.2f, 1});
         lift.add<PhysicsBody>().isKinematic = true;
@@ -141,14 +138,12 @@ public:
             p.object().setPosition(p.object().position() + Vec3(0, 0.01f, 0.02f));
         };
         start(lift);
-        runner = &mover({0, 0.6f, 0});
-        PhysicsBody& carrier = runner->object().add<PhysicsBody>();
+        CharacterMover& runner = addRunner(0.1f);
+        PhysicsBody& carrier = runner.object().add<PhysicsBody>();
         carrier.isKinematic = true;
         carrier.useGravity = false;
-        listen(runner->object()).onTick = [this](TriggerProbe&) { run(); };
-        start(runner->object());
+        start(runner.object());
     }
-    void TestBody() override {}
     using PhysicsTest::world;
 
     // One frame, with what happens on it.
@@ -175,11 +170,9 @@ public:
             if (i % 10 == 0) o.rotate({0, 25, 5});  // held still between turns
         }
         frames(1);
-        if (rolling) lowest = std::min(lowest, rolling->object().position().y);
+        noteLowest();
     }
     bool solidAround() const { return rolling != nullptr; }
-    // How low the ball with a solid shape came while it was there.
-    float lowest = INFINITY;
 
     struct Snapshot {
         Lines log;
@@ -200,12 +193,6 @@ public:
     }
 
 private:
-    void run() {
-        if (runner->isGrounded() && fall < 0) fall = 0;
-        runner->move({0.01f, 0, 0.1f});
-        fall -= 0.2f;
-        runner->move({0, fall * 0.02f, 0});
-    }
     // The bodies thrown, in turn: the kinds the run has and a few more.
     void throwBody(int i) {
         const Vec3 ahead = runner->object().position() + Vec3(0.1f * (i % 5), 1.4f, 4);
@@ -248,20 +235,10 @@ private:
         if (!b->isKinematic) world().setBodyVelocity(*b, {0.3f * float(i % 3) - 0.3f, 2, -6});
         thrown.push_back(&b->object());
     }
-    void dropBall() {
-        rolling = &ball("Rolling", {-1, 2, 6}, 0.4f, false, true);
-        listen(rolling->object());
-        start(rolling->object());
-        world().setBodyVelocity(*rolling, {0.5f, 0, 2});
-    }
-
-    CharacterMover* runner = nullptr;
-    PhysicsBody* rolling = nullptr;
     PhysicsBody* turned = nullptr;
     PhysicsBody* pushed = nullptr;
     PhysicsBody* carried = nullptr;
     std::vector<SceneObject*> thrown;
-    float fall = 0;
 };
 
 TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
@@ -284,12 +261,9 @@ TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
     // The yard did what it is for: the runner met the pickup and a volley, a thrown body met
     // the one carried by code, and the solid ball stayed on the tiles.
     const Yard::Snapshot end = own.snapshot();
-    const auto heard = [&](const std::string& line) {
-        return std::find(end.log.begin(), end.log.end(), line) != end.log.end();
-    };
-    EXPECT_TRUE(heard("Runner:entered:Gem"));
-    EXPECT_TRUE(heard("Runner:entered:Thrown0"));
-    EXPECT_TRUE(heard("Thrown132:entered:Thrown120"));  // a thrown body and a carried one
+    EXPECT_TRUE(heard(end.log, "Runner:entered:Gem"));
+    EXPECT_TRUE(heard(end.log, "Runner:entered:Thrown0"));
+    EXPECT_TRUE(heard(end.log, "Thrown132:entered:Thrown120"));  // a thrown body and a carried one
     EXPECT_GT(own.lowest, 0.0f);
 }
 
