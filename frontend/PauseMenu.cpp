@@ -58,12 +58,6 @@ void PauseMenu::menuTick(float realSeconds) {
     const Input& in = input();
     // An advert card has the screen and its own keys.
     if (rt.pausedFor(PauseReason::Advert)) return;
-    // The run's own tick answers the quit keys while it runs; the menu does while it stands.
-    if (current != State::Running &&
-        (in.keyReleased(Key::Escape) || in.padButtonReleased(kPadBack))) {
-        rt.quit();
-        return;
-    }
     const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart);
     // Away now, or away and back since the last frame (a hidden window runs no frames).
     const bool away = rt.pausedFor(PauseReason::Away) || rt.timesAway() != awaySeen;

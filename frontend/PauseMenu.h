@@ -8,9 +8,9 @@
 //
 // While it is open or counting, the run is paused (Runtime::pause, PauseReason::Menu), so no tick
 // of the game reads a key; the menu is modal, so only its buttons answer, and the on-screen
-// controls are put away. The quit keys keep their meaning throughout: releasing Escape or the
-// pad's back button (9) quits at once, as it does while running. The pad's east button backs out
-// (resumes), as it does in every menu.
+// controls are put away. Escape and the pad's east and back buttons go back one page, as in
+// every menu: from the options to the menu, from the menu to the run (resuming). Only the run
+// itself quits on Escape, and only for a press it saw begin (Input::claimPresses).
 #include <functional>
 
 #include "frontend/MenuPanel.h"

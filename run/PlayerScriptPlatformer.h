@@ -158,6 +158,10 @@ public:
     void frameTick() override;
     // The player's contacts with obstacles and pickups.
     void triggerEntered(Collider& other) override;
+    // However the player leaves the run (the pause menu, the quit key, closing the window), an
+    // outcome already decided is stored as its scene change would have stored it: the next
+    // level after a win, level 1 after a loss.
+    void whenLeaving() override;
 
     // The tables set-up builds.
     static const std::vector<std::string>& winningQuoteTable();
@@ -189,6 +193,9 @@ private:
     void hurtStateCue();
 
     void easeCameraToward(Vec3 target, float rate);
+    // The store halves of ChangeLevel and RestartLevel: set "CURRENTLEVEL" and flush.
+    void storeNextLevel();
+    void storeFirstLevel();
     // Asks the run scene's advert holder for its interstitial; it answers on the next call round.
     void askForBigAd();
 
@@ -199,6 +206,8 @@ private:
         std::string place;
     };
     std::optional<ShownTexts> shownTexts;
+    // A scene change of this run has stored its level; leaving adds nothing to it.
+    bool levelStored = false;
 };
 
 }  // namespace vr

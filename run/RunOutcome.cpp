@@ -76,10 +76,15 @@ void PlayerScriptPlatformer::AnticipateRestart() {
 }
 
 void PlayerScriptPlatformer::RestartLevel() {
+    storeFirstLevel();
+    SceneLoader->get<vr::SceneLoader>().load(kTitleScene);
+}
+
+void PlayerScriptPlatformer::storeFirstLevel() {
+    levelStored = true;
     SettingsStore& store = service<Runtime>().store();
     store.setInt(kCurrentLevel, 1);
     store.flush();
-    SceneLoader->get<vr::SceneLoader>().load(kTitleScene);
 }
 
 void PlayerScriptPlatformer::AnticipatedChangeLevel() {
@@ -89,13 +94,30 @@ void PlayerScriptPlatformer::AnticipatedChangeLevel() {
 
 void PlayerScriptPlatformer::ChangeLevel() {
     if (ChangedIsDone) return;
+    storeNextLevel();
+    SceneLoader->get<vr::SceneLoader>().load(scene().name());
+}
+
+void PlayerScriptPlatformer::storeNextLevel() {
+    if (ChangedIsDone) return;
+    // Before the load is asked for, which tells this run it is being left.
+    ChangedIsDone = true;
+    levelStored = true;
     // One more than the level this run started at, whatever the store holds by now.
     CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
     SettingsStore& store = service<Runtime>().store();
     store.setInt(kCurrentLevel, CurrentLevelInt);
     store.flush();
-    SceneLoader->get<vr::SceneLoader>().load(scene().name());
-    ChangedIsDone = true;
+}
+
+void PlayerScriptPlatformer::whenLeaving() {
+    // A scene change that already ran has stored what it meant to; a win comes first, since a
+    // fall after it still reaches the next level by its own scheduled change.
+    if (levelStored) return;
+    if (PlayerWon)
+        storeNextLevel();
+    else if (anim.isValid() && anim->flag("DEATH"))
+        storeFirstLevel();
 }
 
 void PlayerScriptPlatformer::ShowBigInt() {

@@ -23,6 +23,7 @@
 #include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/OnScreenControls.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiLayer.h"
 
 namespace vr {
@@ -179,6 +180,7 @@ bool Runtime::requestSceneLoad(const std::string& name) {
     pendingScene = name;
     loadFraction = 0;
     loadShown = 0;
+    activeScene->tellLeaving();
     return true;
 }
 
@@ -222,6 +224,9 @@ void Runtime::step(double realSeconds) {
     // 1. Input and the UI layer.
     scene.forEachLive<Camera>([&](Camera& c) { c.aspect = screenService.aspect(); });
     inputService->update(dt);
+    // A press made while a card, a menu or a pause has the keys is theirs, release included.
+    if (!running || adsService.cardShown() || scene.liveCount<UiButton>() > 0)
+        inputService->claimPresses();
     // An advert card covers the screen and takes the presses meant for it.
     if (!adsService.cardShown())
         updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
@@ -398,6 +403,7 @@ void Runtime::quit() {
     if (quitting) return;
     quitting = true;
     if (traceService.on()) traceService.event("quit");
+    activeScene->tellLeaving();
 }
 
 namespace {

@@ -8,7 +8,9 @@
 //
 //  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
 //     backend's events of the frame (polled by Application::frame before step()) become this
-//     frame's keys, buttons, axes and pointers; then the UI layer moves focus, follows pointers
+//     frame's keys, buttons, axes and pointers (a press made while the game is paused, a card
+//     is up or menu buttons are live is claimed: its release is never seen, see
+//     Input::claimPresses); then the UI layer moves focus, follows pointers
 //     on the on-screen controls and menu buttons, and queues the calls by name they make (not
 //     while an advert card is up: its presses are the card's); then every started behaviour's
 //     menu tick (Behaviour::menuTick), paused or not, on the real frame time.
@@ -29,6 +31,10 @@
 //     the ads service finishes the loads due and moves its card, which a close press closes only
 //     after every behaviour's turn.
 // 10. Render and present (Application::frame; skipped headless). The renderer only reads.
+//
+// Leaving: when a scene load is accepted or the game quits, every live behaviour of the active
+// scene is told once (Behaviour::whenLeaving), at once, before anything is freed, so that
+// whatever way the player leaves, a decided outcome is stored.
 //
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
 // clock stands and steps 2-6 and 8, and the animation of step 7, are skipped; input, the UI

@@ -194,24 +194,31 @@ void Input::update(float dt) {
         switch (e.kind) {
             case InputEvent::Kind::KeyDown:
                 if (e.key == Key::Unknown || e.key == Key::Count) break;
-                if (!keys[k]) keysDown[k] = true;
+                if (!keys[k]) {
+                    keysDown[k] = true;
+                    keysClaimed[k] = false;
+                }
                 keys[k] = true;
                 device = Device::Keys;
                 break;
             case InputEvent::Kind::KeyUp:
                 if (e.key == Key::Unknown || e.key == Key::Count) break;
-                if (keys[k]) keysUp[k] = true;
+                if (keys[k] && !keysClaimed[k]) keysUp[k] = true;
                 keys[k] = false;
                 break;
             case InputEvent::Kind::PadDown:
                 if (!padOk) break;
-                if (!pad[size_t(e.index)]) padDown[size_t(e.index)] = true;
+                if (!pad[size_t(e.index)]) {
+                    padDown[size_t(e.index)] = true;
+                    padClaimed[size_t(e.index)] = false;
+                }
                 pad[size_t(e.index)] = true;
                 device = Device::Pad;
                 break;
             case InputEvent::Kind::PadUp:
                 if (!padOk) break;
-                if (pad[size_t(e.index)]) padUp[size_t(e.index)] = true;
+                if (pad[size_t(e.index)] && !padClaimed[size_t(e.index)])
+                    padUp[size_t(e.index)] = true;
                 pad[size_t(e.index)] = false;
                 break;
             case InputEvent::Kind::PadAxis:
@@ -328,6 +335,13 @@ bool Input::padButtonPressed(int i) const {
 bool Input::padButtonReleased(int i) const {
     return i >= 0 && i < kPadButtons && padUp[size_t(i)];
 }
+void Input::claimPresses() {
+    for (size_t k = 0; k < keysDown.size(); ++k)
+        if (keysDown[k]) keysClaimed[k] = true;
+    for (size_t b = 0; b < padDown.size(); ++b)
+        if (padDown[b]) padClaimed[b] = true;
+}
+
 float Input::padAxisValue(int i) const {
     return i >= 0 && i < kPadAxes ? padAxis[size_t(i)] : 0.0f;
 }

@@ -134,6 +134,12 @@ public:
     bool padButtonReleased(int i) const;
     float padAxisValue(int i) const;
 
+    // A press that a menu or an advert card answered belongs to it, release included: after
+    // claimPresses() the keys and pad buttons that went down this frame report no release when
+    // they come up (keyReleased, padButtonReleased and buttonReleased say false), so letting go
+    // of Escape that closed a card never reaches the run's quit step. A new press is unclaimed.
+    void claimPresses();
+
     // The first pointer (the one that went down while no other was): its state this frame.
     // A second finger neither moves nor lifts it.
     bool pointerDown() const { return pointerIsDown; }
@@ -173,6 +179,8 @@ private:
     std::map<std::string, ButtonDefinition> buttons;
     std::array<bool, size_t(Key::Count)> keys{}, keysDown{}, keysUp{};
     std::array<bool, kPadButtons> pad{}, padDown{}, padUp{};
+    std::array<bool, size_t(Key::Count)> keysClaimed{};
+    std::array<bool, kPadButtons> padClaimed{};
     std::array<float, kPadAxes> padAxis{};
     bool pointerIsDown = false, pointerWentDown = false, pointerWentUp = false;
     Vec2 pointer{0};

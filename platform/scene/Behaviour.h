@@ -33,6 +33,10 @@ public:
     // real frame time: for menus and other screens that must answer while the game stands still.
     // It starts once "before the first frame tick" has run, so only after the game first ran.
     virtual void menuTick(float realSeconds) {}
+    // The game is leaving this scene: a load of a scene (this one again included) was accepted,
+    // or the game is quitting. Once per scene, inside the call that asked; the scene is still
+    // whole and keeps running until it is replaced.
+    virtual void whenLeaving() {}
     virtual void physicsTick() {}
     // `other` is the collider of the other side; its object is alive during the call.
     virtual void triggerEntered(Collider& other) {}

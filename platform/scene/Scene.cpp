@@ -392,6 +392,24 @@ void Scene::runRoutines() {
     });
 }
 
+void Scene::tellLeaving() {
+    if (leavingTold) return;
+    leavingTold = true;
+    // Taken first: a behaviour may clone or destroy while it is told.
+    std::vector<ObjectRef> live;
+    forEachObject([&](SceneObject& o) {
+        if (o.activeInHierarchy()) live.push_back(o.ref());
+    });
+    for (const ObjectRef& ref : live) {
+        SceneObject* o = ref.get();
+        if (!o) continue;
+        std::vector<Behaviour*> told;
+        for (const auto& c : o->components())
+            if (auto* b = asBehaviour(c.get()); b && b->isLive()) told.push_back(b);
+        for (Behaviour* b : told) guardedCall(*b, "when leaving", [b] { b->whenLeaving(); });
+    }
+}
+
 void Scene::callByName(const ObjectRef& target, std::string operation, CallReach reach,
                        const char* asker) {
     callQueue.push_back({target, std::move(operation), reach, asker});

@@ -170,6 +170,9 @@ public:
     void runMenuTicks(float realSeconds);
     void runScheduledCalls();
     void runRoutines();
+    // Tells every live behaviour, once per scene, that the game is leaving it (whenLeaving);
+    // later calls do nothing.
+    void tellLeaving();
     // Destroys what is due by the game clock and compacts the behaviour and live lists.
     void endOfFrame();
 
@@ -232,6 +235,7 @@ private:
     std::vector<Behaviour*> behaviours;  // creation order; nulled when destroyed
     // The behaviours whose class has a frame, menu or physics tick, in the same order.
     enum Walk { kFrameWalk, kMenuWalk, kPhysicsWalk, kWalks };
+    bool leavingTold = false;
     std::vector<Behaviour*> walks[kWalks];
     std::vector<Behaviour*> unstarted;
     std::vector<PendingDestroy> pendingDestroy;

@@ -266,16 +266,21 @@ TEST_F(PauseMenuTest, LosingFocusPausesIntoTheMenuAndTheRunWaitsWhenItComesBack)
     EXPECT_EQ(menu().state(), State::Open);
 }
 
-TEST_F(PauseMenuTest, TheQuitKeysStillQuitAtOnceWhileTheMenuIsUpOrCounting) {
+TEST_F(PauseMenuTest, BackKeysGoBackOnePageAndNeverQuitOnlyThePressTheRunSawQuits) {
+    // From each page, a back press (and its release) leads one page up; nothing quits.
     struct Case {
         const char* name;
-        bool counting;
-        std::function<void()> quitKey;
+        bool inOptions;
+        bool isKey;
+        int padButton;
+        State after;
     };
     const std::vector<Case> cases = {
-        {"Escape in the menu", false, [this] { tapKey(Key::Escape); }},
-        {"pad back in the menu", false, [this] { tapPad(kPadBack); }},
-        {"Escape while counting", true, [this] { tapKey(Key::Escape); }},
+        {"Escape in the menu", false, true, 0, State::Counting},
+        {"pad back in the menu", false, false, kPadBack, State::Counting},
+        {"pad east in the menu", false, false, kPadEast, State::Counting},
+        {"Escape on the options page", true, true, 0, State::Open},
+        {"pad back on the options page", true, false, kPadBack, State::Open},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,21 +291,44 @@ TEST_F(PauseMenuTest, TheQuitKeysStillQuitAtOnceWhileTheMenuIsUpOrCounting) {
         testing_support::stepFrames(fresh, 3);
         PauseMenu& m = fresh.scene().findByPath("PauseMenu")->get<PauseMenu>();
         m.PauseGame();
-        if (c.counting) m.ResumeGame();
         testing_support::stepFrames(fresh, 1);
-        ASSERT_TRUE(fresh.paused());
+        if (c.inOptions) {
+            m.ShowOptions();
+            testing_support::stepFrames(fresh, 1);
+            ASSERT_EQ(m.state(), State::InOptions);
+        }
         InputEvent e;
-        const bool isKey = std::string(c.name).find("Escape") == 0;
-        e.kind = isKey ? K::KeyDown : K::PadDown;
+        e.kind = c.isKey ? K::KeyDown : K::PadDown;
         e.key = Key::Escape;
-        e.index = kPadBack;
+        e.index = c.padButton;
         fresh.input().push(e);
-        testing_support::stepFrames(fresh, 1);
-        e.kind = isKey ? K::KeyUp : K::PadUp;
+        testing_support::stepFrames(fresh, 2);
+        e.kind = c.isKey ? K::KeyUp : K::PadUp;
         fresh.input().push(e);
-        testing_support::stepFrames(fresh, 1);
-        EXPECT_TRUE(fresh.quitRequested());
+        testing_support::stepFrames(fresh, 2);
+        EXPECT_EQ(m.state(), c.after);
+        EXPECT_FALSE(fresh.quitRequested());
     }
+    // A press the run itself saw begin, and its release, quit.
+    tapKey(Key::P);
+    tapKey(Key::Escape);
+    ASSERT_EQ(menu().state(), State::Counting);
+    steps(int(menu().CountSeconds * 3 * 60) + 5);
+    ASSERT_EQ(menu().state(), State::Running);
+    EXPECT_FALSE(rt.quitRequested());
+    tapKey(Key::Escape);
+    EXPECT_TRUE(rt.quitRequested());
+}
+
+TEST_F(PauseMenuTest, AnEscapeHeldFromTheMenuIntoTheRunDoesNotQuitWhenLetGo) {
+    tapKey(Key::P);
+    key(Key::Escape);  // resumes; held through the whole count
+    steps(int(menu().CountSeconds * 3 * 60) + 5);
+    ASSERT_EQ(menu().state(), State::Running);
+    ASSERT_FALSE(rt.paused());
+    key(Key::Escape, K::KeyUp);
+    steps(2);
+    EXPECT_FALSE(rt.quitRequested());
 }
 
 TEST_F(PauseMenuTest, TouchesBesideTheMenuReachNoControlOfTheRun) {

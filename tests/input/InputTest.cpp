@@ -125,7 +125,7 @@ TEST(InputAxis, StickPastItsDeadZoneCountsAtOnceAndLetsGoAtOnce) {
     EXPECT_EQ(input.axisRaw("Steer"), 1.0f);
 }
 
-TEST(InputButtons, DownAndUpInOneFrameCountAsPressedAndReleased) {
+TEST(InputButtons, DownAndUpInOneFrameCountAsPressedAndReleasedAndAClaimedPressLetsGoUnseen) {
     ButtonDefinition jump{"Jump", {Key::Space}, {kPadSouth}};
     struct Case {
         const char* name;
@@ -168,6 +168,20 @@ TEST(InputButtons, DownAndUpInOneFrameCountAsPressedAndReleased) {
         input.update(kDt);
         EXPECT_TRUE(c.held(input));
         EXPECT_FALSE(c.pressed(input) || c.released(input));
+        input.push(c.up);
+        input.update(kDt);
+        EXPECT_TRUE(c.released(input));
+        // A claimed press lets go unseen; the next press is unclaimed again.
+        input.push(c.down);
+        input.update(kDt);
+        input.claimPresses();
+        input.push(c.up);
+        input.update(kDt);
+        EXPECT_FALSE(c.released(input));
+        EXPECT_FALSE(c.held(input));
+        input.push(c.down);
+        input.update(kDt);
+        EXPECT_TRUE(c.pressed(input));
         input.push(c.up);
         input.update(kDt);
         EXPECT_TRUE(c.released(input));
