@@ -1,5 +1,6 @@
 #include "frontend/FirstRunHints.h"
 
+#include "frontend/HowToPlay.h"
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
@@ -8,7 +9,7 @@
 namespace vr {
 
 VR_BEHAVIOUR(FirstRunHints, s) {
-    s.field("Seconds", &FirstRunHints::Seconds);
+    s.field("Seconds", &FirstRunHints::Seconds).field("HowToPlay", &FirstRunHints::HowToPlay);
 }
 
 namespace {
@@ -64,14 +65,23 @@ void FirstRunHints::beforeFirstTick() {
     options.save();
 }
 
+bool FirstRunHints::waiting() const {
+    const SceneObject* card = HowToPlay.get();
+    const vr::HowToPlay* h = card ? card->find<vr::HowToPlay>() : nullptr;
+    return h && h->showing();
+}
+
 void FirstRunHints::frameTick() {
     if (left <= 0) return;
+    // Checked here too, so that a card shown in the same frame as the hints hides them at once.
+    hint->setActive(!waiting());
+    if (waiting()) return;
     left -= frameTime();
     if (left <= 0) hint->setActive(false);
 }
 
 void FirstRunHints::menuTick(float) {
-    if (left > 0) hint->setActive(!service<Runtime>().paused());
+    if (left > 0) hint->setActive(!service<Runtime>().paused() && !waiting());
 }
 
 bool FirstRunHints::showing() const {

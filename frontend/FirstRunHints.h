@@ -2,7 +2,8 @@
 // The first run played with a device (the keys, a pad or touch) shows that device's controls
 // for a few seconds, once: the options file remembers, per device, that they were shown. The
 // device is the one used last when the run starts (the one that started it from the title).
-// The seconds are game time: a pause hides the hints and they come back with the run.
+// The seconds are game time: a pause hides the hints and they come back with the run. They
+// wait for the how-to-play card (`HowToPlay`, when set) to go first.
 #include <string>
 
 #include "platform/scene/Schema.h"
@@ -15,7 +16,8 @@ public:
     static constexpr const char* kTypeName = "FirstRunHints";
     static const BehaviourType* registeredType;
 
-    float Seconds = 6;  // of game time
+    float Seconds = 6;    // of game time
+    ObjectRef HowToPlay;  // carries the HowToPlay card; may be left empty
 
     // The hint for a device; `leftHanded` puts the on-screen stick on the right.
     static std::string hintText(PlayDevice device, bool leftHanded);
@@ -28,6 +30,8 @@ public:
     void menuTick(float realSeconds) override;
 
 private:
+    bool waiting() const;
+
     ObjectRef hint;
     float left = 0;
 };

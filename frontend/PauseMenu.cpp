@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontend/HowToPlay.h"
 #include "frontend/OptionsScreen.h"
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
@@ -15,12 +16,14 @@ VR_BEHAVIOUR(PauseMenu, s) {
     s.field("SceneLoader", &PauseMenu::SceneLoader)
         .field("Options", &PauseMenu::Options)
         .field("Controls", &PauseMenu::Controls)
+        .field("HowToPlay", &PauseMenu::HowToPlay)
         .field("TitleScene", &PauseMenu::TitleScene)
         .field("CountSeconds", &PauseMenu::CountSeconds)
         .op("PauseGame", &PauseMenu::PauseGame)
         .op("ResumeGame", &PauseMenu::ResumeGame)
         .op("RestartRun", &PauseMenu::RestartRun)
         .op("ShowOptions", &PauseMenu::ShowOptions)
+        .op("ShowHowToPlay", &PauseMenu::ShowHowToPlay)
         .op("QuitToTitle", &PauseMenu::QuitToTitle);
 }
 
@@ -33,6 +36,7 @@ void PauseMenu::whenCreated() {
                            {{"RESUME", "ResumeGame"},
                             {"RESTART LEVEL", "RestartRun"},
                             {"OPTIONS", "ShowOptions"},
+                            {"HOW TO PLAY", "ShowHowToPlay"},
                             {"QUIT TO TITLE", "QuitToTitle"}},
                            "ResumeGame"});
     SceneObject& count = scene().create("Count", &object());
@@ -84,6 +88,7 @@ void PauseMenu::menuTick(float realSeconds) {
             countRef->get<ScreenImage>().text = countText();
             break;
         case State::InOptions:
+        case State::InHowToPlay:
         case State::Leaving:
             break;
     }
@@ -135,6 +140,20 @@ void PauseMenu::ShowOptions() {
         SceneObject* o = self.get();
         PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
         if (!menu || menu->current != State::InOptions) return;
+        menu->current = State::Open;
+        menu->panel.show(true);
+    });
+}
+
+void PauseMenu::ShowHowToPlay() {
+    if (current != State::Open) return;
+    current = State::InHowToPlay;
+    panel.show(false);
+    const ObjectRef self = object().ref();
+    HowToPlay->get<vr::HowToPlay>().show([self] {
+        SceneObject* o = self.get();
+        PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
+        if (!menu || menu->current != State::InHowToPlay) return;
         menu->current = State::Open;
         menu->panel.show(true);
     });

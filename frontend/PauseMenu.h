@@ -3,13 +3,16 @@
 // "PauseGame") pause the run and open the menu; so does the window losing the focus, so that the
 // player comes back to the menu rather than to a run already moving. The menu offers Resume
 // (focused first), Restart the level (the run scene loaded again; the stored level is left as
-// it is), Options and Quit to title. Resuming counts 3-2-1 on screen before the run moves again;
-// P or start during the count (or the focus lost) opens the menu again.
+// it is, unless the run was already won or lost: see PlayerScriptPlatformer::whenLeaving),
+// Options, How to play (the card that says the run's goal, HowToPlay) and Quit to title. Resuming
+// counts 3-2-1 on screen before the run moves again; P or start during the count (or the focus
+// lost) opens the menu again.
 //
 // While it is open or counting, the run is paused (Runtime::pause, PauseReason::Menu), so no tick
 // of the game reads a key; the menu is modal, so only its buttons answer, and the on-screen
 // controls are put away. Escape and the pad's east and back buttons go back one page, as in
-// every menu: from the options to the menu, from the menu to the run (resuming). Only the run
+// every menu: from the options to the menu, from the menu to the run (resuming); any input
+// closes the how-to-play page. Only the run
 // itself quits on Escape, and only for a press it saw begin (Input::claimPresses).
 #include <functional>
 
@@ -26,10 +29,11 @@ public:
     ObjectRef SceneLoader;  // carries the scene loader
     ObjectRef Options;      // carries the OptionsScreen
     ObjectRef Controls;     // the on-screen controls, put away while the menu is up
+    ObjectRef HowToPlay;    // carries the HowToPlay card
     std::string TitleScene = "IntroScene";
     float CountSeconds = 0.7f;  // each of the three numbers of the count
 
-    enum class State { Running, Open, InOptions, Counting, Leaving };
+    enum class State { Running, Open, InOptions, InHowToPlay, Counting, Leaving };
     State state() const { return current; }
     // What the count shows now ("3", "2", "1"), "" when not counting.
     std::string countText() const;
@@ -38,6 +42,7 @@ public:
     void ResumeGame();
     void RestartRun();
     void ShowOptions();
+    void ShowHowToPlay();
     void QuitToTitle();
 
     void whenCreated() override;

@@ -54,6 +54,7 @@ VR_BEHAVIOUR(PlayerScriptPlatformer, s) {
         .field("MusicAudio", &P::MusicAudio)
         .field("Sounds", &P::Sounds)
         .field("Platform", &P::Platform)
+        .field("FirstPlatform", &P::FirstPlatform)
         .field("GetGrounds", &P::GetGrounds)
         .field("GetMount", &P::GetMount)
         .field("GetPlane", &P::GetPlane)
@@ -248,7 +249,8 @@ void PlayerScriptPlatformer::whenCreated() {
 
     if (!Platform) failContent("Platform is not set");
     const Quat rotation = object().rotation();
-    for (float z : {0.0f, 100.0f, 200.0f, 300.0f}) sc.clone(*Platform, {0, 0, z}, rotation);
+    for (float z : {0.0f, 100.0f, 200.0f, 300.0f})
+        sc.clone(z == 0 && FirstPlatform ? *FirstPlatform : *Platform, {0, 0, z}, rotation);
 }
 
 void PlayerScriptPlatformer::frameTick() {

@@ -78,6 +78,9 @@ public:
     ComponentRef<AudioSource> MusicAudio;    // found
     ObjectRef Sounds;                        // found
     TemplateRef Platform = nullptr;
+    // The segment the run starts on, at z = 0; Platform where the scene sets none. The run scene
+    // gives one that places nothing, so that the first seconds are clear.
+    TemplateRef FirstPlatform = nullptr;
     std::vector<ObjectRef> GetGrounds;
     std::vector<ObjectRef> GetMount;
     std::vector<ObjectRef> GetPlane;

@@ -578,8 +578,8 @@ def mushroom():
     return ("MushroomStalk", "KerbWhite", 1.6, [obj("Cap", components=[mr("MushroomCap", "Mushroom")])])
 
 
-def platform():
-    return obj("Platform", behaviours=[beh("Platformer")], children=[
+def platform(name="Platform", **fields):
+    return obj(name, behaviours=[beh("Platformer", **fields)], children=[
         obj("Ground", components=[
             {"type": "BoxCollider", "size": [SEG_W, 6, SEG_L], "center": [0, -3, 0], "trigger": False},
             mr("SegmentCliffs", "Soil", cast=False)]),
@@ -838,6 +838,9 @@ def templates():
     t = {}
     hazard_templates(t)
     t["Platform"] = platform()
+    # The run starts on a segment that takes its draws but places nothing: the first seconds
+    # are clear for a player still finding the keys.
+    t["FirstPlatform"] = platform("FirstPlatform", FirstPlatformer=True)
     t["Crate"] = obstacle("Crate", "CrateBody", "CrateOrange", "CrateFrame", "CrateFrame", [1.4, 2.5, 1.4])
     t["SpikeRock"] = obstacle("SpikeRock", "SpikeRockBody", "RockDark", "SpikeRockSpikes", "SpikeRed", [1.7, 2.5, 1.7])
     t["Barrier"] = obstacle("Barrier", "BarrierBoards", "Hazard", "BarrierPosts", "PostDark", [2.6, 2.5, 0.5])
@@ -955,6 +958,7 @@ def sample_scene():
         "TreeMat": ["LeavesGreen", "LeavesSpring", "LeavesAutumn", "LeavesBlossom", "LeavesTeal"],
         "DiffuseMat": ["DiffuseMeadow", "DiffuseCanyon", "DiffuseTundra", "DiffuseCandy"],
         "Platform": "Platform",
+        "FirstPlatform": "FirstPlatform",
         "Trees": ["TreePine", "TreeOak", "TreePoplar", "TreePalm"],
         # The four standing obstacles first, then the ones that move.
         "Obstacles": ["Crate", "SpikeRock", "Barrier", "Barrel", "PatrolCrate", "DriftBarrel", "DriftSpike",
@@ -1037,10 +1041,11 @@ def sample_scene():
                 controls,
                 obj("BigAd", behaviours=[beh("BigAd")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
-                obj("FirstRunHints", behaviours=[beh("FirstRunHints")]),
+                obj("FirstRunHints", behaviours=[beh("FirstRunHints", HowToPlay="HowToPlay")]),
                 obj("Options", behaviours=[beh("OptionsScreen")]),
                 obj("PauseMenu", behaviours=[beh("PauseMenu", SceneLoader="SceneLoader", Options="Options",
-                                                 Controls="Controls")]),
+                                                 Controls="Controls", HowToPlay="HowToPlay")]),
+                obj("HowToPlay", behaviours=[beh("HowToPlay")]),
             ]}
 
 

@@ -186,6 +186,7 @@ void Input::update(float dt) {
     padDown.fill(false);
     padUp.fill(false);
     pointerWentDown = pointerWentUp = false;
+    anyWentDown = false;
     pointerEventsThisFrame.clear();
     callsThisFrame.clear();
     for (const InputEvent& e : queued) {
@@ -193,6 +194,7 @@ void Input::update(float dt) {
         const bool padOk = e.index >= 0 && e.index < kPadButtons;
         switch (e.kind) {
             case InputEvent::Kind::KeyDown:
+                anyWentDown = true;
                 if (e.key == Key::Unknown || e.key == Key::Count) break;
                 if (!keys[k]) {
                     keysDown[k] = true;
@@ -207,6 +209,7 @@ void Input::update(float dt) {
                 keys[k] = false;
                 break;
             case InputEvent::Kind::PadDown:
+                anyWentDown = true;
                 if (!padOk) break;
                 if (!pad[size_t(e.index)]) {
                     padDown[size_t(e.index)] = true;
@@ -229,6 +232,8 @@ void Input::update(float dt) {
                 }
                 break;
             case InputEvent::Kind::PointerDown:
+                anyWentDown = true;
+                [[fallthrough]];
             case InputEvent::Kind::PointerMove:
             case InputEvent::Kind::PointerUp:
                 applyPointer(e);

@@ -151,6 +151,9 @@ public:
     // This frame's pointer events in the order they came, so that a tap whose down and up fall
     // into one frame is still seen as a tap.
     const std::vector<InputEvent>& pointerEvents() const { return pointerEventsThisFrame; }
+    // Whether anything went down this frame: any key (one the game has no use for too), a pad
+    // button or a pointer. What a card that any input dismisses asks.
+    bool anyPressed() const { return anyWentDown; }
     // Operations asked for by name this frame (scripted "call" lines).
     const std::vector<std::string>& calls() const { return callsThisFrame; }
     // What the player used last: touch or the mouse, the keys or the pad.
@@ -183,6 +186,7 @@ private:
     std::array<bool, kPadButtons> padClaimed{};
     std::array<float, kPadAxes> padAxis{};
     bool pointerIsDown = false, pointerWentDown = false, pointerWentUp = false;
+    bool anyWentDown = false;
     Vec2 pointer{0};
     int primaryPointer = -1;
     std::vector<PointerState> activePointers;

@@ -114,7 +114,8 @@ bool SdlInputState::handle(const SDL_Event& e, const SdlInputTarget& rt) {
             // Held keys repeat (X servers, Xvfb too); a held key is already down.
             if (e.key.repeat) return true;
             const Key key = keyFromScancode(e.key.keysym.scancode);
-            if (key == Key::Unknown) return false;
+            // A key the game has no use for still counts as a press ("any key"), not as a key.
+            if (key == Key::Unknown && e.type == SDL_KEYUP) return false;
             InputEvent ie;
             ie.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             ie.key = key;

@@ -96,6 +96,7 @@ std::string OptionsFile::toText(const PlayerOptions& o) {
         {"leftHanded", o.leftHanded},
         {"hintsSeen",
          {{"keys", o.hintsSeenKeys}, {"pad", o.hintsSeenPad}, {"touch", o.hintsSeenTouch}}},
+        {"howToPlaySeen", o.howToPlaySeen},
     };
     return doc.dump(1) + "\n";
 }
@@ -120,6 +121,7 @@ std::string OptionsFile::fromText(const std::string& text, PlayerOptions& out) {
     check(readUnit(doc, "controlsScale", o.controlsScale, PlayerOptions::kMinControlsScale,
                    PlayerOptions::kMaxControlsScale));
     check(readFlag(doc, "leftHanded", o.leftHanded));
+    check(readFlag(doc, "howToPlaySeen", o.howToPlaySeen));
     if (const auto t = doc.find("touchControls"); t != doc.end()) {
         const std::string name = t->is_string() ? t->get<std::string>() : "";
         bool known = false;

@@ -34,6 +34,8 @@ struct PlayerOptions {
     float controlsScale = 1.0f;  // kMinControlsScale..kMaxControlsScale
     bool leftHanded = false;
     bool hintsSeenKeys = false, hintsSeenPad = false, hintsSeenTouch = false;
+    // The card that says how to play has been shown on a first run.
+    bool howToPlaySeen = false;
 
     static constexpr float kMinControlsScale = 0.75f;
     static constexpr float kMaxControlsScale = 1.5f;

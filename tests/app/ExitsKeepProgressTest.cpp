@@ -133,7 +133,7 @@ TEST_P(ExitsKeepProgress, TheStoredLevelAndTheQuitAreAsTheRowSays) {
             << json{{"version", 1}, {"values", {{"CURRENTLEVEL", c.startLevel}}}}.dump();
         // A player who has played before: no first-run cards in the way of the scripts.
         std::ofstream(dir / OptionsFile::kFileName)
-            << R"({"version":1,"hintsSeenKeys":true,"hintsSeenPad":true,"hintsSeenTouch":true,)"
+            << R"({"version":1,"hintsSeen":{"keys":true,"pad":true,"touch":true},)"
                R"("howToPlaySeen":true})";
     }
     AppOptions options;

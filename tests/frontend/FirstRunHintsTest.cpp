@@ -1,9 +1,10 @@
 // The first run's control hints: shown for the device in use, for a few seconds, once per
-// device, remembered in the options file.
+// device, remembered in the options file; on the very first run, after the how-to-play card.
 #include "frontend/FirstRunHints.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>  // getpid
+#include "frontend/HowToPlay.h"
 
 #include <filesystem>
 
@@ -43,6 +44,7 @@ protected:
         }
         rt->step(0);
     }
+    HowToPlay& card() { return rt->scene().findByPath("HowToPlay")->get<HowToPlay>(); }
     FirstRunHints& hints() { return rt->scene().findByPath("FirstRunHints")->get<FirstRunHints>(); }
     std::string hintText() {
         return rt->scene().findByPath("FirstRunHints/Hint")->get<TextDisplay>().text;
@@ -55,6 +57,17 @@ protected:
 
 TEST_F(FirstRunHintsTest, TheFirstRunShowsTheKeysForAFewSecondsAndNoLaterRunDoes) {
     launch();
+    // The how-to-play card goes first; any key dismisses it and the hints follow.
+    ASSERT_TRUE(card().showing());
+    EXPECT_FALSE(hints().showing());
+    testing_support::stepFrames(*rt, 5);
+    EXPECT_FALSE(hints().showing());
+    InputEvent anyKey;
+    anyKey.kind = InputEvent::Kind::KeyDown;
+    rt->input().push(anyKey);
+    rt->step(0);
+    EXPECT_FALSE(card().showing());
+    rt->step(0);
     ASSERT_TRUE(hints().showing());
     EXPECT_EQ(hintText(), FirstRunHints::hintText(PlayDevice::Keys, false));
     EXPECT_TRUE(OptionsFile(file, &reports).values.hintsSeen(PlayDevice::Keys));
@@ -80,8 +93,10 @@ TEST_F(FirstRunHintsTest, TheFirstRunShowsTheKeysForAFewSecondsAndNoLaterRunDoes
 
 TEST_F(FirstRunHintsTest, APadPlayersFirstRunShowsThePadsControlsEvenAfterKeyRuns) {
     launch();
-    ASSERT_TRUE(hints().showing());
+    ASSERT_TRUE(card().showing());
+    // The card shows once; from the second run on the hints show at once.
     launch(InputEvent::Kind::PadDown);
+    EXPECT_FALSE(card().showing());
     ASSERT_TRUE(hints().showing());
     EXPECT_EQ(hintText(), FirstRunHints::hintText(PlayDevice::Pad, false));
     launch(InputEvent::Kind::PadDown);

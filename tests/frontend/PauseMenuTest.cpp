@@ -141,16 +141,17 @@ TEST_F(PauseMenuTest, ThePausedRunStandsStillWhileTheMenuStillNavigates) {
     const std::vector<Move> moves = {
         {"down", {down}, "RESTART LEVEL"},
         {"down twice", {down, down}, "OPTIONS"},
-        {"D-pad down three times", {dpadDown, dpadDown, dpadDown}, "QUIT TO TITLE"},
-        {"down past the end", {down, down, down, down, down}, "QUIT TO TITLE"},
+        {"D-pad down three times", {dpadDown, dpadDown, dpadDown}, "HOW TO PLAY"},
+        {"D-pad down four times", {dpadDown, dpadDown, dpadDown, dpadDown}, "QUIT TO TITLE"},
+        {"down past the end", {down, down, down, down, down, down}, "QUIT TO TITLE"},
         {"up from the top", {up}, "RESUME"},
         {"down then D-pad up", {down, dpadUp}, "RESUME"},
         {"right", {right}, "RESUME"},
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
-        // Back to the top first; the column does not wrap, so five ups always get there.
-        for (int i = 0; i < 5; ++i) up();
+        // Back to the top first; the column does not wrap, so six ups always get there.
+        for (int i = 0; i < 6; ++i) up();
         ASSERT_EQ(focusedLabel(), "RESUME");
         for (const auto& press : m.presses) press();
         EXPECT_EQ(focusedLabel(), m.focused);

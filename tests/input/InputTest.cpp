@@ -15,7 +15,7 @@
 namespace vr::testing_support {
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kInputDt = 0.1f;
 
 InputEvent key(Key k, bool down) {
     InputEvent e;
@@ -98,7 +98,7 @@ TEST(InputAxis, KeysRampAtSensitivityFallAtGravityAndSnapThroughZero) {
                 if (now != was) input.push(key(k, now));
             }
             before = c.held[f];
-            input.update(kDt);
+            input.update(kInputDt);
             EXPECT_NEAR(input.axis("Steer"), c.expected[f], 1e-5f) << "frame " << f + 1;
         }
     }
@@ -108,19 +108,19 @@ TEST(InputAxis, StickPastItsDeadZoneCountsAtOnceAndLetsGoAtOnce) {
     Input input;
     input.defineAxis(steering(true));
     input.push(padAxis(kPadLeftX, 0.1f));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_EQ(input.axis("Steer"), 0.0f);  // inside the dead zone
     input.push(padAxis(kPadLeftX, -0.6f));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_NEAR(input.axis("Steer"), -0.5f, 1e-5f);  // rescaled from the dead zone's edge
     EXPECT_NEAR(input.axisRaw("Steer"), -0.5f, 1e-5f);
     input.push(padAxis(kPadLeftX, 0));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_EQ(input.axis("Steer"), 0.0f);
     // Keys and stick together: the one further from 0 counts.
     input.push(key(Key::Right, true));
     input.push(padAxis(kPadLeftX, -0.36f));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_NEAR(input.axis("Steer"), 0.3f, 1e-5f);
     EXPECT_EQ(input.axisRaw("Steer"), 1.0f);
 }
@@ -156,34 +156,34 @@ TEST(InputButtons, DownAndUpInOneFrameCountAsPressedAndReleasedAndAClaimedPressL
         input.defineButton(jump);
         input.push(c.down);
         input.push(c.up);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(c.pressed(input));
         EXPECT_TRUE(c.released(input));
         EXPECT_FALSE(c.held(input));
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_FALSE(c.pressed(input) || c.released(input) || c.held(input));
         // Held across frames: pressed in the first, released only in the frame it goes up.
         input.push(c.down);
-        input.update(kDt);
-        input.update(kDt);
+        input.update(kInputDt);
+        input.update(kInputDt);
         EXPECT_TRUE(c.held(input));
         EXPECT_FALSE(c.pressed(input) || c.released(input));
         input.push(c.up);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(c.released(input));
         // A claimed press lets go unseen; the next press is unclaimed again.
         input.push(c.down);
-        input.update(kDt);
+        input.update(kInputDt);
         input.claimPresses();
         input.push(c.up);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_FALSE(c.released(input));
         EXPECT_FALSE(c.held(input));
         input.push(c.down);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(c.pressed(input));
         input.push(c.up);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(c.released(input));
     }
 }
@@ -192,12 +192,12 @@ TEST(InputPointers, SecondFingerNeitherMovesNorLiftsTheFirst) {
     Input input;
     input.push(pointer(InputEvent::Kind::PointerDown, 1, {10, 10}));
     input.push(pointer(InputEvent::Kind::PointerDown, 2, {500, 300}));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_TRUE(input.pointerPressed());
     EXPECT_EQ(input.pointers().size(), 2u);
     input.push(pointer(InputEvent::Kind::PointerMove, 2, {510, 310}));
     input.push(pointer(InputEvent::Kind::PointerUp, 2, {510, 310}));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_TRUE(input.pointerDown());
     EXPECT_FALSE(input.pointerReleased());
     EXPECT_EQ(input.pointerPosition(), Vec2(10, 10));
@@ -210,13 +210,13 @@ TEST(InputPointers, PointerModeFollowsTheLastDeviceUsed) {
     Input input;
     EXPECT_FALSE(input.pointerMode());
     input.push(pointer(InputEvent::Kind::PointerDown, 0, {1, 1}));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_TRUE(input.pointerMode());
     input.push(padAxis(kPadLeftX, 0.2f));  // a resting stick's drift is not use
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_TRUE(input.pointerMode());
     input.push(key(Key::Left, true));
-    input.update(kDt);
+    input.update(kInputDt);
     EXPECT_FALSE(input.pointerMode());
 }
 
@@ -244,7 +244,7 @@ TEST(InputDefinitions, TheGameBindingsReachTheirAxesAndButtons) {
         Input input;
         input.loadDefinitions(std::string(VR_CONTENT_DIR) + "/input.json");
         for (const auto& e : c.events) input.push(e);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_NEAR(input.axis(c.axis), c.expected, 1e-5f);
     }
     const std::pair<InputEvent, InputEvent> jumps[] = {
@@ -255,10 +255,10 @@ TEST(InputDefinitions, TheGameBindingsReachTheirAxesAndButtons) {
         Input input;
         input.loadDefinitions(std::string(VR_CONTENT_DIR) + "/input.json");
         input.push(down);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(input.buttonHeld("Jump"));
         input.push(up);
-        input.update(kDt);
+        input.update(kInputDt);
         EXPECT_TRUE(input.buttonReleased("Jump"));
     }
 }

@@ -51,7 +51,9 @@ TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
     EXPECT_EQ(r.ToBeUsedWinningQuotes, "Imagination has a great deal to do with winning.");
     EXPECT_EQ(r.ChosenCountry, 204);
     EXPECT_EQ(r.locationNames.size(), 205u);
-    EXPECT_EQ(r.locationNames[24], "Bosnia &amp; Herzegovina");
+    EXPECT_EQ(r.locationNames[24], "Bosnia & Herzegovina");
+    for (const std::string& name : r.locationNames)
+        EXPECT_EQ(name.find("&amp;"), std::string::npos) << name;
     EXPECT_EQ(r.playerNames.size(), 120u);
     EXPECT_EQ(r.playerNames[29], "Luke");
     EXPECT_EQ(rt.scene().graphics().fogColor, Color(0.1f, 1.1f, 0.3f, 0.5f));

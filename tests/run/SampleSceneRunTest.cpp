@@ -27,7 +27,9 @@ TEST(SampleSceneRun, AMinuteOfRunningKeepsFourSegmentsAndNoFailures) {
         "2400 key down space\n2404 key up space\n");
     auto segments = [&] {
         int n = 0;
-        rt.scene().forEachObject([&](SceneObject& o) { n += o.templateName() == "Platform"; });
+        rt.scene().forEachObject([&](SceneObject& o) {
+            n += o.templateName() == "Platform" || o.templateName() == "FirstPlatform";
+        });
         return n;
     };
     EXPECT_EQ(segments(), 4);
