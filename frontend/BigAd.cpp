@@ -14,9 +14,8 @@ void initialiseAds(AdsService& ads) {
     ads.initialise([](AdsStatus) {});
 }
 
-std::unique_ptr<InterstitialAd> requestInterstitial(AdsService& ads) {
+std::unique_ptr<InterstitialAd> requestInterstitial(AdsService& ads, const AdRequest& request) {
     std::unique_ptr<InterstitialAd> ad = ads.createInterstitial(ads.interstitialUnit());
-    const AdRequest request;
     ad->load(request);
     return ad;
 }

@@ -45,7 +45,7 @@ public:
 
 // What both advert holders do, so the two cannot drift apart.
 void initialiseAds(AdsService& ads);
-std::unique_ptr<InterstitialAd> requestInterstitial(AdsService& ads);
+std::unique_ptr<InterstitialAd> requestInterstitial(AdsService& ads, const AdRequest& request = {});
 void showIfLoaded(InterstitialAd* ad);
 
 }  // namespace vr

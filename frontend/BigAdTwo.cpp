@@ -15,7 +15,9 @@ void BigAdTwo::whenCreated() {
 }
 
 void BigAdTwo::RequestInterstitial() {
-    Interstitial = requestInterstitial(service<AdsService>());
+    // START shows it: the player is waiting to run, so the next press closes it. The run's
+    // cards keep the delay, since they break into play.
+    Interstitial = requestInterstitial(service<AdsService>(), {.closing = AdClosing::AtOnce});
 }
 
 void BigAdTwo::ShowBigAd() {

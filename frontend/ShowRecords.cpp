@@ -19,8 +19,9 @@ void ShowRecords::whenCreated() {
         text.clear();
         return;
     }
-    text = "BEST LEVEL " + std::to_string(store.getInt(RunRecords::kBestLevel)) + "   OBSTACLES " +
-           std::to_string(store.getInt(RunRecords::kObstacles)) + "   RUNS " + std::to_string(runs);
+    // A short column rather than one long line, so it keeps to the side of the character.
+    text = "BEST LEVEL " + std::to_string(store.getInt(RunRecords::kBestLevel)) + "\nOBSTACLES " +
+           std::to_string(store.getInt(RunRecords::kObstacles)) + "\nRUNS " + std::to_string(runs);
 }
 
 }  // namespace vr

@@ -1073,56 +1073,102 @@ PROJECT = {
 
 # ----- the title scene ------------------------------------------------------------------------
 
+# The title's texts and buttons on each shape of screen, in reference pixels. Landscape: the
+# title, the level and the records down the left, the menu column in the bottom-right corner and
+# the QUIT button in the top-right one, so that the character has the middle to itself. Portrait:
+# the texts across the top, the column bottom-right, QUIT bottom-left. TV: the landscape layout
+# larger (the small texts by 30 %, as the HUD's, the title and the buttons a little less) and
+# clear of the 5 % edge a TV may crop, as the HUD is.
+TITLE_MARGIN = [22, 18]
+TITLE_GAP = 14
+# The panels' heights at scale 1: the title (46-pixel text), the level and the three records lines.
+TITLE_PANEL_HEIGHT = [60, 34, 84]
+TITLE_BUTTON = [260, 56]
+TITLE_BUTTON_PITCH = 66
+TITLE_TV_SCALE = HUD_TV_SCALE
+# The title's own text is large already: less enlarged, so it keeps clear of the character.
+TITLE_TV_SCALES = [1.1, TITLE_TV_SCALE, TITLE_TV_SCALE]
+# The buttons' text is larger than the HUD's to begin with; this much keeps the column clear of
+# the character.
+TITLE_TV_BUTTON_SCALE = 1.15
+TITLE_TV_MARGIN = HUD_TV_MARGIN
+
+
+def title_text_places(index):
+    """Where the title's text number `index` (title, level, records) sits on each shape."""
+    def top(margin, scales):
+        return margin + sum(h * k + TITLE_GAP for h, k in zip(TITLE_PANEL_HEIGHT[:index], scales))
+    ones = [1] * len(TITLE_PANEL_HEIGHT)
+    return {"anchor": [0, 0], "offset": [TITLE_MARGIN[0], top(TITLE_MARGIN[1], ones)],
+            "portrait": place([0.5, 0], [0, top(TITLE_MARGIN[1], ones)]),
+            "tv": place([0, 0], [TITLE_TV_MARGIN[0], top(TITLE_TV_MARGIN[1], TITLE_TV_SCALES)],
+                        TITLE_TV_SCALES[index])}
+
+
+def title_button_places(slot):
+    """The menu column's slot number `slot`, counted up from the bottom-right corner."""
+    def offset(margin, scale):
+        return [-margin[0], -margin[1] - slot * TITLE_BUTTON_PITCH * scale]
+    return {"anchor": [1, 1], "offset": offset([22, 20], 1),
+            "tv": place([1, 1], offset(TITLE_TV_MARGIN, TITLE_TV_BUTTON_SCALE), TITLE_TV_BUTTON_SCALE)}
+
+
 def intro_scene():
     """The title scene: one of the run's 99 characters on a small island under a random sky, the
-    camera drifting around it, and the three menu buttons down the right-hand corner, where they
-    fit a portrait screen as well as a landscape one."""
+    camera drifting around it, and the menu buttons in the bottom-right corner, where they fit a
+    portrait screen as well as a landscape one."""
     skies = ["SkyDay", "SkyDusk", "SkyMint", "SkyCandy"]
     # The same generated characters in the same order as the run's player, so the stored index
     # shows the same one there.
     characters = obj("Characters", template="Runner", position=(0, 0.52, 0),
                      behaviours=[beh("ChooseRandomPlayer", Skybox=skies),
                                  beh("StageRunPuff", RunPuffObject="RunPuffObject")])
-    # The camera aims 1 unit above its target; aiming above the island rather than the character
-    # puts the character's knees mid-screen, so it stands clear of the buttons on a tall screen.
-    # Scaled so the camera's small offsets put it a few units from the character, and raised so
-    # the lowest of them stays above the island.
-    rig = obj("CameraRig", position=(0, 1.7, 0), scale=2.2, children=[
+    # The camera aims 1 unit above its target: the Aim object puts that at the middle of the
+    # character, so every viewpoint keeps it whole in the middle of the screen. The rig's scale
+    # turns the camera's small offsets into a circle a few units out, wide enough that the
+    # nearest viewpoint still sees the tallest character from head to foot, and flatter than it
+    # is wide, so the highest one does not look down on the top of its head; the rig is raised
+    # so the lowest viewpoint stays above the island.
+    rig = obj("CameraRig", position=(0, TITLE_RIG_HEIGHT, TITLE_RIG_AHEAD), scale=TITLE_RIG_SCALE, children=[
         obj("MainCamera", tag="MainCamera", position=(0, 0.5, -1.25), components=[
             {"type": "Camera", "fieldOfView": 60, "near": 0.3, "far": 600}],
-            behaviours=[beh("RotatingCamera", ThePlayer="Island", ChangeRate=2)])])
+            behaviours=[beh("RotatingCamera", ThePlayer="Aim", ChangeRate=2)])])
+    aim = obj("Aim", position=(0, TITLE_AIM_HEIGHT - 1, 0))
     # The grass sits just above the rock's top face so the two never fight for the same depth.
     island = obj("Island", components=[mr("IslandBody", "IslandRock")], children=[
         obj("Top", position=(0, 0.52, 0), scale=[0.2, 1, 0.12], components=[mr("FloorFull", "Grass")])])
 
-    def button(name, label, operation, order):
-        # Bottom-right corner, the first in focus order on top.
-        return obj(name, components=[{
-            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -20 - (2 - order) * 66],
-            "size": [260, 56], "label": label, "textSize": 27, "operation": operation,
-            "target": "Menu", "order": order}])
+    def button(name, label, operation, order, slot, target="Menu"):
+        return obj(name, components=[dict(
+            type="UiButton", size=TITLE_BUTTON, label=label, textSize=27, operation=operation,
+            target=target, order=order, **title_button_places(slot))])
 
-    # The buttons' handlers belong on Menu.
-    menu = obj("Menu", behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd")], children=[
-        button("StartButton", "START", "FirstLevel", 0),
-        button("RateButton", "RATE", "LeaveAReview", 1),
-        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2),
-        # Above the three, last in focus order: it opens the options screen, not a handler of Menu.
-        obj("OptionsButton", components=[{
-            "type": "UiButton", "anchor": [1, 1], "offset": [-22, -218], "size": [260, 56],
-            "label": "OPTIONS", "textSize": 27, "operation": "OpenOptions", "target": "Options",
-            "order": 3}])])
-    title = obj("Title", components=[{
-        "type": "TextDisplay", "text": "Volley Run", "size": 46, "color": [1, 0.92, 0.5, 1],
-        "anchor": [0.5, 0], "offset": [0, 18], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}])
-    level = obj("LevelText", components=[{
-        "type": "TextDisplay", "text": "LEVEL: 1", "size": 26, "color": [1, 1, 1, 1],
-        "anchor": [0.5, 0], "offset": [0, 92], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
-        behaviours=[beh("ShowStoredLevel")])
-    records = obj("RecordsText", components=[{
-        "type": "TextDisplay", "text": "", "size": 22, "color": [0.85, 0.95, 1, 1],
-        "anchor": [0.5, 0], "offset": [0, 140], "panel": True, "panelColor": [0.05, 0.06, 0.1, 0.62]}],
-        behaviours=[beh("ShowRecords")])
+    # Escape and the pad's east and back buttons on the title's own buttons ask whether to quit.
+    # The buttons' handlers belong on Menu; the top one opens the options screen, last in focus
+    # order.
+    menu = obj("Menu", components=[{"type": "UiMenu", "cancel": "AskQuit", "target": "QuitQuestion"}],
+               behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd")], children=[
+        button("StartButton", "START", "FirstLevel", 0, 2),
+        button("RateButton", "RATE", "LeaveAReview", 1, 1),
+        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2, 0),
+        button("OptionsButton", "OPTIONS", "OpenOptions", 3, 3, target="Options"),
+        # Shown on a desktop only (QuitQuestion): in the corner where a window closes, away from
+        # the column so that it is never pressed on the way to START.
+        obj("QuitButton", components=[{
+            "type": "UiButton", "anchor": [1, 0], "offset": [-TITLE_MARGIN[0], TITLE_MARGIN[1]],
+            "portrait": place([0, 1], [TITLE_MARGIN[0], -20]),
+            "size": [150, 50], "label": "QUIT", "textSize": 24, "operation": "AskQuit",
+            "target": "QuitQuestion", "order": 4}])])
+
+    def title_text(name, value, size, color, index, behaviours=()):
+        return obj(name, components=[dict(
+            type="TextDisplay", text=value, size=size, color=color, panel=True,
+            panelColor=[0.05, 0.06, 0.1, 0.62], **title_text_places(index))],
+            behaviours=list(behaviours))
+
+    title = title_text("Title", "Volley Run", 46, [1, 0.92, 0.5, 1], 0)
+    level = title_text("LevelText", "LEVEL: 1", 26, [1, 1, 1, 1], 1, [beh("ShowStoredLevel")])
+    records = title_text("RecordsText", "", 22, [0.85, 0.95, 1, 1], 2, [beh("ShowRecords")])
     return {"name": "IntroScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -1131,15 +1177,24 @@ def intro_scene():
                     {"type": "Light", "kind": "directional", "color": [1, 0.96, 0.88], "intensity": 1.1}]),
                 island,
                 characters,
+                aim,
                 rig,
                 title,
                 level,
                 records,
                 menu,
+                obj("QuitQuestion", behaviours=[beh("QuitQuestion", QuitButton="Menu/QuitButton")]),
                 obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
                 obj("Options", behaviours=[beh("OptionsScreen")]),
             ]}
+
+
+# Where the title camera circles and what it aims at (see intro_scene).
+TITLE_AIM_HEIGHT = 1.8
+TITLE_RIG_HEIGHT = 2.85
+TITLE_RIG_AHEAD = 5.6
+TITLE_RIG_SCALE = [1, 1, 1]
 
 
 def main():

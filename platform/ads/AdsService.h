@@ -11,8 +11,21 @@ namespace vr {
 
 enum class AdsStatus { Ready, Off };
 
-// What a load asks the network for. The game sends no keywords, extras or mediation settings.
-struct AdRequest {};
+// When a shown advert's close control first answers a press.
+enum class AdClosing {
+    // After the service's close delay: an advert that breaks into play, whose player still has
+    // their hands on the game's keys.
+    AfterDelay,
+    // At the next press: an advert that a menu's own press brought up, whose player is waiting
+    // to go on. The press that showed it never closes it either way.
+    AtOnce,
+};
+
+// What a load asks the network for. The game sends no keywords, extras or mediation settings;
+// `closing` is the house card's to follow, and a network's own advert keeps its own rule.
+struct AdRequest {
+    AdClosing closing = AdClosing::AfterDelay;
+};
 
 // One interstitial of one ad unit, owned by whoever asked for it. Loading finishes later, on the
 // main thread; showing clears the loaded state.

@@ -16,9 +16,10 @@ public:
         if (service) service->detach(this);
     }
 
-    void load(const AdRequest&) override {
+    void load(const AdRequest& request) override {
         // One load per handle: a second one while the first is under way or done changes nothing.
         if (!service || state != State::Idle) return;
+        closing = request.closing;
         if (service->trace.on()) service->trace.event("ad_request", {{"unit", unit}});
         state = State::Loading;
         remaining = service->settings.loadSeconds;
@@ -26,7 +27,7 @@ public:
     bool isLoaded() const override { return state == State::Loaded; }
     void show() override {
         if (!service || state != State::Loaded) return;
-        if (service->open(unit)) state = State::Shown;
+        if (service->open(unit, closing)) state = State::Shown;
     }
 
     enum class State { Idle, Loading, Loaded, Failed, Shown };
@@ -34,6 +35,7 @@ public:
     std::string unit;
     State state = State::Idle;
     float remaining = 0;
+    AdClosing closing = AdClosing::AfterDelay;
 
     // Moves a load on by `seconds`; reports how it ended.
     void advance(float seconds) {
@@ -74,9 +76,10 @@ void HouseAds::detach(Interstitial* ad) {
     ads.erase(std::remove(ads.begin(), ads.end(), ad), ads.end());
 }
 
-bool HouseAds::open(const std::string& adUnitId) {
+bool HouseAds::open(const std::string& adUnitId, AdClosing closing) {
     if (card.shown) return false;
-    card = Card{true, settings.cards.empty() ? 0 : nextCard++ % settings.cards.size(), 0};
+    card = Card{true, settings.cards.empty() ? 0 : nextCard++ % settings.cards.size(), 0, closing,
+                true};
     if (trace.on()) trace.event("ad_show", {{"unit", adUnitId}});
     host.pauseForAdvert();
     return true;
@@ -101,8 +104,9 @@ void HouseAds::update(const Input& input, const Screen& screen, float frameSecon
         if (std::find(ads.begin(), ads.end(), ad) != ads.end()) ad->advance(frameSeconds);
 
     if (!card.shown) return;
-    // The age before this frame decides, so the press that showed the card never closes it.
-    const bool accepting = card.age >= settings.closeDelaySeconds;
+    // Decided before this frame moves the card on, so the press that showed it never closes it.
+    const bool accepting = closeAnswers();
+    card.shownThisFrame = false;
     card.age += realSeconds;
     if (accepting) {
         if (input.keyPressed(Key::Return) || input.keyPressed(Key::Space) ||
@@ -115,6 +119,11 @@ void HouseAds::update(const Input& input, const Screen& screen, float frameSecon
                 return close("pointer");
     }
     if (settings.autoCloseSeconds > 0 && card.age >= settings.autoCloseSeconds) close("timeout");
+}
+
+bool HouseAds::closeAnswers() const {
+    if (card.shownThisFrame) return false;
+    return card.closing == AdClosing::AtOnce || card.age >= settings.closeDelaySeconds;
 }
 
 ScreenRect HouseAds::closeButton(const Screen& screen) {
@@ -157,7 +166,7 @@ void HouseAds::appendCard(const Screen& screen, UiDrawList& out) const {
 
     // The close button always has the focus: it is the card's only element. It looks dimmed
     // until presses count.
-    const bool accepting = card.age >= settings.closeDelaySeconds;
+    const bool accepting = closeAnswers();
     const ScreenRect r = closeButton(screen);
     UiPrimitive face;
     face.rect = r;

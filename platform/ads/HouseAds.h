@@ -24,7 +24,8 @@ struct HouseAdsSettings {
     float loadSeconds = 1.5f;
     std::string adUnitId;
     // Close presses count only this long after the card appears, so a held key or a double tap
-    // meant for the game does not close it at once.
+    // meant for the game does not close it at once; a card requested with AdClosing::AtOnce
+    // does without it.
     float closeDelaySeconds = 1.0f;
     // Headless runs close the card by themselves after this long; 0 keeps it up until closed.
     float autoCloseSeconds = 0;
@@ -46,7 +47,10 @@ public:
     const std::string& interstitialUnit() const override { return settings.adUnitId; }
 
     // Once per frame, after the frame's steps: finishes loads by `frameSeconds` (game time),
-    // and moves the card by `realSeconds` and closes it on a close press.
+    // and moves the card by `realSeconds` and closes it on a close press: Return, Space,
+    // Escape, the pad's south, east or back button, or a release on the close button. A press
+    // counts only if the card was shown before this frame (the press that showed it is this
+    // frame's) and, unless its request said AdClosing::AtOnce, once the close delay is over.
     void update(const Input& input, const Screen& screen, float frameSeconds, float realSeconds);
     bool cardShown() const { return card.shown; }
     // The card's primitives, drawn over everything else; nothing while no card is up.
@@ -60,9 +64,14 @@ private:
         bool shown = false;
         size_t index = 0;
         float age = 0;  // real seconds since it appeared
+        AdClosing closing = AdClosing::AfterDelay;
+        // Shown since the last update, i.e. during this frame, by one of its presses.
+        bool shownThisFrame = false;
     };
     void detach(Interstitial* ad);
-    bool open(const std::string& adUnitId);
+    bool open(const std::string& adUnitId, AdClosing closing);
+    // Whether a close press counts now.
+    bool closeAnswers() const;
     void close(const char* by);
     static ScreenRect closeButton(const Screen& screen);
 

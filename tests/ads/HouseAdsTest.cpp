@@ -38,9 +38,9 @@ struct HouseAdsFixture : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    std::unique_ptr<InterstitialAd> loaded() {
+    std::unique_ptr<InterstitialAd> loaded(AdRequest request = {}) {
         auto ad = ads.createInterstitial("unit");
-        ad->load(AdRequest{});
+        ad->load(request);
         frames(6);
         return ad;
     }
@@ -150,6 +150,37 @@ TEST_F(HouseAdsFixture, EveryClosePressCountsOnlyAfterTheCloseDelay) {
         frame(presses[i]);
         EXPECT_FALSE(ads.cardShown());
         EXPECT_EQ(host.resumes, resumes + 1);
+    }
+}
+
+TEST_F(HouseAdsFixture, ACardAskedToCloseAtOnceAnswersThePressAfterTheOneThatShowedIt) {
+    const Vec2 onButton{640, 720 - 120 * (720.0f / 540) + 10};
+    const std::vector<std::vector<InputEvent>> presses = {
+        {key(Key::Return)}, {key(Key::Space)}, {key(Key::Escape)}, {pad(kPadSouth)},
+        {pad(kPadEast)},    {pad(kPadBack)},   tap(onButton)};
+    for (const AdClosing closing : {AdClosing::AtOnce, AdClosing::AfterDelay}) {
+        for (size_t i = 0; i < presses.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << int(closing) << " press " << i);
+            auto ad = loaded({.closing = closing});
+            // The press that shows it: a menu's accept, in the frame the card comes up.
+            for (const InputEvent& e : presses[i]) input.push(e);
+            input.update(kDt);
+            ad->show();
+            ads.update(input, screen, kDt, kDt);
+            EXPECT_TRUE(ads.cardShown());
+            std::vector<InputEvent> releases;
+            for (const InputEvent& e : presses[i])
+                if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::PadDown)
+                    releases.push_back(released(e));
+            frame(releases);
+            // The next press, well within the close delay.
+            frame(presses[i]);
+            EXPECT_EQ(ads.cardShown(), closing == AdClosing::AfterDelay);
+            frame(releases);
+            frames(4);
+            frame(presses[i]);
+            EXPECT_FALSE(ads.cardShown());
+        }
     }
 }
 

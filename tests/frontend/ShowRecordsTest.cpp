@@ -19,7 +19,7 @@ TEST(ShowRecords, TheTitleShowsTheRecordsOnceARunHasEnded) {
         const char* text;
     };
     for (const Case& c :
-         {Case{0, 0, 0, ""}, Case{4, 123, 9, "BEST LEVEL 4   OBSTACLES 123   RUNS 9"}}) {
+         {Case{0, 0, 0, ""}, Case{4, 123, 9, "BEST LEVEL 4\nOBSTACLES 123\nRUNS 9"}}) {
         Runtime rt;
         if (c.runs > 0) {
             rt.store().setInt(RunRecords::kBestLevel, c.best);

@@ -125,9 +125,9 @@ std::vector<uint32_t> bitsOf(const Quat& q) {
 // bodies of many kinds thrown about, made and destroyed, pushed, turned and moved by code. For
 // two spells a ball with a solid shape rolls on the tiles, and the steps are Bullet's while it
 // is there.
-class Yard : public RunnerCourse {
+class StepYard : public RunnerCourse {
 public:
-    explicit Yard(bool sparing) {
+    explicit StepYard(bool sparing) {
         world().setSparingSteps(sparing);
         layTiles(4);
         spinningGem(6);
@@ -242,8 +242,8 @@ private:
 };
 
 TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
-    Yard own(true);
-    Yard bullet(false);
+    StepYard own(true);
+    StepYard bullet(false);
     bool sawOwn = false, sawBullets = false;
     for (int i = 0; i < 300; ++i) {
         SCOPED_TRACE(i);
@@ -251,8 +251,8 @@ TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
         bullet.frame(i);
         (own.solidAround() ? sawBullets : sawOwn) = true;
         ASSERT_EQ(own.world().broadphase().pairsCanForm(), own.solidAround());
-        const Yard::Snapshot got = own.snapshot();
-        const Yard::Snapshot want = bullet.snapshot();
+        const StepYard::Snapshot got = own.snapshot();
+        const StepYard::Snapshot want = bullet.snapshot();
         ASSERT_EQ(got.log, want.log);
         ASSERT_EQ(got.places, want.places);
         ASSERT_EQ(firstDifference(got.bullet, want.bullet), "");
@@ -260,7 +260,7 @@ TEST(UntouchedStepTest, LeavesBulletExactlyAsBulletsOwnStep) {
     EXPECT_TRUE(sawOwn && sawBullets);
     // The yard did what it is for: the runner met the pickup and a volley, a thrown body met
     // the one carried by code, and the solid ball stayed on the tiles.
-    const Yard::Snapshot end = own.snapshot();
+    const StepYard::Snapshot end = own.snapshot();
     EXPECT_TRUE(heard(end.log, "Runner:entered:Gem"));
     EXPECT_TRUE(heard(end.log, "Runner:entered:Thrown0"));
     EXPECT_TRUE(heard(end.log, "Thrown132:entered:Thrown120"));  // a thrown body and a carried one
@@ -312,7 +312,7 @@ std::vector<std::string> boundsAgainstBullets(const SparingBroadphase& bp) {
 }
 
 TEST(UntouchedStepTest, EveryMovingProxyHoldsTheBoundsBulletsOwnUpdateGivesIt) {
-    Yard yard(true);
+    StepYard yard(true);
     for (int i = 0; i < 150; ++i) {
         SCOPED_TRACE(i);
         yard.frame(i);
