@@ -133,7 +133,7 @@ constexpr const char* kCurrentLevel = "CURRENTLEVEL";
 constexpr const char* kChosenPlayer = "CHOSENPLAYER";
 // Texture offsets that pick one tile of a 5 x 5 palette atlas.
 constexpr float kTextureOffsets[5] = {0, 0.2f, 0.4f, 0.6f, 0.8f};
-constexpr int kMaxResolutionWidth = 960;
+constexpr int kRunMaxWidth = 960;
 // The inputs read every frame, named by strings made once rather than on every call.
 const std::string kVerticalAxis = "Vertical";
 const std::string kHorizontalAxis = "Horizontal";
@@ -188,7 +188,7 @@ void PlayerScriptPlatformer::whenCreated() {
     {
         // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
         const float aspect = sc.findWithTag("MainCamera")->get<Camera>().aspect;
-        rt.screen().capResolution(kMaxResolutionWidth, aspect);
+        rt.screen().capResolution(kRunMaxWidth, aspect);
     }
 
     ChosenDiffuseInt = randomIndex(rnd, DiffuseMat.size());

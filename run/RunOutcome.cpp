@@ -14,7 +14,7 @@ namespace vr {
 
 namespace {
 // A string made once: the texts read the level every frame.
-const std::string kCurrentLevel = "CURRENTLEVEL";
+const std::string kLevelKey = "CURRENTLEVEL";
 constexpr const char* kTitleScene = "IntroScene";
 constexpr float kSceneChangeDelay = 3;
 constexpr float kFallLimit = -3;
@@ -31,7 +31,7 @@ void PlayerScriptPlatformer::win() {
     if (PlayerLevel < PlayerLevelTarget || PlayerWon) return;
     PlayerWon = true;
     anim->setFlag("PLAYERWON", true);
-    if (service<Runtime>().store().getInt(kCurrentLevel) > 1) askForBigAd();
+    if (service<Runtime>().store().getInt(kLevelKey) > 1) askForBigAd();
     YouWin->setActive(true);
     YouLose->setActive(false);
     AnticipatedChangeLevel();
@@ -47,14 +47,14 @@ void PlayerScriptPlatformer::lossByFalling() {
 void PlayerScriptPlatformer::deathState() {
     // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
     if (!anim->currentStateHasTag("DEATH") || restartLevel) return;
-    if (service<Runtime>().store().getInt(kCurrentLevel) > 1) askForBigAd();
+    if (service<Runtime>().store().getInt(kLevelKey) > 1) askForBigAd();
     AnticipateRestart();
 }
 
 void PlayerScriptPlatformer::showTexts() {
     TextDisplay& life = LifeText->get<TextDisplay>();
     TextDisplay& power = PointsText->get<TextDisplay>();
-    const int stored = service<Runtime>().store().getInt(kCurrentLevel);
+    const int stored = service<Runtime>().store().getInt(kLevelKey);
     TextDisplay& level = LevelText->get<TextDisplay>();
     const std::string& place = at(locationNames, ChosenCountry, "locationNames");
     const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;
@@ -83,7 +83,7 @@ void PlayerScriptPlatformer::RestartLevel() {
 void PlayerScriptPlatformer::storeFirstLevel() {
     levelStored = true;
     SettingsStore& store = service<Runtime>().store();
-    store.setInt(kCurrentLevel, 1);
+    store.setInt(kLevelKey, 1);
     store.flush();
 }
 
@@ -106,7 +106,7 @@ void PlayerScriptPlatformer::storeNextLevel() {
     // One more than the level this run started at, whatever the store holds by now.
     CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
     SettingsStore& store = service<Runtime>().store();
-    store.setInt(kCurrentLevel, CurrentLevelInt);
+    store.setInt(kLevelKey, CurrentLevelInt);
     store.flush();
 }
 
