@@ -30,7 +30,7 @@ PlayDevice deviceUsed(Input::Device d) {
 }
 }  // namespace
 
-std::string HowToPlay::cardText(PlayDevice device, int target) {
+std::string HowToPlay::cardText(PlayDevice device, int target, int life) {
     const std::string n = std::to_string(target);
     const char* pull = device == PlayDevice::Pad     ? "PULL THE STICK BACK TO THROW"
                        : device == PlayDevice::Touch ? "PULL THE STICK DOWN TO THROW"
@@ -41,8 +41,8 @@ std::string HowToPlay::cardText(PlayDevice device, int target) {
     return "HOW TO PLAY\n\nDESTROY " + n + " OBSTACLES WITH VOLLEYS\nTO CLEAR THE LEVEL: 0/" + n +
            " COUNTS THEM\n\n" + pull +
            "\nEACH VOLLEY COSTS POWER: POWER PICKUPS\nAND EVERY HIT BRING IT BACK\n\n"
-           "PLAYER : IS YOUR LIFE\nOBSTACLES TAKE IT, FOOD GIVES IT BACK\n\n" +
-           goOn;
+           "PLAYER : " +
+           std::to_string(life) + " IS YOUR LIFE\nOBSTACLES TAKE IT, FOOD GIVES IT BACK\n\n" + goOn;
 }
 
 void HowToPlay::whenCreated() {
@@ -55,8 +55,12 @@ void HowToPlay::whenCreated() {
     backdrop.layer = kCardLayer;
     SceneObject& text = sc.create("Words", &root);
     ScreenImage& panel = text.add<ScreenImage>();
-    panel.size = {500, 400};
-    panel.color = {0.05f, 0.06f, 0.1f, 0.9f};
+    // Below the HUD's top row on every shape, the runner still in sight beneath.
+    panel.size = {500, 320};
+    panel.place.anchor = {0.5f, 0.6f};
+    // A TV's HUD is larger: the card sits lower, still inside the edges a TV may cut.
+    panel.place.tv = ScreenAnchor::Shaped{{0.5f, 0.72f}, {0, 0}, 1.0f};
+    panel.color = {0.05f, 0.06f, 0.1f, 0.86f};
     panel.textSize = 19;
     panel.textColor = {1.0f, 0.95f, 0.7f, 1.0f};
     panel.layer = kCardLayer + 1;
@@ -77,11 +81,13 @@ void HowToPlay::beforeFirstTick() {
 
 void HowToPlay::show(std::function<void()> done) {
     whenDone = std::move(done);
-    int target = 10;
+    int target = 10, life = 100;
     if (const ObjectRef player = findWithTag("Player"))
-        if (const auto* run = player->find<PlayerScriptPlatformer>())
+        if (const auto* run = player->find<PlayerScriptPlatformer>()) {
             target = run->PlayerLevelTarget;
-    words->get<ScreenImage>().text = cardText(deviceUsed(input().lastDevice()), target);
+            life = run->PlayerLife;
+        }
+    words->get<ScreenImage>().text = cardText(deviceUsed(input().lastDevice()), target, life);
     // As a page of the pause menu it hides the run like the menu does; over a running game it
     // lets the track show through.
     veil->get<ScreenImage>().color = {0.02f, 0.03f, 0.06f,

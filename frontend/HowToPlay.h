@@ -24,8 +24,9 @@ public:
 
     float Seconds = 6;  // of game time, on the first run
 
-    // The card's words for a run whose target is `target` obstacles, played with `device`.
-    static std::string cardText(PlayDevice device, int target);
+    // The card's words for a run whose target is `target` obstacles, with `life` as the HUD
+    // shows it, played with `device`.
+    static std::string cardText(PlayDevice device, int target, int life);
 
     // Shows the card now; `done` runs once it is dismissed.
     void show(std::function<void()> done);
