@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vr {
 
@@ -60,6 +61,41 @@ std::optional<CapsuleBoxContact> capsuleBoxContact(Vec3 a, Vec3 b, float radius,
     out.normal = box.axes * normal;
     out.distance = gap - radius - box.rounding;
     out.point = box.center + box.axes * (onBox + box.rounding * normal);
+    return out;
+}
+
+std::optional<RayBoxHit> rayBoxHit(Vec3 from, Vec3 to, const RoundedBox& box) {
+    const glm::mat3 toLocal = glm::transpose(box.axes);
+    const Vec3 la = toLocal * (from - box.center);
+    const Vec3 d = toLocal * (to - from);
+    const Vec3 h = box.halfExtents;
+    // The stretch of the ray between each pair of opposite faces; the last face it crosses
+    // into is where it enters.
+    float enter = -INFINITY, leave = INFINITY;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (std::fabs(la[i]) > h[i]) return std::nullopt;
+            continue;
+        }
+        float t0 = (-h[i] - la[i]) / d[i], t1 = (h[i] - la[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter < 0 || enter > 1 || enter > leave) return std::nullopt;
+    Vec3 at = la + enter * d;
+    // On the face it enters by, however the division rounded.
+    at[axis] = d[axis] > 0 ? -h[axis] : h[axis];
+    Vec3 normal(0);
+    normal[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    RayBoxHit out;
+    out.fraction = enter;
+    out.point = box.center + box.axes * at;
+    out.normal = box.axes * normal;
     return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The closest approach of a capsule and a box with rounded edges, as the physics world shapes
-// them: a box is its half extents less a rounding, grown by a sphere of that rounding, and a
-// capsule is a segment grown by its radius. Pure, so it can be checked against the physics
-// library's own answer without a world.
+// them, and where a ray meets such a box: a box is its half extents less a rounding, grown by a
+// sphere of that rounding, and a capsule is a segment grown by its radius. Pure, so it can be
+// checked against the physics library's own answer without a world.
 #include <algorithm>
 #include <optional>
 
@@ -44,5 +44,20 @@ constexpr float kCapsuleBoxDeep = 1e-3f;
 // of points, and is left to a general penetration search.
 std::optional<CapsuleBoxContact> capsuleBoxContact(Vec3 a, Vec3 b, float radius,
                                                    const RoundedBox& box);
+
+struct RayBoxHit {
+    // Of the way from the ray's start to its end.
+    float fraction = 0;
+    Vec3 point{0};
+    // The normal of the face it enters by.
+    Vec3 normal{0, 1, 0};
+};
+
+// Where the ray from `from` to `to` enters the box. A ray meets a box as Bullet's ray tests do,
+// by its outer faces with square edges: the rounding only shapes contacts. Worked out in the
+// box's own frame, so a short ray far from the origin meets a long box as surely as one near
+// it. Empty when the ray misses the box or starts inside it: leaving a solid is meeting no
+// surface of it.
+std::optional<RayBoxHit> rayBoxHit(Vec3 from, Vec3 to, const RoundedBox& box);
 
 }  // namespace vr

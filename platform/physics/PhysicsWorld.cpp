@@ -656,17 +656,6 @@ struct PhysicsWorld::Impl {
         return !search.found;
     }
 
-    struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-        RayCallback(const Impl& w, const SceneObject* self, const btVector3& from,
-                    const btVector3& to)
-            : ClosestRayResultCallback(from, to), w(w), self(self) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return w.blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
-        }
-        const Impl& w;
-        const SceneObject* self;
-    };
-
     // Adds a surface near the mover; of surfaces facing the same way, the nearest is kept.
     static void addSurface(std::vector<MoverContact>& out, Vec3 normal, float separation,
                            Vec3 point) {
@@ -727,6 +716,34 @@ struct PhysicsWorld::Impl {
         b.rounding = shape.getMargin();
         return b;
     }
+
+    // The solids a mover's ray may meet, among those whose bounds meet the ray's. A box is met
+    // exactly in its own frame: far from the origin, Bullet's convex ray cast of a short ray
+    // against a long box can miss it altogether. Every other shape is Bullet's own ray test.
+    struct RaySearch : btBroadphaseAabbCallback {
+        RaySearch(const Impl& w, const SceneObject* self, const btVector3& from,
+                  const btVector3& to)
+            : w(w), self(self), from(from), to(to), bullet(from, to) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!w.blocks(o, self)) return true;
+            if (o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
+                                                btTransform(btMatrix3x3::getIdentity(), to), o,
+                                                o->getCollisionShape(), o->getWorldTransform(),
+                                                bullet);
+                return true;
+            }
+            const auto hit = rayBoxHit(fromBt(from), fromBt(to), boxOf(*o));
+            if (hit && (!box || hit->fraction < box->fraction)) box = hit;
+            return true;
+        }
+        const Impl& w;
+        const SceneObject* self;
+        const btVector3 from, to;
+        btCollisionWorld::ClosestRayResultCallback bullet;
+        std::optional<RayBoxHit> box;
+    };
 
     // The exact contact of a capsule and a box, when `capsule` and `box` are those shapes and
     // the capsule does not reach into the box's inner part.
@@ -1115,33 +1132,27 @@ MoverSweep PhysicsWorld::rayForMover(const CharacterMover& mover, Vec3 from, Vec
     MoverSweep out;
     if (!mover.physicsHandle.joined() || glm::length(to - from) < 1e-7f) return out;
     const Impl::Record& r = impl->records[uint32_t(mover.physicsHandle.index)];
-    Impl::RayCallback cb(*impl, r.object, toBt(from), toBt(to));
-    impl->world.rayTest(toBt(from), toBt(to), cb);
-    if (!cb.hasHit()) return out;
+    Impl::RaySearch search(*impl, r.object, toBt(from), toBt(to));
+    btVector3 lo = toBt(from), hi = lo;
+    lo.setMin(toBt(to));
+    hi.setMax(toBt(to));
+    impl->broadphase.aabbTest(lo, hi, search);
+    const btCollisionWorld::ClosestRayResultCallback& bullet = search.bullet;
+    const bool boxFirst =
+        search.box && (!bullet.hasHit() || search.box->fraction <= bullet.m_closestHitFraction);
+    if (!boxFirst && !bullet.hasHit()) return out;
     out.hit = true;
-    out.fraction = cb.m_closestHitFraction;
-    out.point = fromBt(cb.m_hitPointWorld);
-    Vec3 n = fromBt(cb.m_hitNormalWorld);
-    // Bullet's convex ray casts place a box's hit and normal only roughly; the face the point
-    // lies on gives both exactly, and a ground plane a little off lifts a mover standing on it.
-    const btCollisionObject* o = cb.m_collisionObject;
-    if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        const auto* box = static_cast<const btBoxShape*>(o->getCollisionShape());
-        const btTransform& t = o->getWorldTransform();
-        const btVector3 local = t.invXform(cb.m_hitPointWorld);
-        const btVector3 half = box->getHalfExtentsWithMargin();
-        int axis = 0;
-        for (int i = 1; i < 3; ++i)
-            if (std::fabs(local[i]) / half[i] > std::fabs(local[axis]) / half[axis]) axis = i;
-        btVector3 face(0, 0, 0);
-        face[axis] = local[axis] < 0 ? -1 : 1;
-        n = fromBt(t.getBasis() * face);
-        btVector3 onFace = local;
-        onFace[axis] = face[axis] * half[axis];
-        out.point = fromBt(t * onFace);
+    if (!boxFirst) {
+        out.fraction = bullet.m_closestHitFraction;
+        out.point = fromBt(bullet.m_hitPointWorld);
+        const Vec3 n = fromBt(bullet.m_hitNormalWorld);
+        const float len = glm::length(n);
+        out.normal = len > 1e-6f ? n / len : glm::normalize(from - to);
+        return out;
     }
-    const float len = glm::length(n);
-    out.normal = len > 1e-6f ? n / len : glm::normalize(from - to);
+    out.fraction = search.box->fraction;
+    out.point = search.box->point;
+    out.normal = search.box->normal;
     return out;
 }
 

@@ -93,7 +93,8 @@ public:
     MoverSweep sweepMover(const CharacterMover& mover, Vec3 from, Vec3 to,
                           const MoverSurroundings* near = nullptr);
     // A ray between two points against the solid colliders of other objects than the mover's:
-    // the first surface it meets, with that surface's own normal there.
+    // the first surface it meets, with that surface's own normal there (a box's face, which the
+    // ray meets exactly however far from the origin).
     MoverSweep rayForMover(const CharacterMover& mover, Vec3 from, Vec3 to);
     // The solid surfaces within `reach` of the mover's capsule at `center`. With `near`, also
     // the solids up to `look` beyond the box looked in, for a sweep from there.

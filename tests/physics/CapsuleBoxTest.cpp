@@ -1,4 +1,5 @@
-// The exact capsule-and-box contact against Bullet's own answer for the same pair of shapes.
+// The exact capsule-and-box contact and ray-and-box hit against Bullet's own answers for the
+// same shapes.
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -151,6 +152,85 @@ TEST(CapsuleBox, LeavesASegmentInsideTheInnerBoxToTheGeneralSearch) {
     EXPECT_TRUE(exact({0, 1.2f + kHalfSegment, 0}, box).has_value());
 }
 
+// Bullet's ray test against one box; its hit fraction, point and normal, or none.
+std::optional<RayBoxHit> bulletRay(Vec3 from, Vec3 to, const RoundedBox& box) {
+    btBoxShape shape(btVector3(box.halfExtents.x, box.halfExtents.y, box.halfExtents.z));
+    shape.setMargin(box.rounding);
+    btCollisionObject o;
+    o.setCollisionShape(&shape);
+    btMatrix3x3 basis;
+    for (int r = 0; r < 3; ++r)
+        basis[r] = btVector3(box.axes[0][r], box.axes[1][r], box.axes[2][r]);
+    o.setWorldTransform(btTransform(basis, btVector3(box.center.x, box.center.y, box.center.z)));
+    const btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+    btCollisionWorld::ClosestRayResultCallback cb(a, b);
+    btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), a),
+                                    btTransform(btMatrix3x3::getIdentity(), b), &o, &shape,
+                                    o.getWorldTransform(), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const btVector3 p = cb.m_hitPointWorld, n = cb.m_hitNormalWorld.normalized();
+    return RayBoxHit{float(cb.m_closestHitFraction), {p.x(), p.y(), p.z()}, {n.x(), n.y(), n.z()}};
+}
+
+TEST(RayBox, MeetsABoxByItsSquareFacesWhereBulletDoes) {
+    const RoundedBox ground = boxAt({0, -3, 0}, {35, 3, 50});
+    const RoundedBox block = boxAt({0.5f, 0.5f, 2}, Vec3(0.5f), turned(30, {0, 1, 0.3f}));
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        RoundedBox box;
+        Vec3 face;  // the normal of the face it enters by
+    } cases[] = {
+        {"straight down onto a top", {3, 0.1f, 7}, {3, -0.1f, 7}, ground, {0, 1, 0}},
+        {"slanting onto a top", {-2, 1, 4}, {1, -1, 5}, ground, {0, 1, 0}},
+        {"onto an edge's rounding", {0, 0.1f, 49.99f}, {0, -0.1f, 49.99f}, ground, {0, 1, 0}},
+        {"onto a corner's rounding",
+         {34.99f, 0.1f, -49.985f},
+         {34.99f, -0.1f, -49.985f},
+         ground,
+         {0, 1, 0}},
+        {"into a side", {40, -1, 3}, {30, -1.5f, 3}, ground, {1, 0, 0}},
+        {"into a box turned every way",
+         {0.5f, 3, 2},
+         {0.5f, 0.5f, 2},
+         block,
+         turned(30, {0, 1, 0.3f}) * Vec3(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = rayBoxHit(c.from, c.to, c.box);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_NEAR(glm::length(got->normal - c.face), 0, 1e-5f);
+        EXPECT_NEAR(glm::length(got->point - (c.from + got->fraction * (c.to - c.from))), 0, 1e-5f);
+        // On the face's plane.
+        const Vec3 localFace = glm::transpose(c.box.axes) * c.face;
+        EXPECT_NEAR(glm::dot(c.face, got->point - c.box.center),
+                    std::fabs(glm::dot(localFace, c.box.halfExtents)), 1e-5f);
+        // Bullet's convex ray cast finds the same place, only roughly.
+        const auto bullet = bulletRay(c.from, c.to, c.box);
+        ASSERT_TRUE(bullet.has_value());
+        EXPECT_NEAR(glm::length(got->point - bullet->point), 0, 3e-3f);
+    }
+}
+
+TEST(RayBox, MissesABoxBesideItShortOfItOrThatItStartsIn) {
+    const RoundedBox ground = boxAt({0, -3, 0}, {35, 3, 50});
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+    } cases[] = {
+        {"past its end", {0, 0.1f, 50.05f}, {0, -0.1f, 50.05f}},
+        {"stopping short", {0, 1, 0}, {0, 0.01f, 0}},
+        {"leaving it", {0, -1, 0}, {0, 1, 0}},
+        {"beside it", {36, 1, 0}, {36, -7, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(rayBoxHit(c.from, c.to, ground).has_value());
+        EXPECT_FALSE(bulletRay(c.from, c.to, ground).has_value());
+    }
+}
+
 // The mover's own query meets a box in a world as Bullet does, however the box is turned.
 class MoverProbeTest : public PhysicsTest {};
 
@@ -182,6 +262,35 @@ TEST_F(MoverProbeTest, MeetsABoxAsBulletDoes) {
         EXPECT_NEAR(found[0].separation, want->distance + reach, 1e-4f);
         EXPECT_NEAR(glm::length(found[0].normal - want->normal), 0, 1e-3f);
         EXPECT_NEAR(glm::length(found[0].point - want->point), 0, 1e-3f);
+    }
+}
+
+// The mover looks for the ground past a join's edge with a short ray straight down; far along
+// the track it must find it wherever it looks, as it does near the start.
+TEST_F(MoverProbeTest, ARayMeetsLongGroundFarFromTheOriginWhereverItComesDown) {
+    for (const float join : {50.0f, 1450.0f, 3050.0f}) {
+        SCOPED_TRACE(join);
+        scene = &rt.replaceScene(rt.makeScene("fresh"));
+        start(box("Ground", {0, -3, join + 50}, {70, 6, 100}));
+        CharacterMover& m = mover({0, 5, join});
+        start(m.object());
+        int missed = 0, off = 0;
+        for (int i = 0; i < 40; ++i) {
+            for (int k = 0; k < 15; ++k) {
+                const Vec3 at(0.05f * float(i), -0.0025f, join + 0.1f + 0.007f * float(k));
+                const MoverSweep hit =
+                    world().rayForMover(m, at + Vec3(0, 0.1f, 0), at - Vec3(0, 0.1f, 0));
+                if (!hit.hit) {
+                    ++missed;
+                    continue;
+                }
+                if (std::fabs(hit.point.y) > 1e-5f || std::fabs(hit.fraction - 0.4875f) > 1e-4f ||
+                    glm::length(hit.normal - Vec3(0, 1, 0)) > 1e-5f)
+                    ++off;
+            }
+        }
+        EXPECT_EQ(missed, 0);
+        EXPECT_EQ(off, 0);
     }
 }
 

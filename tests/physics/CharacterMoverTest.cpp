@@ -1,4 +1,5 @@
 // The character mover's collide-and-slide against real colliders.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -149,6 +150,48 @@ TEST_F(MoverTest, CrossesSeamsBetweenTouchingLevelBoxesWithoutABump) {
                 ++joinsCrossed;
         }
         EXPECT_EQ(joinsCrossed, c.boxes - 1);
+    }
+}
+
+TEST_F(MoverTest, CrossesAJoinFarAlongTheTrackOrAHairOffLevelAtFullStride) {
+    // Two ground boxes of the track meeting at `join`, the second one's top `rise` higher.
+    struct Seam {
+        float join;
+        float rise;
+    } seams[] = {{50, 0},       {1050, 0},      {1150, 0},     {1450, 0},     {3050, 0},
+                 {1050, 1e-4f}, {1050, -1e-4f}, {3050, 1e-4f}, {3050, -1e-4f}};
+    const float step = 10 * kDt;
+    for (const Seam& s : seams) {
+        // Positions there are floats a few ten-thousandths apart.
+        const float spacing = std::nextafter(s.join + 2, INFINITY) - (s.join + 2);
+        // Where the join falls in a stride, and running straight or steering too.
+        for (int phase = 0; phase < 16; ++phase) {
+            for (const float side : {0.0f, 10.0f}) {
+                SCOPED_TRACE(::testing::Message() << "join " << s.join << " rise " << s.rise
+                                                  << " phase " << phase << " side " << side);
+                scene = &rt.replaceScene(rt.makeScene("fresh"));
+                fallSpeed = 0;
+                start(box("Before", {0, -3, s.join - 50}, {70, 6, 100}));
+                start(box("After", {0, -3 + s.rise, s.join + 50}, {70, 6, 100}));
+                CharacterMover& m = mover({0, 0.02f, s.join - 1 + step * float(phase) / 16});
+                start(m.object());
+                walk(m, {0, 0, 0}, 30);  // lands
+                ASSERT_TRUE(m.isGrounded());
+                const float restY = feet(m).y;
+                while (feet(m).z < s.join + 1) {
+                    const Vec3 before = feet(m);
+                    ASSERT_EQ(walk(m, {side, 0, 10}, 1), 1) << "at z " << before.z;
+                    const Vec3 after = feet(m);
+                    EXPECT_NEAR(after.z - before.z, step, 2 * spacing) << "at z " << before.z;
+                    EXPECT_NEAR(after.x - before.x, side * kDt, 2 * spacing) << "at z " << before.z;
+                    EXPECT_GE(after.y, restY + std::min(s.rise, 0.0f) - 2e-5f)
+                        << "at z " << before.z;
+                    EXPECT_LE(after.y, restY + std::max(s.rise, 0.0f) + 2e-5f)
+                        << "at z " << before.z;
+                }
+                EXPECT_NEAR(feet(m).y, restY + s.rise, 2e-5f);
+            }
+        }
     }
 }
 
