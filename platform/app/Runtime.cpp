@@ -77,6 +77,7 @@ void Runtime::setRandom(std::unique_ptr<RandomStream> r) {
 void Runtime::setAudio(std::unique_ptr<AudioBackend> a) {
     audioService = std::move(a);
     serviceTable.provide<AudioBackend>(audioService.get());
+    pauseSounds();
 }
 void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
     storeService = std::move(s);
@@ -200,6 +201,7 @@ void Runtime::pause(PauseReason reason) {
     if (reason == PauseReason::Away && !pausedFor(PauseReason::Away)) ++awayCount;
     pauseReasons |= unsigned(reason);
     clockService.setPaused(true);
+    pauseSounds();
     if (!was && traceService.on()) traceService.event("pause");
 }
 
@@ -207,7 +209,14 @@ void Runtime::resume(PauseReason reason) {
     const bool was = paused();
     pauseReasons &= ~unsigned(reason);
     clockService.setPaused(paused());
+    pauseSounds();
     if (was && !paused() && traceService.on()) traceService.event("resume");
+}
+
+void Runtime::pauseSounds() {
+    // The game's sounds stand with the game clock and carry on from where they were.
+    audioService->setGamePause(
+        {pausedFor(PauseReason::Menu), (pauseReasons & ~unsigned(PauseReason::Menu)) != 0});
 }
 
 void Runtime::step(double realSeconds) {

@@ -34,7 +34,7 @@ protected:
 // Records the volumes the sources ask for.
 class VolumeRecorder final : public AudioBackend {
 public:
-    int play(const AudioClipRef&, bool, float volume) override {
+    int play(const AudioClipRef&, bool, float volume, SoundClock) override {
         volumes.push_back(volume);
         return int(volumes.size()) - 1;
     }
@@ -42,6 +42,7 @@ public:
     bool isPlaying(int) const override { return true; }
     void setVolume(int handle, float volume) override { volumes[size_t(handle)] = volume; }
     void setPaused(bool) override {}
+    void setGamePause(GamePause) override {}
     std::vector<float> volumes;
 };
 
