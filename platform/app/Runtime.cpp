@@ -33,7 +33,8 @@ Runtime::Runtime()
       audioService(std::make_unique<NullAudio>(clockService)),
       storeService(std::make_unique<SettingsStore>()),
       optionsService(std::make_unique<OptionsFile>()),
-      audioMix(std::make_unique<AudioMix>()) {
+      audioMix(std::make_unique<AudioMix>()),
+      uiFeedback(std::make_unique<UiFeedback>()) {
     provideServices();
     contentService = std::make_unique<ContentLibrary>(sceneServices(), VR_CONTENT_DIR);
     serviceTable.provide<ContentLibrary>(contentService.get());
@@ -64,6 +65,7 @@ void Runtime::provideServices() {
     serviceTable.provide<AdsService>(&adsService);
     serviceTable.provide<OptionsFile>(optionsService.get());
     serviceTable.provide<AudioMix>(audioMix.get());
+    serviceTable.provide<UiFeedback>(uiFeedback.get());
 }
 
 SceneServices Runtime::sceneServices() {

@@ -62,6 +62,7 @@ class Input;
 class AudioBackend;
 class OptionsFile;
 struct AudioMix;
+struct UiFeedback;
 class PhysicsWorld;
 class SettingsStore;
 class ContentLibrary;
@@ -193,6 +194,7 @@ private:
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<OptionsFile> optionsService;
     std::unique_ptr<AudioMix> audioMix;
+    std::unique_ptr<UiFeedback> uiFeedback;
     Comfort comfort;
     int appliedFullScreen = -1;  // -1 before the first apply
     std::unique_ptr<Renderer> rendererService;
