@@ -62,6 +62,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The mixer marks a paused channel with the tick count it was paused at, so a pause in SDL's
+    // first millisecond would be no pause at all.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     audio->channels.resize(size_t(Mix_AllocateChannels(kFirstChannels)));
     return audio;

@@ -116,6 +116,34 @@ TEST_F(SdlAudioTest, EverySourceGetsAChannelAndLoopsAndPausesHold) {
     EXPECT_TRUE(audio->isPlaying(looped));
 }
 
+TEST_F(SdlAudioTest, TheGamesSoundsStandInItsPausesAndTheMenusSoundsPlayOn) {
+    ASSERT_TRUE(onTheMixer());
+    const AudioClipRef clip = tone(0.2f);
+    const int game = audio->play(clip, false, 1, SoundClock::Game);
+    const int title = audio->play(clip, false, 1, SoundClock::Menus);
+    audio->setGamePause({true, false});  // a menu
+    const int menu = audio->play(clip, false, 1, SoundClock::Ui);
+    secondsUntilSilent(*audio, title);
+    secondsUntilSilent(*audio, menu);
+    EXPECT_FALSE(audio->isPlaying(title));
+    EXPECT_FALSE(audio->isPlaying(menu));
+    // The window back while the menu still holds the game: the game's sound keeps standing.
+    audio->setPaused(true);
+    audio->setPaused(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(audio->isPlaying(game));
+    // An advert card holds the title's music too.
+    const int music = audio->play(clip, true, 1, SoundClock::Menus);
+    audio->setGamePause({false, true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(audio->isPlaying(game));
+    EXPECT_TRUE(audio->isPlaying(music));
+    audio->setGamePause({});
+    secondsUntilSilent(*audio, game);
+    EXPECT_FALSE(audio->isPlaying(game));
+    EXPECT_TRUE(audio->isPlaying(music));
+}
+
 TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
     Runtime rt;
