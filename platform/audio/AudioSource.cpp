@@ -82,8 +82,9 @@ double NullAudio::position(int handle) const {
 bool NullAudio::standing(int handle) const {
     const Voice* v = voice(handle);
     if (!v) return false;
-    if (v->clock == SoundClock::Game) return clock.isPaused();
-    return (v->clock == SoundClock::Menus ? menusStand : uiStand).on;
+    // As a mixer told the same would have it; the game's sounds keep time by the game clock,
+    // which stands in the same pauses.
+    return devicePaused || standsStill(v->clock, gamePause);
 }
 
 void NullAudio::setPaused(bool paused) {

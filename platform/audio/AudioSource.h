@@ -77,7 +77,7 @@ public:
     // Seconds into its clip the sound of `handle` has got (looped sounds wrap round); a sound
     // that stands keeps its place. 0 when it is not playing.
     double position(int handle) const;
-    // Whether the sound of `handle` plays and stands still now.
+    // Whether the sound of `handle` plays and stands still now, as the pauses told say.
     bool standing(int handle) const;
 
 private:
