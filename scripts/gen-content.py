@@ -517,6 +517,46 @@ def music_chase():
         "drums": {"volume": 0.3, "cutoff": 5000, "notes": drums}}
 
 
+def music_title():
+    """The title's theme: slow, soft and in another key from the run's two, a pad under a sung
+    line, no drums; the last bar rests so that the loop breathes before it starts again."""
+    # (bass, third, fifth) of each four-beat bar: D, Bm, G, A, D, F#m, G, A.
+    chords = [("D3", "F#4", "A4"), ("B2", "D4", "F#4"), ("G2", "B3", "D4"), ("A2", "C#4", "E4"),
+              ("D3", "F#4", "A4"), ("F#2", "A3", "C#4"), ("G2", "B3", "D4"), ("A2", "C#4", "E4")]
+    pad = {"attack": 0.6, "decay": 0.6, "sustain": 0.7, "release": 0.9}
+    arp = []
+    for bass, third, fifth in chords:
+        root = bass[:-1] + "4"
+        arp += [[n, 0.5] for n in (root, fifth, third, fifth)] * 2
+    lead = melody("A4:1 D5:1 F#5:2 E5:1 D5:1 B4:2 D5:1 B4:1 G4:1 B4:1 C#5:2 E5:2 "
+                  "F#5:1 A5:1 F#5:1 E5:1 C#5:2 A4:1 C#5:1 B4:1 D5:1 G5:1 F#5:1 E5:3 -:1", beats=1)
+    return {"kind": "sequence", "bpm": 76, "volume": 0.6, "tracks": [
+        {"wave": "triangle", "volume": 0.45, "notes": [[c[0], 4] for c in chords], "envelope": pad},
+        {"wave": "sine", "volume": 0.22, "notes": [[c[1], 4] for c in chords], "envelope": pad},
+        {"wave": "sine", "volume": 0.2, "notes": [[c[2], 4] for c in chords], "envelope": pad},
+        {"wave": "triangle", "volume": 0.12, "notes": arp,
+         "envelope": {"attack": 0.01, "decay": 0.25, "sustain": 0.25, "release": 0.12}},
+        {"wave": "sine", "volume": 0.32, "notes": lead,
+         "envelope": {"attack": 0.04, "decay": 0.25, "sustain": 0.65, "release": 0.3},
+         "vibrato": {"rate": 4.5, "depth": 0.12}}]}
+
+
+# The menus' sounds: short and soft, so that a run down a menu is a row of light ticks.
+MENU_CLIPS = {
+    "UiFocus": {"kind": "tone", "wave": "triangle", "frequency": 1320, "duration": 0.05, "volume": 0.35,
+                "envelope": {"attack": 0.002, "decay": 0.02, "sustain": 0.4, "release": 0.025}},
+    # A step of an option, or a direction that meets the edge of a menu: lower than a move.
+    "UiStep": {"kind": "tone", "wave": "triangle", "frequency": 880, "duration": 0.05, "volume": 0.32,
+               "envelope": {"attack": 0.002, "decay": 0.02, "sustain": 0.4, "release": 0.025}},
+    "UiAccept": {"kind": "layers", "volume": 0.5, "layers": [
+        {"kind": "tone", "wave": "sine", "frequency": 880, "duration": 0.06, "volume": 0.8},
+        {"kind": "tone", "wave": "sine", "frequency": 1320, "duration": 0.12, "volume": 0.8, "offset": 0.05,
+         "envelope": {"attack": 0.004, "decay": 0.04, "sustain": 0.5, "release": 0.07}}]},
+    "UiBack": {"kind": "tone", "wave": "triangle", "sweep": [740, 440], "duration": 0.12, "volume": 0.42,
+               "envelope": {"attack": 0.004, "decay": 0.04, "sustain": 0.6, "release": 0.06}},
+}
+
+
 CLIPS = {
     "Hurt": {"kind": "layers", "layers": [
         {"kind": "noise", "cutoff": 1800, "duration": 0.28, "volume": 0.7,
@@ -536,7 +576,24 @@ CLIPS = {
              "envelope": {"attack": 2.5, "decay": 1.5, "sustain": 0.6, "release": 2.5}},
     "MusicBright": music_bright(),
     "MusicChase": music_chase(),
+    "MusicTitle": music_title(),
+    **MENU_CLIPS,
 }
+
+
+def menu_sounds(name, children=None):
+    """The object that gives the scene's menus their sounds."""
+    return obj(name, components=[{"type": "AudioSource", "volume": 0.8, "clock": "ui"}],
+               behaviours=[beh("MenuSounds", FocusSound="UiFocus", StepSound="UiStep",
+                               AcceptSound="UiAccept", BackSound="UiBack")], children=children)
+
+
+def title_sounds():
+    """The title's menu sounds and its theme, which plays on under the options screen (so the
+    music volume is tuned by ear) and stands under an advert card."""
+    return menu_sounds("Sounds", children=[
+        obj("Music", components=[{"type": "AudioSource", "clip": "MusicTitle", "loop": True, "volume": 0.6,
+                                  "music": True, "clock": "menus", "playWhenCreated": True}])])
 
 # ----- templates ------------------------------------------------------------------------------
 
@@ -1046,6 +1103,7 @@ def sample_scene():
                 obj("PauseMenu", behaviours=[beh("PauseMenu", SceneLoader="SceneLoader", Options="Options",
                                                  Controls="Controls", HowToPlay="HowToPlay")]),
                 obj("HowToPlay", behaviours=[beh("HowToPlay")]),
+                menu_sounds("MenuSounds"),
             ]}
 
 
@@ -1187,6 +1245,7 @@ def intro_scene():
                 obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),
                 obj("Options", behaviours=[beh("OptionsScreen")]),
+                title_sounds(),
             ]}
 
 

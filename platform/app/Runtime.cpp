@@ -34,7 +34,8 @@ Runtime::Runtime()
       audioService(std::make_unique<NullAudio>(clockService)),
       storeService(std::make_unique<SettingsStore>()),
       optionsService(std::make_unique<OptionsFile>()),
-      audioMix(std::make_unique<AudioMix>()) {
+      audioMix(std::make_unique<AudioMix>()),
+      uiFeedback(std::make_unique<UiFeedback>()) {
     provideServices();
     contentService = std::make_unique<ContentLibrary>(sceneServices(), VR_CONTENT_DIR);
     serviceTable.provide<ContentLibrary>(contentService.get());
@@ -65,6 +66,7 @@ void Runtime::provideServices() {
     serviceTable.provide<AdsService>(&adsService);
     serviceTable.provide<OptionsFile>(optionsService.get());
     serviceTable.provide<AudioMix>(audioMix.get());
+    serviceTable.provide<UiFeedback>(uiFeedback.get());
 }
 
 SceneServices Runtime::sceneServices() {
@@ -78,6 +80,7 @@ void Runtime::setRandom(std::unique_ptr<RandomStream> r) {
 void Runtime::setAudio(std::unique_ptr<AudioBackend> a) {
     audioService = std::move(a);
     serviceTable.provide<AudioBackend>(audioService.get());
+    pauseSounds();
 }
 void Runtime::setStore(std::unique_ptr<SettingsStore> s) {
     storeService = std::move(s);
@@ -202,6 +205,7 @@ void Runtime::pause(PauseReason reason) {
     if (reason == PauseReason::Away && !pausedFor(PauseReason::Away)) ++awayCount;
     pauseReasons |= unsigned(reason);
     clockService.setPaused(true);
+    pauseSounds();
     if (!was && traceService.on()) traceService.event("pause");
 }
 
@@ -209,7 +213,14 @@ void Runtime::resume(PauseReason reason) {
     const bool was = paused();
     pauseReasons &= ~unsigned(reason);
     clockService.setPaused(paused());
+    pauseSounds();
     if (was && !paused() && traceService.on()) traceService.event("resume");
+}
+
+void Runtime::pauseSounds() {
+    // The game's sounds stand with the game clock and carry on from where they were.
+    audioService->setGamePause(
+        {pausedFor(PauseReason::Menu), (pauseReasons & ~unsigned(PauseReason::Menu)) != 0});
 }
 
 void Runtime::step(double realSeconds) {

@@ -39,6 +39,8 @@
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
 // clock stands and steps 2-6 and 8, and the animation of step 7, are skipped; input, the UI
 // layer and the queued calls by name (step 7) go on, so a paused game's buttons still work.
+// The game's sounds stand too and go on from where they were; the menus' sounds play on (see
+// SoundClock in platform/audio/AudioSource.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +68,7 @@ class Input;
 class AudioBackend;
 class OptionsFile;
 struct AudioMix;
+struct UiFeedback;
 class PhysicsWorld;
 class SettingsStore;
 class ContentLibrary;
@@ -170,6 +173,8 @@ public:
 
 private:
     void provideServices();
+    // Tells the audio backend which pauses hold the game now.
+    void pauseSounds();
     void runPhysics(float dt);
     void tellTriggerReports(const std::vector<TriggerEvent>& events);
     void endOfFrame();
@@ -195,6 +200,7 @@ private:
     std::unique_ptr<ContentLibrary> contentService;
     std::unique_ptr<OptionsFile> optionsService;
     std::unique_ptr<AudioMix> audioMix;
+    std::unique_ptr<UiFeedback> uiFeedback;
     Comfort comfort;
     int appliedFullScreen = -1;  // -1 before the first apply
     std::unique_ptr<Renderer> rendererService;

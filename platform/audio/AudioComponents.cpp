@@ -12,6 +12,7 @@ VR_COMPONENT_PARSER(AudioSource, r, ctx) {
     c->volume = r.real("volume", 1.0f);
     c->playWhenCreated = r.boolean("playWhenCreated", false);
     c->music = r.boolean("music", false);
+    c->clock = SoundClock(r.choice("clock", {"game", "menus", "ui"}, int(SoundClock::Game)));
     return c;
 }
 

@@ -22,11 +22,12 @@ public:
     static std::unique_ptr<SdlAudio> open();
     ~SdlAudio() override;
 
-    int play(const AudioClipRef& clip, bool loop, float volume) override;
+    int play(const AudioClipRef& clip, bool loop, float volume, SoundClock clock) override;
     void stop(int handle) override;
     bool isPlaying(int handle) const override;
     void setVolume(int handle, float volume) override;
     void setPaused(bool paused) override;
+    void setGamePause(GamePause pause) override;
 
 private:
     SdlAudio() = default;
@@ -36,14 +37,19 @@ private:
         AudioClipRef clip;
         Mix_Chunk* chunk = nullptr;
         int handle = 0;  // the play() this channel serves now; 0 for none
+        SoundClock clock = SoundClock::Game;
     };
     // The channel still playing the sound of `handle`, or -1 once it ended or was replaced.
     int channelOf(int handle) const;
     int freeChannel();
+    bool stands(const Channel& c) const { return paused || standsStill(c.clock, gamePause); }
+    // Pauses or resumes every channel in use as the pauses now say.
+    void applyPauses();
 
     std::vector<Channel> channels;
     int nextHandle = 1;
     bool paused = false;
+    GamePause gamePause;
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
@@ -56,6 +62,9 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The mixer marks a paused channel with the tick count it was paused at, so a pause in SDL's
+    // first millisecond would be no pause at all.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     audio->channels.resize(size_t(Mix_AllocateChannels(kFirstChannels)));
     return audio;
@@ -89,7 +98,7 @@ int SdlAudio::freeChannel() {
     return first < channels.size() ? int(first) : -1;
 }
 
-int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume) {
+int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume, SoundClock clock) {
     const int handle = nextHandle++;
     const size_t values = size_t(clip->frameCount()) * AudioClip::kChannels;
     if (values == 0) return handle;  // nothing to hear: never playing, as on the game clock
@@ -104,10 +113,11 @@ int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume) {
         Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip->samples.data())),
                           Uint32(values * sizeof(int16_t)));
     c.handle = 0;
+    c.clock = clock;
     if (!c.chunk) return handle;
     Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
     if (Mix_PlayChannel(ch, c.chunk, loop ? -1 : 0) < 0) return handle;
-    if (paused) Mix_Pause(ch);
+    if (stands(c)) Mix_Pause(ch);
     c.handle = handle;
     return handle;
 }
@@ -128,12 +138,26 @@ void SdlAudio::setVolume(int handle, float volume) {
     if (ch >= 0) Mix_Volume(ch, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
 }
 
+void SdlAudio::applyPauses() {
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const int ch = int(i);
+        if (channels[i].handle == 0 || !Mix_Playing(ch)) continue;
+        // A paused channel resumes where it stopped.
+        if (stands(channels[i]))
+            Mix_Pause(ch);
+        else if (Mix_Paused(ch))
+            Mix_Resume(ch);
+    }
+}
+
 void SdlAudio::setPaused(bool p) {
     paused = p;
-    if (p)
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
+    applyPauses();
+}
+
+void SdlAudio::setGamePause(GamePause p) {
+    gamePause = p;
+    applyPauses();
 }
 
 }  // namespace

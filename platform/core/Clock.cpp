@@ -10,6 +10,7 @@ void Clock::advance(double realSeconds) {
     lastReal = std::min(dt, maxFrameTime);
     lastFrame = paused ? 0 : lastReal;
     now += lastFrame;
+    realNow += lastReal;
 }
 
 }  // namespace vr

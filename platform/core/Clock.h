@@ -20,10 +20,14 @@ public:
     // Seconds of game time since the game started.
     float time() const { return float(now); }
     double timePrecise() const { return now; }
+    // Real seconds (each frame's realFrameTime) since the game started, pauses included: the
+    // time of what runs through a pause, such as the menus' sounds without a sound device.
+    double realTimePrecise() const { return realNow; }
     double fixed() const { return fixedFrameTime; }
 
 private:
     double now = 0;
+    double realNow = 0;
     double lastFrame = 0;
     double lastReal = 0;
     double fixedFrameTime = 0;

@@ -81,30 +81,34 @@ struct MenuButtons {
     }
     UiButton* focused() const { return focus >= 0 ? ordered[size_t(focus)] : nullptr; }
 
-    void moveFocus(int to) {
-        if (to == focus || to < 0) return;
+    // True when the focus went from one button to another.
+    bool moveFocus(int to) {
+        if (to == focus || to < 0) return false;
         UiButton& next = *ordered[size_t(to)];
-        if (UiButton* from = focused()) {
+        UiButton* from = focused();
+        if (from) {
             next.navigation = from->navigation;
             from->setFocused(false);
         }
         next.setFocused(true);
         focus = to;
+        return from != nullptr;
     }
-    void moveFocus(const UiButton& b) {
+    bool moveFocus(const UiButton& b) {
         for (size_t i = 0; i < ordered.size(); ++i)
-            if (ordered[i] == &b) moveFocus(int(i));
+            if (ordered[i] == &b) return moveFocus(int(i));
+        return false;
     }
 
     // True when a menu button takes the event.
-    bool feed(const InputEvent& e, const Screen& screen) {
+    bool feed(const InputEvent& e, const Screen& screen, UiFeedback& heard) {
         if (e.kind == InputEvent::Kind::PointerDown) {
             for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
                 UiButton& b = **it;
                 if (!b.pixelRect(screen).contains(e.position)) continue;
                 // Under another finger already: the press is the button's all the same.
                 if (b.held()) return true;
-                moveFocus(b);
+                if (moveFocus(b)) ++heard.focusMoves;
                 b.pointerPressed(e, screen);
                 return true;
             }
@@ -113,7 +117,11 @@ struct MenuButtons {
         for (UiButton* b : drawn) {
             if (b->followedPointer() != e.index) continue;
             if (e.kind == InputEvent::Kind::PointerMove) b->pointerMoved(e, screen);
-            if (e.kind == InputEvent::Kind::PointerUp) b->pointerReleased(e, screen);
+            if (e.kind == InputEvent::Kind::PointerUp) {
+                // A release inside the button accepts it.
+                if (b->pixelRect(screen).contains(e.position)) ++heard.accepts;
+                b->pointerReleased(e, screen);
+            }
             return true;
         }
         return false;
@@ -124,6 +132,7 @@ struct MenuButtons {
 
 void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float realSeconds) {
     MenuButtons buttons(scene);
+    UiFeedback heard;
     const std::optional<NavDirection> held = heldDirection(input);
     if (!buttons.focused() && !buttons.ordered.empty()) {
         buttons.moveFocus(0);
@@ -131,7 +140,7 @@ void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float
     }
 
     for (const InputEvent& e : input.pointerEvents()) {
-        if (buttons.feed(e, screen)) continue;
+        if (buttons.feed(e, screen, heard)) continue;
         // Under a modal menu, or when the player chose never to see them, the controls take no
         // new press; one they already follow still moves and lets go.
         if ((buttons.modal || !input.pointerMode()) && e.kind == InputEvent::Kind::PointerDown)
@@ -143,13 +152,29 @@ void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float
         std::vector<ScreenRect> rects;
         for (const UiButton* b : buttons.ordered) rects.push_back(b->pixelRect(screen));
         const FocusNavigator navigator(std::move(rects));
+        const std::vector<NavDirection> pressed = pressedDirections(input);
         const std::vector<NavDirection> steps =
-            focused->navigation.update(pressedDirections(input), held, realSeconds);
-        for (NavDirection d : steps) buttons.moveFocus(navigator.step(buttons.focus, d));
-        if (acceptPressed(input)) buttons.focused()->press();
+            focused->navigation.update(pressed, held, realSeconds);
+        for (NavDirection d : steps) {
+            if (buttons.moveFocus(navigator.step(buttons.focus, d)))
+                ++heard.focusMoves;
+            else if (std::find(pressed.begin(), pressed.end(), d) != pressed.end())
+                ++heard.unmovedSteps;  // a repeat held against an edge stays quiet
+        }
+        if (acceptPressed(input)) {
+            ++heard.accepts;
+            buttons.focused()->press();
+        }
     }
     if (cancelPressed(input))
-        if (UiMenu* menu = menuForCancel(scene, buttons.focused())) menu->cancelled();
+        if (UiMenu* menu = menuForCancel(scene, buttons.focused())) {
+            if (!menu->cancel.empty()) ++heard.cancels;
+            menu->cancelled();
+        }
+    if (UiFeedback* feedback = scene.services().find<UiFeedback>()) {
+        heard.update = feedback->update + 1;
+        *feedback = heard;
+    }
 }
 
 }  // namespace vr

@@ -21,11 +21,33 @@
 //
 // Keys are not taken from the game: a behaviour reading Space in a scene with menu buttons sees
 // it too.
+//
+// What the player did to the menus in an update is written to the UiFeedback the scene's
+// services offer (the runtime offers one), for whoever answers it, such as the menus' sounds:
+// the layer itself makes no sound.
+#include <cstdint>
+
 namespace vr {
 
 class Scene;
 class Input;
 struct Screen;
+
+struct UiFeedback {
+    // Counts the updates; a reader that keeps the last one it answered never answers one twice,
+    // even over frames in which the layer does not run (under an advert card).
+    uint64_t update = 0;
+    // The focus went from one button to another, by a direction or a pointer's press; the
+    // first focus a menu gets when it appears is not a move.
+    int focusMoves = 0;
+    // A direction key or pad button went down and the focus stayed: the edge of a menu, or a row
+    // that answers the direction itself (an option stepped by Left / Right).
+    int unmovedSteps = 0;
+    // A button was accepted (Return, Space, the pad's south button, a release inside it).
+    int accepts = 0;
+    // A menu's cancel operation was called.
+    int cancels = 0;
+};
 
 void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float realSeconds);
 

@@ -17,11 +17,12 @@ namespace {
 // Silent, remembering only whether the game asked for its sound to be paused.
 class PauseRecordingAudio final : public AudioBackend {
 public:
-    int play(const AudioClipRef&, bool, float) override { return 0; }
+    int play(const AudioClipRef&, bool, float, SoundClock) override { return 0; }
     void stop(int) override {}
     bool isPlaying(int) const override { return false; }
     void setVolume(int, float) override {}
     void setPaused(bool p) override { paused = p; }
+    void setGamePause(GamePause) override {}
     bool paused = false;
 };
 

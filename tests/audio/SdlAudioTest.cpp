@@ -57,13 +57,13 @@ TEST_F(SdlAudioTest, ASoundPlaysForItsClipsLengthStopsAndRestarts) {
     ASSERT_TRUE(onTheMixer()) << "the dummy driver did not open";
     EXPECT_TRUE(rt.reports().messages().empty());
     const AudioClipRef clip = tone(0.3f);
-    const int first = audio->play(clip, false, 1);
+    const int first = audio->play(clip, false, 1, SoundClock::Game);
     EXPECT_TRUE(audio->isPlaying(first));
     const double played = secondsUntilSilent(*audio, first);
     // The mixer reads a buffer (23 ms) ahead, so the end may come that much early.
     EXPECT_GT(played, 0.2);
     EXPECT_LT(played, 10.0);
-    const int again = audio->play(clip, false, 1);
+    const int again = audio->play(clip, false, 1, SoundClock::Game);
     EXPECT_TRUE(audio->isPlaying(again));
     audio->stop(again);
     EXPECT_FALSE(audio->isPlaying(again));
@@ -74,7 +74,7 @@ TEST_F(SdlAudioTest, AClipLetGoOfWhileItPlaysStaysUntilItsEnd) {
     ASSERT_TRUE(onTheMixer());
     AudioClipRef clip = tone(0.4f);
     const std::weak_ptr<const AudioClip> held = clip;
-    const int h = audio->play(clip, false, 1);
+    const int h = audio->play(clip, false, 1, SoundClock::Game);
     clip.reset();
     EXPECT_FALSE(held.expired());
     const double played = secondsUntilSilent(*audio, h);
@@ -86,9 +86,10 @@ TEST_F(SdlAudioTest, AnEndedSoundStaysEndedWhenItsChannelIsReused) {
     ASSERT_TRUE(onTheMixer());
     const AudioClipRef shortClip = tone(0.05f);
     const AudioClipRef longClip = tone(5.0f);
-    const int first = audio->play(shortClip, false, 1);
+    const int first = audio->play(shortClip, false, 1, SoundClock::Game);
     secondsUntilSilent(*audio, first);
-    const int second = audio->play(longClip, false, 0.5f);  // takes the freed channel
+    const int second =
+        audio->play(longClip, false, 0.5f, SoundClock::Game);  // takes the freed channel
     EXPECT_TRUE(audio->isPlaying(second));
     EXPECT_FALSE(audio->isPlaying(first));
     audio->stop(first);  // an old handle cannot stop the new sound
@@ -100,11 +101,12 @@ TEST_F(SdlAudioTest, EverySourceGetsAChannelAndLoopsAndPausesHold) {
     const AudioClipRef clip = tone(0.05f);
     const AudioClipRef longClip = tone(1.0f);
     std::vector<int> handles;
-    for (int i = 0; i < 40; ++i) handles.push_back(audio->play(longClip, false, 0.1f));
+    for (int i = 0; i < 40; ++i)
+        handles.push_back(audio->play(longClip, false, 0.1f, SoundClock::Game));
     for (int h : handles) EXPECT_TRUE(audio->isPlaying(h));
     for (int h : handles) audio->stop(h);
-    const int looped = audio->play(clip, true, 1);
-    const int once = audio->play(clip, false, 1);
+    const int looped = audio->play(clip, true, 1, SoundClock::Game);
+    const int once = audio->play(clip, false, 1, SoundClock::Game);
     audio->setPaused(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(audio->isPlaying(once));  // paused before its end, so not ended
@@ -112,6 +114,34 @@ TEST_F(SdlAudioTest, EverySourceGetsAChannelAndLoopsAndPausesHold) {
     secondsUntilSilent(*audio, once);
     EXPECT_FALSE(audio->isPlaying(once));
     EXPECT_TRUE(audio->isPlaying(looped));
+}
+
+TEST_F(SdlAudioTest, TheGamesSoundsStandInItsPausesAndTheMenusSoundsPlayOn) {
+    ASSERT_TRUE(onTheMixer());
+    const AudioClipRef clip = tone(0.2f);
+    const int game = audio->play(clip, false, 1, SoundClock::Game);
+    const int title = audio->play(clip, false, 1, SoundClock::Menus);
+    audio->setGamePause({true, false});  // a menu
+    const int menu = audio->play(clip, false, 1, SoundClock::Ui);
+    secondsUntilSilent(*audio, title);
+    secondsUntilSilent(*audio, menu);
+    EXPECT_FALSE(audio->isPlaying(title));
+    EXPECT_FALSE(audio->isPlaying(menu));
+    // The window back while the menu still holds the game: the game's sound keeps standing.
+    audio->setPaused(true);
+    audio->setPaused(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(audio->isPlaying(game));
+    // An advert card holds the title's music too.
+    const int music = audio->play(clip, true, 1, SoundClock::Menus);
+    audio->setGamePause({false, true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(audio->isPlaying(game));
+    EXPECT_TRUE(audio->isPlaying(music));
+    audio->setGamePause({});
+    secondsUntilSilent(*audio, game);
+    EXPECT_FALSE(audio->isPlaying(game));
+    EXPECT_TRUE(audio->isPlaying(music));
 }
 
 TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
@@ -130,7 +160,7 @@ TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     EXPECT_EQ(rt.reports().messages().size(), 1u);
     const AudioClipRef clip = tone(0.1f);
     rt.clock().setFixedFrameTime(0.05);
-    const int h = muted->play(clip, false, 1);
+    const int h = muted->play(clip, false, 1, SoundClock::Game);
     rt.clock().advance(0);
     EXPECT_TRUE(muted->isPlaying(h));
     rt.clock().advance(0);
