@@ -11,9 +11,9 @@ namespace {
 
 // Level tiles meeting at seams, a wall, a thin plate, a turned crate, a low step, a ball with a
 // solid shape, and a trigger box the mover passes through.
-class Yard : public PhysicsTest {
+class SweepYard : public PhysicsTest {
 public:
-    explicit Yard(bool sparing) {
+    explicit SweepYard(bool sparing) {
         world().setSparingSweeps(sparing);
         for (int i = 0; i < 4; ++i)
             start(box("Tile" + std::to_string(i), {0, -0.5f, 4.0f * i}, {6, 1, 4}));
@@ -70,7 +70,7 @@ TEST(SparingSweepTest, AnswersEachSweepAsBulletsOwn) {
         {"away off the yard's end", {0, 1.2f, 15}, {0, -3, 17}, false},
         {"down past the last tile's edge", {0, 1.2f, 14.2f}, {0, -3, 14.6f}, true},
     };
-    Yard sparing(true), bullet(false);
+    SweepYard sparing(true), bullet(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const MoverSweep got = sparing.world().sweepMover(*sparing.runner, c.from, c.to);
@@ -85,9 +85,9 @@ TEST(SparingSweepTest, AnswersEachSweepAsBulletsOwn) {
 }
 
 TEST(SparingSweepTest, WalksTheYardExactlyAsWithBulletsOwnSweeps) {
-    Yard sparing(true), bullet(false);
+    SweepYard sparing(true), bullet(false);
     float fall[2] = {0, 0};
-    Yard* yards[2] = {&sparing, &bullet};
+    SweepYard* yards[2] = {&sparing, &bullet};
     // Across the tiles and their seams, up the step, along the wall, jumping and dashing into
     // the wall and the crate now and then, through the gate, along the plate and off the end.
     const auto heading = [](int i) {
