@@ -7,7 +7,7 @@
 namespace vr::testing_support {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kMoverDt = 1.0f / 60.0f;
 constexpr float kGravity = -10.0f;
 
 class MoverTest : public PhysicsTest {
@@ -18,9 +18,9 @@ protected:
         int grounded = 0;
         for (int i = 0; i < ticks; ++i) {
             if (m.isGrounded() && fallSpeed < 0) fallSpeed = 0;
-            m.move(velocity * kDt);
-            fallSpeed += kGravity * kDt;
-            m.move(Vec3(0, fallSpeed * kDt, 0));
+            m.move(velocity * kMoverDt);
+            fallSpeed += kGravity * kMoverDt;
+            m.move(Vec3(0, fallSpeed * kMoverDt, 0));
             grounded += m.isGrounded() ? 1 : 0;
         }
         return grounded;
@@ -136,7 +136,7 @@ TEST_F(MoverTest, CrossesSeamsBetweenTouchingLevelBoxesWithoutABump) {
         walk(m, {0, 0, 0}, 30);  // lands
         ASSERT_TRUE(m.isGrounded());
         const float restY = feet(m).y;
-        const float step = c.speed * kDt;
+        const float step = c.speed * kMoverDt;
         int joinsCrossed = 0;
         while (feet(m).z < lastJoin + 5) {
             const Vec3 before = feet(m);
