@@ -115,6 +115,12 @@ public:
 
     long long framesDrawn() const override { return drawn; }
 
+    double restingFramePeriod() const override {
+        // --no-vsync is for measuring the game's own speed: it runs free everywhere.
+        if (!options.vsync || window->vsyncInForce()) return 0;
+        return window->refreshSeconds();
+    }
+
 private:
     void handle(const SDL_Event& e, Runtime& rt, bool& open) {
         if (e.type == SDL_QUIT)
