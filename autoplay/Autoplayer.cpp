@@ -103,6 +103,13 @@ const std::string kPickupTags[] = {"Points", "PointsTwo", "Food", "FoodGreen"};
 void Autoplayer::operator()(Runtime& rt) {
     ++frames;
     Input& input = rt.input();
+    // A press lasts one frame, whatever is up next.
+    if (acceptDown) {
+        input.push(InputEvent{.kind = InputEvent::Kind::KeyUp, .key = Key::Return});
+        acceptDown = false;
+    }
+    if (rt.ads().cardShown()) return advertCard(rt, input);
+    cardSeconds = 0;
     Scene& scene = rt.scene();
     if (scene.name() == kTitleSceneName) return title(input);
     const ObjectRef playerRef = scene.findWithTag(kPlayerTag);
@@ -142,13 +149,25 @@ void Autoplayer::title(Input& input) {
     // The start button has the focus; a press and a release a few frames apart accept it, and
     // the pause between presses lets the loader and the advert card come and go.
     stick(input, 0, 0);
-    if (acceptDown) {
-        input.push(InputEvent{.kind = InputEvent::Kind::KeyUp, .key = Key::Return});
-        acceptDown = false;
-    } else if (frames % 30 == 0) {
-        input.push(InputEvent{.kind = InputEvent::Kind::KeyDown, .key = Key::Return});
-        acceptDown = true;
-    }
+    if (frames % 30 == 0) pressAccept(input);
+}
+
+void Autoplayer::advertCard(Runtime& rt, Input& input) {
+    // Hands off the run's controls while reading the card.
+    stick(input, 0, 0);
+    releaseJump(input);
+    // The card takes no press before its close delay; a person waits for the button to light
+    // up, a moment more, and presses accept (again, should that one have come too soon).
+    constexpr float kReaction = 0.25f;
+    cardSeconds += rt.clock().realFrameTime();
+    if (cardSeconds >= rt.ads().settings.closeDelaySeconds + kReaction && frames % 2 == 0)
+        pressAccept(input);
+}
+
+void Autoplayer::pressAccept(Input& input) {
+    if (acceptDown) return;
+    input.push(InputEvent{.kind = InputEvent::Kind::KeyDown, .key = Key::Return});
+    acceptDown = true;
 }
 
 void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record,

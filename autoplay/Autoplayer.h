@@ -37,6 +37,9 @@ public:
 
 private:
     void title(Input& input);
+    // Closes an advert card as a player does, with accept once the card takes presses.
+    void advertCard(Runtime& rt, Input& input);
+    void pressAccept(Input& input);
     void run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record, Input& input);
     void stick(Input& input, float x, float y);
     void releaseJump(Input& input);
@@ -45,6 +48,7 @@ private:
     const void* launchFor = nullptr;  // the bullet template `launch` was read from
     uint64_t frames = 0;
     bool acceptDown = false;
+    float cardSeconds = 0;  // real time the advert card has been up
     float stickX = 0, stickY = 0;
     bool jumpHeld = false;
     // The runner's height last frame: a jump is asked only while it stands still in y, since

@@ -369,7 +369,9 @@ std::optional<int> Application::prepareInParallel() {
 }
 
 bool Application::frame() {
+    resting.reset();
     if (over) return false;
+    const auto began = std::chrono::steady_clock::now();
     if (!backend->poll(*rt)) rt->quit();
     if (rt->quitRequested()) return !(over = true);
     if (backend->hidden()) {
@@ -409,6 +411,13 @@ bool Application::frame() {
         return !(over = true);
     }
     if (last) over = true;
+    // Nothing changes in a menu faster than the display shows it; without vsync it would spin a
+    // core or more for nothing.
+    const double period = backend->restingFramePeriod();
+    const bool menus = rt->paused() || rt->scene().name() == rt->settings.launchScene;
+    if (!over && period > 0 && menus)
+        resting = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(period));
     return !over;
 }
 
@@ -425,8 +434,8 @@ int runApplication(int argc, char** argv) {
     if (auto status = parseCommandLine(argc, argv, o)) return *status;
     Application app(std::move(o));
     if (auto status = app.start()) return *status;
-    while (app.frame()) {
-    }
+    while (app.frame())
+        if (const auto until = app.restUntil()) std::this_thread::sleep_until(*until);
     return app.finish();
 }
 

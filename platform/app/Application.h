@@ -1,5 +1,6 @@
 #pragma once
 // The volley-run executable: command line, set-up of the runtime and its backends, the loop.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,6 +62,10 @@ public:
     virtual void waitForEvents(double seconds) {}
     // Frames rendered so far (a test hook).
     virtual long long framesDrawn() const { return 0; }
+    // The display's refresh period where nothing holds the frames to it (no swap interval
+    // could be set, or the swaps come back at once), for the desktop loop to rest by in menus;
+    // 0 where the frames are held already or are to run free (--no-vsync, headless).
+    virtual double restingFramePeriod() const { return 0; }
     // What the backend could not do that the command line asked for (a screenshot it could not
     // write); empty while all is well. It ends the run with status 2.
     virtual std::string failure() const { return {}; }
@@ -112,6 +117,11 @@ public:
     bool frame();
     // Ends the run (a quit keeps the progress the run stored) and gives the exit status.
     int finish();
+    // Until when the desktop loop lets the next frame wait, after a frame of a menu, the title
+    // (the launch scene) or a paused game where the backend has a resting frame period: one
+    // period from the start of the frame just run. None otherwise, so play and --no-vsync run
+    // free. Only the loop between frames rests; a browser's page paces its frames itself.
+    std::optional<std::chrono::steady_clock::time_point> restUntil() const { return resting; }
 
     Runtime& runtime() { return *rt; }
     // Frames the backend has rendered (a test hook).
@@ -132,6 +142,7 @@ private:
     int sceneFrames = 0;
     int status = 0;
     bool over = false;
+    std::optional<std::chrono::steady_clock::time_point> resting;
 };
 
 int runApplication(int argc, char** argv);

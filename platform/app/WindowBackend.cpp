@@ -16,6 +16,7 @@
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
 #include "platform/render/Renderer.h"
+#include "platform/store/OptionsFile.h"
 
 namespace vr {
 
@@ -114,15 +115,41 @@ public:
 
     long long framesDrawn() const override { return drawn; }
 
+    double restingFramePeriod() const override {
+        // --no-vsync is for measuring the game's own speed: it runs free everywhere.
+        if (!options.vsync || window->vsyncInForce()) return 0;
+        return window->refreshSeconds();
+    }
+
 private:
     void handle(const SDL_Event& e, Runtime& rt, bool& open) {
         if (e.type == SDL_QUIT)
             open = false;
         else if (e.type == SDL_WINDOWEVENT)
             windowEvent(e.window, rt, open);
-        else if (e.type == SDL_KEYDOWN && !e.key.repeat && fullscreenKey(e.key.keysym))
-            window->toggleFullscreen();
+        else if (e.type == SDL_KEYDOWN && fullscreenKey(e.key.keysym)) {
+            if (!e.key.repeat) toggleFullScreen(rt);
+            // Not the game's key as well: Alt+Return would also accept the focused button.
+            return;
+        }
         input.handle(e, SdlInputTarget{rt.input(), rt.screen(), rt.reports()});
+    }
+
+    // The keys are the player's choice as much as the options page's row is: they change the
+    // same option, which is saved, and end what --fullscreen asked for this launch.
+    void toggleFullScreen(Runtime& rt) {
+        // What the player sees is what they toggle: the window may have gone full screen by the
+        // window manager's own key, unknown to the options.
+        const bool on = !window->isFullscreen();
+        OptionsFile& o = rt.options();
+        o.fullScreenThisLaunch = false;
+        if (o.values.fullScreen != on) {
+            o.values.fullScreen = on;
+            o.save();
+        }
+        rt.applyPlayerOptions();
+        // Applying only passes on a change of the options; the window follows the keys anyway.
+        window->setFullscreen(on);
     }
 
     static bool fullscreenKey(const SDL_Keysym& k) {

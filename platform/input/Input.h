@@ -164,6 +164,7 @@ public:
     bool pointerMode() const { return pointerChoice ? *pointerChoice : device == Device::Pointer; }
     // The player's choice: true always, false never, nullopt by what was used last.
     void setPointerModeChoice(std::optional<bool> choice) { pointerChoice = choice; }
+    std::optional<bool> pointerModeChoice() const { return pointerChoice; }
 
     static constexpr int kPadButtons = 16;
     static constexpr int kPadAxes = 6;

@@ -267,6 +267,7 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
         SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);
+    w->intervalSet = def.vsync && SDL_GL_GetSwapInterval() != 0;
     return w;
 }
 
@@ -289,6 +290,23 @@ float GlesWindow::pixelScale() const {
     return ww > 0 ? float(dw) / float(ww) : 1.0f;
 }
 
+void SwapPacing::swapped(double seconds, double refreshSeconds) {
+    const bool soon = last >= 0 && seconds - last < refreshSeconds * kQuick;
+    last = seconds;
+    quick = soon ? quick + 1 : 0;
+    if (quick >= kQuickSwaps) unheld = true;
+}
+
+double GlesWindow::refreshSeconds() const {
+    constexpr int kUnknownHz = 60;
+    SDL_DisplayMode mode{};
+    int hz = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    if (hz <= 0 &&
+        SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0)
+        hz = mode.refresh_rate;
+    return 1.0 / double(hz > 0 ? hz : kUnknownHz);
+}
+
 void GlesWindow::swap() {
 #if VR_X11_SCALING
     if (scaler && scaler->taken) {
@@ -298,10 +316,18 @@ void GlesWindow::swap() {
         scaler->drawInto(scaler->windowPicture, dw, dh);
         XFlush(scaler->display);
         scaler->taken = false;
+        swapped();
         return;
     }
 #endif
     SDL_GL_SwapWindow(window);
+    swapped();
+}
+
+void GlesWindow::swapped() {
+    if (!intervalSet || !pacing.held()) return;
+    pacing.swapped(double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()),
+                   refreshSeconds());
 }
 
 bool GlesWindow::presentScaled(int width, int height) {

@@ -25,6 +25,27 @@ struct WindowDef {
     bool depthBuffer = true;
 };
 
+// Whether presents are held to the display's refresh. Told when each swap came back, it says
+// no once several swaps in a row came back well within a refresh of the one before: a driver
+// that takes the swap interval and ignores it (a virtual X server, some drivers) never starts
+// minding it, so the answer stays.
+class SwapPacing {
+public:
+    // A swap came back at `seconds` (any steady clock) on a display refreshing every
+    // `refreshSeconds`.
+    void swapped(double seconds, double refreshSeconds);
+    bool held() const { return !unheld; }
+
+    static constexpr int kQuickSwaps = 8;
+    // Closer than this share of a refresh, a swap did not wait for the display.
+    static constexpr double kQuick = 0.75;
+
+private:
+    double last = -1;
+    int quick = 0;
+    bool unheld = false;
+};
+
 class GlesWindow {
 public:
     // Picks the video driver when the environment names none: x11 or wayland by what the
@@ -69,6 +90,11 @@ public:
     const std::string& videoDriver() const { return driver; }
     // Whether the window's own framebuffer has a depth buffer.
     bool hasDepthBuffer() const { return depth; }
+    // Whether presents wait for the display: a swap interval was set and the swaps keep to it.
+    // A picture the X server scales (presentScaled) never waits.
+    bool vsyncInForce() const { return intervalSet && pacing.held(); }
+    // The refresh period of the window's display; a 60 Hz one where the display does not say.
+    double refreshSeconds() const;
 
     // False on an X server without a window manager; true everywhere else.
     bool windowManaged() const;
@@ -76,6 +102,7 @@ public:
 private:
     GlesWindow() = default;
     void coverDisplay(bool on);
+    void swapped();
     struct ScaledPresenter;  // the X server's side of presentScaled()
     std::unique_ptr<ScaledPresenter> scaler;
 
@@ -86,6 +113,8 @@ private:
     void* context = nullptr;
     std::string driver;
     bool depth = false;
+    bool intervalSet = false;
+    SwapPacing pacing;
 };
 
 }  // namespace vr

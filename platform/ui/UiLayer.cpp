@@ -142,9 +142,11 @@ void updateUiLayer(Scene& scene, const Input& input, const Screen& screen, float
     for (const InputEvent& e : input.pointerEvents()) {
         if (buttons.feed(e, screen, heard)) continue;
         // Under a modal menu, or when the player chose never to see them, the controls take no
-        // new press; one they already follow still moves and lets go.
-        if ((buttons.modal || !input.pointerMode()) && e.kind == InputEvent::Kind::PointerDown)
-            continue;
+        // new press; one they already follow still moves and lets go. The device used last is
+        // no reason: a pad's stick reports again in the frame of the touch, and the touch still
+        // counts (the run adds the two).
+        const bool refused = buttons.modal || input.pointerModeChoice() == false;
+        if (refused && e.kind == InputEvent::Kind::PointerDown) continue;
         feedOnScreenControls(scene, e, screen);
     }
 

@@ -81,6 +81,7 @@ protected:
         if (app.start()) return false;
         Runtime& rt = app.runtime();
         rt.reports().setQuiet(true);
+        if (started) started(rt);
         bool stopped = false;
         for (long long f = 1; f <= (long long)(seconds / kFrame) && app.frame(); ++f) {
             const ObjectRef player = rt.scene().findWithTag("Player");
@@ -107,6 +108,8 @@ protected:
     }
 
     fs::path dir;
+    // Runs once the game has started, before its first frame.
+    std::function<void(Runtime&)> started;
     Autoplayer autoplayer;
     std::vector<Visit> visits;
 };
@@ -241,6 +244,44 @@ TEST_F(LaunchToOutcome, AtLevelTwoTheAdvertShowsAtTheOutcomeAndTheSceneStillChan
     EXPECT_GT(restarts[0]["f"].get<long long>() - ads[2]["f"].get<long long>(),
               (long long)(kOutcomeDelay / kFrame));
     EXPECT_EQ(levelOnDisk(), 1);
+}
+
+TEST_F(LaunchToOutcome, AtLevelTwoTheAutoplayerClosesTheAdvertCardAsAPlayerDoesAndPlayGoesOn) {
+    std::ofstream(storeFile()) << R"({"values":{"CURRENTLEVEL":2},"version":1})";
+    // As in a window: nothing closes the card but a press.
+    started = [](Runtime& rt) { rt.ads().settings.autoCloseSeconds = 0; };
+    bool backOnTrack = false;
+    const bool done = launch(4, 90, [&](Runtime& rt, const std::vector<Visit>& v) {
+        PlayerScriptPlatformer* run = runOf(v.back());
+        if (run && v.size() == 2 &&
+            rt.clock().timePrecise() > v.back().at + rt.ads().settings.loadSeconds + 0.5)
+            autoplayer.steerOff = true;
+        // After the lost run, the title's start leads to a new run.
+        if (v.size() == 3) autoplayer.steerOff = false;
+        backOnTrack = v.size() == 4 && run && !rt.paused();
+        return backOnTrack;
+    });
+    ASSERT_TRUE(done) << "the game stood still after the advert";
+    ASSERT_EQ(visits.size(), 4u);
+    EXPECT_EQ(visits[1].name, "SampleScene");
+    EXPECT_EQ(visits[2].name, "IntroScene");
+    EXPECT_EQ(visits[3].name, "SampleScene");
+
+    const std::vector<json> lines = trace();
+    std::optional<json> shown, closed;
+    for (const json& e : lines) {
+        if (!shown && isEvent(e, "ad_show")) shown = e;
+        if (shown && !closed && isEvent(e, "ad_closed")) closed = e;
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(closed) << "the card was never closed";
+    EXPECT_EQ((*closed)["by"], "button");
+    // Not before the card takes presses, and not long after.
+    const long long upFrames = (*closed)["f"].get<long long>() - (*shown)["f"].get<long long>();
+    const float delay = HouseAdsSettings{}.closeDelaySeconds;
+    EXPECT_GE(double(upFrames) * kFrame, delay);
+    EXPECT_LE(double(upFrames) * kFrame, delay + 1.0);
+    EXPECT_LT((*closed)["f"].get<long long>(), visits[2].frame);
 }
 
 }  // namespace
