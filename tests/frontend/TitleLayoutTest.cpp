@@ -15,6 +15,7 @@
 #include "platform/render/OverlayPass.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/ScreenLayout.h"
 #include "platform/ui/UiButton.h"
 #include "tests/support/Headless.h"

@@ -160,7 +160,7 @@ TEST_F(MoverTest, CrossesAJoinFarAlongTheTrackOrAHairOffLevelAtFullStride) {
         float rise;
     } seams[] = {{50, 0},       {1050, 0},      {1150, 0},     {1450, 0},     {3050, 0},
                  {1050, 1e-4f}, {1050, -1e-4f}, {3050, 1e-4f}, {3050, -1e-4f}};
-    const float step = 10 * kDt;
+    const float step = 10 * kMoverDt;
     for (const Seam& s : seams) {
         // Positions there are floats a few ten-thousandths apart.
         const float spacing = std::nextafter(s.join + 2, INFINITY) - (s.join + 2);
@@ -183,7 +183,7 @@ TEST_F(MoverTest, CrossesAJoinFarAlongTheTrackOrAHairOffLevelAtFullStride) {
                     ASSERT_EQ(walk(m, {side, 0, 10}, 1), 1) << "at z " << before.z;
                     const Vec3 after = feet(m);
                     EXPECT_NEAR(after.z - before.z, step, 2 * spacing) << "at z " << before.z;
-                    EXPECT_NEAR(after.x - before.x, side * kDt, 2 * spacing) << "at z " << before.z;
+                    EXPECT_NEAR(after.x - before.x, side * kMoverDt, 2 * spacing) << "at z " << before.z;
                     EXPECT_GE(after.y, restY + std::min(s.rise, 0.0f) - 2e-5f)
                         << "at z " << before.z;
                     EXPECT_LE(after.y, restY + std::max(s.rise, 0.0f) + 2e-5f)
