@@ -48,7 +48,7 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
     AppOptions options;
     options.headless = true;
     options.frameTime = 1.0 / 60.0;
-    options.seed = 4;
+    options.seed = 5;
     options.ads = false;
     options.scene = "SampleScene";
     options.dataDir = data.string();
