@@ -12,7 +12,7 @@
 namespace vr::testing_support {
 namespace {
 
-const char* kProject = R"({"launchScene": "IntroScene", "loadingScreenSeconds": 0.5,
+const char* kLoaderProject = R"({"launchScene": "IntroScene", "loadingScreenSeconds": 0.5,
   "adUnitId": "ca-app-pub-1/2", "adLoadSeconds": 1.5,
   "urls": {"developerPage": "https://games.example/dev?id=42",
            "storePage": "https://games.example/app?id=volley.run"}})";
@@ -25,7 +25,7 @@ const char* kRun = R"({"name": "SampleScene", "objects": [{"name": "Ground"}]})"
 
 class LoadPlayerSceneTest : public ::testing::Test {
 protected:
-    TempContent content{{{"project.json", kProject},
+    TempContent content{{{"project.json", kLoaderProject},
                          {"scenes/IntroScene.json", kIntro},
                          {"scenes/SampleScene.json", kRun}}};
     Runtime rt;

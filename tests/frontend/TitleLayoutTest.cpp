@@ -23,19 +23,19 @@
 namespace vr::testing {
 namespace {
 
-struct Shape {
+struct TitleShape {
     int width, height;
     FormFactor device;
 };
 
-std::string describe(const Shape& s) {
+std::string describeOnTitle(const TitleShape& s) {
     const char* device = s.device == FormFactor::Tv      ? "tv"
                          : s.device == FormFactor::Phone ? "phone"
                                                          : "desktop";
     return std::to_string(s.width) + "x" + std::to_string(s.height) + " " + device;
 }
 
-std::string describe(const ScreenRect& r) {
+std::string describeOnTitle(const ScreenRect& r) {
     return "[" + std::to_string(int(r.min.x)) + "," + std::to_string(int(r.min.y)) + " " +
            std::to_string(int(r.size.x)) + "x" + std::to_string(int(r.size.y)) + "]";
 }
@@ -46,7 +46,7 @@ bool inside(const ScreenRect& r, const ScreenRect& area) {
            r.min.y + r.size.y <= area.min.y + area.size.y;
 }
 
-const Shape kShapes[] = {
+const TitleShape kTitleShapes[] = {
     {960, 540, FormFactor::Desktop},   {960, 540, FormFactor::Phone},
     {540, 960, FormFactor::Phone},     {540, 960, FormFactor::Desktop},
     {1920, 1080, FormFactor::Desktop}, {1920, 1080, FormFactor::Tv},
@@ -137,7 +137,7 @@ protected:
         return out;
     }
 
-    static Screen screenOf(const Shape& s) {
+    static Screen screenOf(const TitleShape& s) {
         Screen screen;
         screen.width = s.width;
         screen.height = s.height;
@@ -175,7 +175,7 @@ FontAtlas* TitleLayoutTest::font = nullptr;
 TitleLayoutTest::Box* TitleLayoutTest::characterBox = nullptr;
 
 TEST_F(TitleLayoutTest, TheTextsAndButtonsStayOnScreenApartAndOnATvClearOfItsEdge) {
-    for (const Shape& s : kShapes) {
+    for (const TitleShape& s : kTitleShapes) {
         const Screen screen = screenOf(s);
         const Vec2 size(float(s.width), float(s.height));
         // A TV may crop 5 % at each edge; elsewhere the whole screen counts.
@@ -184,12 +184,12 @@ TEST_F(TitleLayoutTest, TheTextsAndButtonsStayOnScreenApartAndOnATvClearOfItsEdg
         const auto rects = titleRects(screen);
         for (size_t i = 0; i < rects.size(); ++i) {
             EXPECT_TRUE(inside(rects[i].second, safe))
-                << describe(s) << " " << rects[i].first << describe(rects[i].second) << " outside "
-                << describe(safe);
+                << describeOnTitle(s) << " " << rects[i].first << describeOnTitle(rects[i].second) << " outside "
+                << describeOnTitle(safe);
             for (size_t j = i + 1; j < rects.size(); ++j)
                 EXPECT_FALSE(rects[i].second.overlaps(rects[j].second))
-                    << describe(s) << " " << rects[i].first << describe(rects[i].second) << " and "
-                    << rects[j].first << describe(rects[j].second);
+                    << describeOnTitle(s) << " " << rects[i].first << describeOnTitle(rects[i].second) << " and "
+                    << rects[j].first << describeOnTitle(rects[j].second);
         }
     }
 }
@@ -205,7 +205,7 @@ TEST_F(TitleLayoutTest, TheCharacterIsSeenWholeAndClearOfTheTextsAndButtonsFromE
     ASSERT_GT(box.hi.y - box.lo.y, 1.5f) << box.lo.y << " to " << box.hi.y;
     const std::vector<Vec3> views = viewpoints(drift);
 
-    for (const Shape& s : kShapes) {
+    for (const TitleShape& s : kTitleShapes) {
         const Screen screen = screenOf(s);
         const Vec2 size(float(s.width), float(s.height));
         const auto rects = titleRects(screen);
@@ -231,12 +231,12 @@ TEST_F(TitleLayoutTest, TheCharacterIsSeenWholeAndClearOfTheTextsAndButtonsFromE
             if (!fine && ++failures <= 3) {
                 std::string over;
                 for (const auto& [name, r] : rects)
-                    if (seen.overlaps(r)) over += " " + name + describe(r);
-                ADD_FAILURE() << describe(s) << " from " << v.x << "," << v.y << "," << v.z
-                              << " the character" << describe(seen) << " meets" << over;
+                    if (seen.overlaps(r)) over += " " + name + describeOnTitle(r);
+                ADD_FAILURE() << describeOnTitle(s) << " from " << v.x << "," << v.y << "," << v.z
+                              << " the character" << describeOnTitle(seen) << " meets" << over;
             }
         }
-        EXPECT_EQ(failures, 0) << describe(s) << " of " << views.size() << " viewpoints";
+        EXPECT_EQ(failures, 0) << describeOnTitle(s) << " of " << views.size() << " viewpoints";
     }
 }
 

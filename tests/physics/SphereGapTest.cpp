@@ -96,13 +96,13 @@ void expectAsBullet(float gap, Placed source, Placed other) {
     }
 }
 
-Quat turned(float degrees, Vec3 axis) {
+Quat turnedAbout(float degrees, Vec3 axis) {
     return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
 TEST(SphereGap, MeetsABoxAsBulletDoes) {
     const Box floor{{0, -0.5f, 0}, {20, 0.5f, 100}};
-    const Box tilted{{1, 1, -1}, {1, 0.5f, 2}, turned(37, {1, 2, 0.5f})};
+    const Box tilted{{1, 1, -1}, {1, 0.5f, 2}, turnedAbout(37, {1, 2, 0.5f})};
     const Box thin{{0, 0.3f, 0}, {0.5f, 0.02f, 0.5f}};
     struct Case {
         const char* what;
@@ -135,7 +135,7 @@ TEST(SphereGap, MeetsABoxAsBulletDoes) {
 // A ball whose center reaches into the box's inner part has no single nearest point; the world
 // counts it as touching, as Bullet's penetration search does.
 TEST(SphereGap, ABallReachingIntoABoxTouchesIt) {
-    const Box box{{0, 1, 0}, {0.65f, 1.25f, 0.65f}, turned(30, {0, 1, 0.2f})};
+    const Box box{{0, 1, 0}, {0.65f, 1.25f, 0.65f}, turnedAbout(30, {0, 1, 0.2f})};
     const Sphere balls[] = {
         {{0, 1, 0}},              // at the middle
         {{0.3f, 2.1f, -0.2f}},    // near the top, off center
@@ -157,7 +157,7 @@ TEST(SphereGap, ABallReachingIntoABoxTouchesIt) {
 
 TEST(SphereGap, MeetsASphereOrACapsuleAsBulletDoes) {
     const Capsule runner{{0, 0.9f, 0}};
-    const Capsule lying{{2, 1, 3}, 0.3f, 1.2f, turned(70, {1, 0, 0.4f})};
+    const Capsule lying{{2, 1, 3}, 0.3f, 1.2f, turnedAbout(70, {1, 0, 0.4f})};
     const float touch = 0.45f + 0.4f;  // the ball's and the runner's radii
     struct Case {
         const char* what;
@@ -200,11 +200,11 @@ TEST(SphereGap, MeetsASphereOrACapsuleAsBulletDoes) {
 class FlyingBallTest : public PhysicsTest {};
 
 TEST_F(FlyingBallTest, TouchesWhatItPassesWhereBulletSaysItDoes) {
-    const Box crate{{0, 0.5f, 4}, {0.5f, 0.5f, 0.5f}, turned(30, {0, 1, 0.2f})};
+    const Box crate{{0, 0.5f, 4}, {0.5f, 0.5f, 0.5f}, turnedAbout(30, {0, 1, 0.2f})};
     SceneObject& block = box("Crate", crate.center, 2.0f * crate.half);
     block.setRotation(crate.turn);
     start(block);
-    const Box barrel{{0.8f, 1, 6}, {0.6f, 1.2f, 0.6f}, turned(20, {0, 1, 0})};
+    const Box barrel{{0.8f, 1, 6}, {0.6f, 1.2f, 0.6f}, turnedAbout(20, {0, 1, 0})};
     SceneObject& through = box("Barrel", barrel.center, 2.0f * barrel.half, true);
     through.setRotation(barrel.turn);
     start(through);

@@ -433,7 +433,7 @@ TEST_F(UiButtonTest, MenuButtonsAreDrawnWhateverWasUsedLastWithTheFocusedOneMark
 
 // ---- content
 
-const char* kProject = R"({"launchScene": "Main"})";
+const char* kButtonProject = R"({"launchScene": "Main"})";
 
 std::string menuScene(const std::string& buttonKeys, const std::string& menuKeys = "") {
     return R"({"name": "Main", "objects": [{"name": "Title", "components": [{"type": "UiMenu")" +
@@ -442,7 +442,7 @@ std::string menuScene(const std::string& buttonKeys, const std::string& menuKeys
 }
 
 TEST_F(UiButtonTest, ContentPlacesTheButtonAndItsMenu) {
-    TempContent c({{"project.json", kProject}, {"scenes/Main.json", R"({"name": "Main", "objects": [
+    TempContent c({{"project.json", kButtonProject}, {"scenes/Main.json", R"({"name": "Main", "objects": [
       {"name": "Handlers", "behaviours": [{"type": "CallProbe", "fields": {"label": "Handlers"}}]},
       {"name": "Title", "components": [{"type": "UiMenu", "cancel": "Pang", "target": "Handlers"}],
        "children": [
@@ -502,7 +502,7 @@ TEST_F(UiButtonTest, BadButtonsAndMenusNameTheFileThePathAndTheProblem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + c.problem);
-        TempContent content({{"project.json", kProject}, {"scenes/Main.json", c.document}});
+        TempContent content({{"project.json", kButtonProject}, {"scenes/Main.json", c.document}});
         ContentLibrary library(rt.sceneServices(), content.root);
         Scene s(rt.sceneServices(), "Main");
         try {
@@ -516,7 +516,7 @@ TEST_F(UiButtonTest, BadButtonsAndMenusNameTheFileThePathAndTheProblem) {
     }
     // The same document with good values loads.
     TempContent good(
-        {{"project.json", kProject},
+        {{"project.json", kButtonProject},
          {"scenes/Main.json", menuScene(R"(, "operation": "Go")", R"(, "cancel": "Back")")}});
     ContentLibrary library(rt.sceneServices(), good.root);
     Scene s(rt.sceneServices(), "Main");
