@@ -1,9 +1,8 @@
 #pragma once
 // The card that says what the run is about: destroy the level's obstacles with volleys (the
 // HUD's "n/10" counts them), what life and power are, and how to throw. It shows once, on the
-// player's first run, with the run paused until any key, button or tap dismisses it (the
-// options file remembers it was shown), and again whenever the pause menu's HOW TO PLAY page
-// asks for it. The HUD's own texts are left as the run writes them.
+// player's first run (the options file remembers it was shown), and again whenever the pause
+// menu's HOW TO PLAY page asks for it. The HUD's own texts are left as the run writes them.
 //
 // On the first run it does not hold the run up: the track is clear for the first seconds (the
 // run scene's first segment is left empty), so the card stays `Seconds` of game time or until

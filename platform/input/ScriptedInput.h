@@ -3,7 +3,8 @@
 //
 //   # comment
 //   10 key down right        key down/up NAME: space, escape, return, left, right, up, down,
-//                            a, d, w, s, p, f11, left alt, right alt
+//                            a, d, w, s, p, f11, left alt, right alt, and a remote's
+//                            back, menu, play pause
 //   12 pad down 0            pad down/up BUTTON-INDEX (0 south face ... 9 back, see Input.h)
 //   20 axis 0 -0.8           pad axis INDEX VALUE (-1..1)
 //   30 pointer down 100 200  pointer down/move/up X Y (drawable pixels; the mouse pointer)

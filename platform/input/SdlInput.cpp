@@ -18,8 +18,6 @@ struct KeyBinding {
 constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_SPACE, Key::Space},
     {SDL_SCANCODE_ESCAPE, Key::Escape},
-    // The back key of phones and TV-box remotes does what Escape does on a keyboard.
-    {SDL_SCANCODE_AC_BACK, Key::Escape},
     {SDL_SCANCODE_RETURN, Key::Return},
     {SDL_SCANCODE_KP_ENTER, Key::Return},
     {SDL_SCANCODE_LEFT, Key::Left},
@@ -34,6 +32,8 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_LALT, Key::LeftAlt},
     {SDL_SCANCODE_RALT, Key::RightAlt},
     {SDL_SCANCODE_P, Key::P},
+    // The back key of phones and TV-box remotes: back a page, the pause menu in a run; it never
+    // quits the run as Escape does.
     {SDL_SCANCODE_AC_BACK, Key::Back},
     {SDL_SCANCODE_MENU, Key::Menu},
     {SDL_SCANCODE_APPLICATION, Key::Menu},

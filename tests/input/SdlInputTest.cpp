@@ -133,12 +133,13 @@ TEST_F(SdlInputTest, KeyRepeatsAddNothing) {
     rt.input().update(0.02f);
     EXPECT_TRUE(rt.input().keyReleased(Key::Space));
     EXPECT_FALSE(rt.input().keyHeld(Key::Space));
-    // The back key of a remote is Escape.
+    // The back key of a remote is Back, not Escape: it pauses a run and never quits it.
     e.key.repeat = 0;
     e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
     send(e);
     rt.input().update(0.02f);
-    EXPECT_TRUE(rt.input().keyPressed(Key::Escape));
+    EXPECT_TRUE(rt.input().keyPressed(Key::Back));
+    EXPECT_FALSE(rt.input().keyHeld(Key::Escape));
 }
 
 TEST_F(SdlInputTest, FingersBecomeSmallPointerIdsInDrawablePixels) {
