@@ -61,6 +61,8 @@ function(vr_web_executable target)
     # (from a file: their names start with a "$" that the shell would take).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # The page calls into the game by name (vr_page_key: a remote's keys).
+    -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font}@${font}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
