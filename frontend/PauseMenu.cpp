@@ -62,19 +62,23 @@ void PauseMenu::menuTick(float realSeconds) {
     const Input& in = input();
     // An advert card has the screen and its own keys.
     if (rt.pausedFor(PauseReason::Advert)) return;
-    const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart);
+    // A remote's Menu and play/pause keys pause as P does; its Back key opens the menu from the
+    // run (in the menu the UI layer takes it as back, one page).
+    const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart) ||
+                        in.keyPressed(Key::Menu) || in.keyPressed(Key::PlayPause);
+    const bool back = in.keyPressed(Key::Back);
     // Away now, or away and back since the last frame (a hidden window runs no frames).
     const bool away = rt.pausedFor(PauseReason::Away) || rt.timesAway() != awaySeen;
     awaySeen = rt.timesAway();
     switch (current) {
         case State::Running:
-            if ((toggle || away) && !rt.loadUnderway()) open();
+            if ((toggle || back || away) && !rt.loadUnderway()) open();
             break;
         case State::Open:
             if (toggle) ResumeGame();
             break;
         case State::Counting:
-            if (toggle || away) {
+            if (toggle || back || away) {
                 open();
                 break;
             }

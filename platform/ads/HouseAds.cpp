@@ -110,8 +110,9 @@ void HouseAds::update(const Input& input, const Screen& screen, float frameSecon
     card.age += realSeconds;
     if (accepting) {
         if (input.keyPressed(Key::Return) || input.keyPressed(Key::Space) ||
-            input.keyPressed(Key::Escape) || input.padButtonPressed(kPadSouth) ||
-            input.padButtonPressed(kPadEast) || input.padButtonPressed(kPadBack))
+            input.keyPressed(Key::Escape) || input.keyPressed(Key::Back) ||
+            input.padButtonPressed(kPadSouth) || input.padButtonPressed(kPadEast) ||
+            input.padButtonPressed(kPadBack))
             return close("button");
         const ScreenRect button = closeButton(screen);
         for (const InputEvent& e : input.pointerEvents())

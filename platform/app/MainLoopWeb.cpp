@@ -11,6 +11,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/MainLoop.h"
 #include "platform/app/Runtime.h"
+#include "platform/input/Input.h"
 #include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
 
@@ -23,6 +24,11 @@ struct WebRun {
     long long frames = 0;
     double firstFrameAt = 0;  // ms since the page started loading
 };
+
+// The run the page's callbacks reach: the page's own keys (a remote's Back, Menu and media keys,
+// keys the browser sends without a code) come through vr_page_key, which has no argument to
+// carry it. Set once the main loop starts; never freed, as the loop never ends on its own.
+WebRun* pageRun = nullptr;
 
 void copyStoreToLastingStorage() {
     EM_ASM(if (Module.vrSyncStore) Module.vrSyncStore(););
@@ -63,6 +69,7 @@ int runMainLoop(std::unique_ptr<Application> app) {
     // Start-up may already have set a damaged file aside or written the store.
     copyStoreToLastingStorage();
     auto* run = new WebRun{std::move(app)};
+    pageRun = run;
     // The page's animation callback paces the frames; without vsync they run back to back (a
     // measure of the game's own speed).
     const bool vsync = run->app->appOptions().vsync;
@@ -73,5 +80,18 @@ int runMainLoop(std::unique_ptr<Application> app) {
 }
 
 }  // namespace vr
+
+// A key the page hands to the game by the game's own name ("back", "menu", "play pause",
+// "return", ...): `down` non-zero for a press, zero for its release. An unknown name or a call
+// before the game runs is dropped.
+extern "C" EMSCRIPTEN_KEEPALIVE void vr_page_key(const char* name, int down) {
+    if (!vr::pageRun || !name) return;
+    const vr::Key key = vr::keyFromName(name);
+    if (key == vr::Key::Unknown) return;
+    vr::InputEvent e;
+    e.kind = down ? vr::InputEvent::Kind::KeyDown : vr::InputEvent::Kind::KeyUp;
+    e.key = key;
+    vr::pageRun->app->runtime().input().push(e);
+}
 
 #endif

@@ -29,6 +29,9 @@ constexpr KeyName kKeyNames[] = {
     {Key::LeftAlt, "left alt"},
     {Key::RightAlt, "right alt"},
     {Key::P, "p"},
+    {Key::Back, "back"},
+    {Key::Menu, "menu"},
+    {Key::PlayPause, "play pause"},
 };
 
 std::vector<Key> readKeys(JsonReader& r, const char* key) {

@@ -29,6 +29,10 @@ enum class Key {
     LeftAlt,
     RightAlt,
     P,
+    // A remote's or a phone's keys: Back (the system's back), Menu, and the media play/pause.
+    Back,
+    Menu,
+    PlayPause,
     Count
 };
 Key keyFromName(const std::string& name);  // "space", "escape", "left", "a", ... (Unknown if none)

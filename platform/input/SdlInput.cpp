@@ -34,6 +34,10 @@ constexpr KeyBinding kKeys[] = {
     {SDL_SCANCODE_LALT, Key::LeftAlt},
     {SDL_SCANCODE_RALT, Key::RightAlt},
     {SDL_SCANCODE_P, Key::P},
+    {SDL_SCANCODE_AC_BACK, Key::Back},
+    {SDL_SCANCODE_MENU, Key::Menu},
+    {SDL_SCANCODE_APPLICATION, Key::Menu},
+    {SDL_SCANCODE_AUDIOPLAY, Key::PlayPause},
 };
 
 // SDL's game-controller buttons by our index; the rest (paddles, touchpad) have none.

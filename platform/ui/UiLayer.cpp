@@ -55,8 +55,8 @@ bool acceptPressed(const Input& input) {
 }
 
 bool cancelPressed(const Input& input) {
-    return input.keyPressed(Key::Escape) || input.padButtonPressed(kPadEast) ||
-           input.padButtonPressed(kPadBack);
+    return input.keyPressed(Key::Escape) || input.keyPressed(Key::Back) ||
+           input.padButtonPressed(kPadEast) || input.padButtonPressed(kPadBack);
 }
 
 // The scene's live menu buttons, as drawn (in the order they became active) and in focus order,

@@ -132,8 +132,8 @@ TEST_F(HouseAdsFixture, EveryClosePressCountsOnlyAfterTheCloseDelay) {
     // The close button sits centred near the bottom of a 1280x720 screen.
     const Vec2 onButton{640, 720 - 120 * (720.0f / 540) + 10};
     const std::vector<std::vector<InputEvent>> presses = {
-        {key(Key::Return)}, {key(Key::Space)}, {key(Key::Escape)}, {pad(kPadSouth)},
-        {pad(kPadEast)},    {pad(kPadBack)},   tap(onButton)};
+        {key(Key::Return)}, {key(Key::Space)}, {key(Key::Escape)}, {key(Key::Back)},
+        {pad(kPadSouth)},   {pad(kPadEast)},   {pad(kPadBack)},    tap(onButton)};
     for (size_t i = 0; i < presses.size(); ++i) {
         SCOPED_TRACE(i);
         auto ad = loaded();
@@ -156,8 +156,8 @@ TEST_F(HouseAdsFixture, EveryClosePressCountsOnlyAfterTheCloseDelay) {
 TEST_F(HouseAdsFixture, ACardAskedToCloseAtOnceAnswersThePressAfterTheOneThatShowedIt) {
     const Vec2 onButton{640, 720 - 120 * (720.0f / 540) + 10};
     const std::vector<std::vector<InputEvent>> presses = {
-        {key(Key::Return)}, {key(Key::Space)}, {key(Key::Escape)}, {pad(kPadSouth)},
-        {pad(kPadEast)},    {pad(kPadBack)},   tap(onButton)};
+        {key(Key::Return)}, {key(Key::Space)}, {key(Key::Escape)}, {key(Key::Back)},
+        {pad(kPadSouth)},   {pad(kPadEast)},   {pad(kPadBack)},    tap(onButton)};
     for (const AdClosing closing : {AdClosing::AtOnce, AdClosing::AfterDelay}) {
         for (size_t i = 0; i < presses.size(); ++i) {
             SCOPED_TRACE(::testing::Message() << int(closing) << " press " << i);

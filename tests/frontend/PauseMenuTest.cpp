@@ -94,6 +94,9 @@ TEST_F(PauseMenuTest, PTheStartButtonAndThePauseButtonEachOpenTheMenuWithResumeF
     const std::vector<std::pair<const char*, std::function<void(PauseMenuTest&)>>> openers = {
         {"P", [](PauseMenuTest& t) { t.tapKey(Key::P); }},
         {"pad start", [](PauseMenuTest& t) { t.tapPad(kPadStart); }},
+        {"a remote's Back", [](PauseMenuTest& t) { t.tapKey(Key::Back); }},
+        {"a remote's Menu", [](PauseMenuTest& t) { t.tapKey(Key::Menu); }},
+        {"the media play/pause key", [](PauseMenuTest& t) { t.tapKey(Key::PlayPause); }},
         {"on-screen pause button",
          [](PauseMenuTest& t) {
              SceneObject* b = t.rt.scene().findByPath("Controls/PauseButton");
@@ -275,11 +278,14 @@ TEST_F(PauseMenuTest, BackKeysGoBackOnePageAndNeverQuitOnlyThePressTheRunSawQuit
         bool isKey;
         int padButton;
         State after;
+        Key key = Key::Escape;
     };
     const std::vector<Case> cases = {
         {"Escape in the menu", false, true, 0, State::Counting},
         {"pad back in the menu", false, false, kPadBack, State::Counting},
         {"pad east in the menu", false, false, kPadEast, State::Counting},
+        {"a remote's Back in the menu", false, true, 0, State::Counting, Key::Back},
+        {"a remote's Back on the options page", true, true, 0, State::Open, Key::Back},
         {"Escape on the options page", true, true, 0, State::Open},
         {"pad back on the options page", true, false, kPadBack, State::Open},
     };
@@ -300,7 +306,7 @@ TEST_F(PauseMenuTest, BackKeysGoBackOnePageAndNeverQuitOnlyThePressTheRunSawQuit
         }
         InputEvent e;
         e.kind = c.isKey ? K::KeyDown : K::PadDown;
-        e.key = Key::Escape;
+        e.key = c.key;
         e.index = c.padButton;
         fresh.input().push(e);
         testing_support::stepFrames(fresh, 2);

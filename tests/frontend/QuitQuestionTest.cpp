@@ -103,6 +103,7 @@ TEST_F(QuitQuestionTest, EveryWayOfAskingOpensTheQuestionOnNo) {
         {"Escape", [](QuitQuestionTest& t) { t.tapKey(Key::Escape); }},
         {"pad back", [](QuitQuestionTest& t) { t.tapPad(kPadBack); }},
         {"pad east", [](QuitQuestionTest& t) { t.tapPad(kPadEast); }},
+        {"a remote's Back", [](QuitQuestionTest& t) { t.tapKey(Key::Back); }},
         {"QUIT tapped", [](QuitQuestionTest& t) { t.tap("QUIT"); }},
     };
     for (const Way& way : ways) {
@@ -136,6 +137,7 @@ TEST_F(QuitQuestionTest, YesQuitsAndEveryOtherAnswerGivesTheTitleBack) {
         {{"Escape", [](QuitQuestionTest& t) { t.tapKey(Key::Escape); }}, false},
         {{"pad east", [](QuitQuestionTest& t) { t.tapPad(kPadEast); }}, false},
         {{"pad back", [](QuitQuestionTest& t) { t.tapPad(kPadBack); }}, false},
+        {{"a remote's Back", [](QuitQuestionTest& t) { t.tapKey(Key::Back); }}, false},
         {{"YES by Up and Return",
           [](QuitQuestionTest& t) {
               t.tapKey(Key::Up);

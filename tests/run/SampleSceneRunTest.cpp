@@ -81,5 +81,31 @@ TEST(SampleSceneRun, AThrownBulletScoresTheObstacleItMeetsAndAPickupIsCollected)
         EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
 }
 
+TEST(SampleSceneRun, SpacePadSouthAndARemotesCentreKeyJump) {
+    const char* scripts[] = {
+        "30 key down space\n32 key up space\n",
+        "30 key down return\n32 key up return\n",
+        "30 pad down 0\n32 pad up 0\n",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        Runtime rt;
+        ASSERT_TRUE(testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60.0,
+                                                        .project = true,
+                                                        .input = true,
+                                                        .seed = 7,
+                                                        .scene = "SampleScene"}));
+        ScriptedInput script = ScriptedInput::fromText(text);
+        bool jumped = false;
+        for (uint64_t f = 1; f <= 40; ++f) {
+            script.feed(f, rt.input());
+            rt.step(0);
+            const auto& run = rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
+            jumped = jumped || run.playerVelocity.y > 0;
+        }
+        EXPECT_TRUE(jumped);
+    }
+}
+
 }  // namespace
 }  // namespace vr::testing
