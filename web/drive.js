@@ -211,7 +211,12 @@ function pageControls(sessionId, device, url) {
 
 function cleanUp(code) {
   const done = () => {
-    if (!keepProfile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    // The browser's helper processes may still be writing their last files into it.
+    try {
+      if (!keepProfile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    } catch (e) {
+      console.error(`drive: the browser's profile ${profile} stays (${e.code})`);
+    }
     process.exit(code);
   };
   if (chrome.exitCode !== null || chrome.signalCode !== null) return done();

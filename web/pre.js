@@ -247,6 +247,10 @@ function vrOnKey(e) {
 }
 window.addEventListener('keydown', vrOnKey, true);
 window.addEventListener('keyup', vrOnKey, true);
+// SDL holds back the keypress that activates a focused button too.
+window.addEventListener('keypress', function (e) {
+  if (vrEndedShown) e.stopImmediatePropagation();
+}, true);
 
 // While the game runs the page keeps a history entry of its own, so that Back (a phone's, a
 // remote's, the browser's) comes to the game instead of leaving the page.
