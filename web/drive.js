@@ -9,7 +9,13 @@
 // VR_PROBE=FILE:ARG runs the async function in FILE with ARG in the page once the game ended and
 // writes what it returns to the console file as "probe: RESULT".
 //
-// Exits 0 when the page said the game ended, 1 on a time-out or a browser failure.
+// VR_DEVICE=phone|phone-landscape|tv emulates that device (its viewport, pixel ratio, touch,
+// user agent) before the page loads. VR_SCENARIO=FILE runs the async function the node module
+// FILE exports with the page's controls (touches, keys, console lines, screenshots; see
+// `page` below) instead of waiting for the game to end; it throws to fail.
+//
+// Exits 0 when the page said the game ended (or the scenario passed), 1 on a time-out, a
+// failed scenario or a browser failure.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -99,9 +105,118 @@ listeners.push((msg) => {
   }
 });
 
+// The devices the pages are tried on: an Android phone held upright and sideways, and a TV box
+// driven by its remote (keys only).
+const phoneAgent = 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+const devices = {
+  phone: { width: 412, height: 915, ratio: 2.625, touch: true, mobile: true, agent: phoneAgent },
+  'phone-landscape': { width: 915, height: 412, ratio: 2.625, touch: true, mobile: true,
+    agent: phoneAgent },
+  tv: { width: 1920, height: 1080, ratio: 1, touch: false, mobile: false,
+    agent: 'Mozilla/5.0 (Linux; Android 11; BRAVIA 4K VH2 Build/RTM1.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36' },
+};
+
+async function emulate(d, sessionId) {
+  await send('Emulation.setDeviceMetricsOverride', {
+    width: d.width, height: d.height, deviceScaleFactor: d.ratio, mobile: d.mobile,
+    screenWidth: d.width, screenHeight: d.height,
+    screenOrientation: d.width < d.height ? { type: 'portraitPrimary', angle: 0 }
+      : { type: 'landscapePrimary', angle: 90 },
+  }, sessionId);
+  if (d.touch) await send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 }, sessionId);
+  if (d.touch) await send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' }, sessionId);
+  await send('Emulation.setUserAgentOverride', { userAgent: d.agent }, sessionId);
+}
+
+// What a scenario drives the page with. Positions are fractions of the viewport (0..1).
+function pageControls(sessionId, device, url) {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  let seen = 0;  // console lines a scenario has looked past
+  const page = {
+    device, url, lines, sleep,
+    send: (method, params) => send(method, params, sessionId),
+    async evaluate(expression) {
+      const { result, exceptionDetails } = await send('Runtime.evaluate', {
+        expression, awaitPromise: true, returnByValue: true, userGesture: true,
+      }, sessionId);
+      if (exceptionDetails) throw new Error(`evaluate ${expression}: ${exceptionDetails.text}`);
+      return result.value;
+    },
+    // The next console line (after the last one waited for) matching `pattern`.
+    async waitFor(pattern, what, seconds = 60) {
+      const until = Date.now() + seconds * 1000;
+      for (;;) {
+        for (; seen < lines.length; ++seen)
+          if (pattern.test(lines[seen])) return lines[seen++];
+        if (Date.now() > until) throw new Error(`no ${what} within ${seconds} s`);
+        await sleep(50);
+      }
+    },
+    // Any console line from now on matching `pattern`, without moving on.
+    mark() { return lines.length; },
+    since(mark, pattern) { return lines.slice(mark).filter((l) => pattern.test(l)); },
+    async viewport() {
+      return page.evaluate('[window.innerWidth, window.innerHeight]');
+    },
+    async tap(fx, fy, holdMs = 120) {
+      const [w, h] = await page.viewport();
+      const point = { x: fx * w, y: fy * h, id: 1 };
+      await send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] }, sessionId);
+      await sleep(holdMs);
+      await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }, sessionId);
+      await sleep(80);
+    },
+    // A finger put down at one point, moved to another over `ms`, and lifted.
+    async swipe(fx, fy, tx, ty, ms = 300) {
+      const [w, h] = await page.viewport();
+      const steps = 8;
+      for (let i = 0; i <= steps; ++i) {
+        const p = { x: (fx + (tx - fx) * i / steps) * w, y: (fy + (ty - fy) * i / steps) * h, id: 1 };
+        await send('Input.dispatchTouchEvent', { type: i ? 'touchMove' : 'touchStart', touchPoints: [p] }, sessionId);
+        await sleep(ms / steps);
+      }
+      await send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }, sessionId);
+      await sleep(80);
+    },
+    async hold(fx, fy, ms) { return page.tap(fx, fy, ms); },
+    // A key as the browser would get it: `key` (DOM key), `code` ('' for a remote's centre
+    // key), `keyCode`.
+    async key(key, code = '', keyCode = 0, holdMs = 100) {
+      const base = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+      const text = key.length === 1 ? key : (key === 'Enter' ? '\r' : undefined);
+      await send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', text, ...base }, sessionId);
+      await sleep(holdMs);
+      await send('Input.dispatchKeyEvent', { type: 'keyUp', ...base }, sessionId);
+      await sleep(80);
+    },
+    async click(fx, fy) {
+      const [w, h] = await page.viewport();
+      const p = { x: fx * w, y: fy * h, button: 'left', clickCount: 1 };
+      await send('Input.dispatchMouseEvent', { type: 'mousePressed', ...p }, sessionId);
+      await send('Input.dispatchMouseEvent', { type: 'mouseReleased', ...p }, sessionId);
+      await sleep(80);
+    },
+    async shot(file) {
+      const { data } = await send('Page.captureScreenshot', { format: 'png' }, sessionId);
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, Buffer.from(data, 'base64'));
+    },
+    async navigate(to) {
+      await send('Page.navigate', { url: to }, sessionId);
+    },
+    log(line) { lines.push(`drive: ${line}`); },
+  };
+  return page;
+}
+
 function cleanUp(code) {
   const done = () => {
-    if (!keepProfile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    // The browser's helper processes may still be writing their last files into it.
+    try {
+      if (!keepProfile) fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+    } catch (e) {
+      console.error(`drive: the browser's profile ${profile} stays (${e.code})`);
+    }
     process.exit(code);
   };
   if (chrome.exitCode !== null || chrome.signalCode !== null) return done();
@@ -114,12 +229,32 @@ function cleanUp(code) {
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
   await send('Runtime.enable', {}, sessionId);
   await send('Page.enable', {}, sessionId);
+  const device = devices[process.env.VR_DEVICE || ''];
+  if (process.env.VR_DEVICE && !device) throw new Error(`unknown VR_DEVICE ${process.env.VR_DEVICE}`);
+  if (device) await emulate(device, sessionId);
   const started = Date.now();
   await send('Page.navigate', { url }, sessionId);
   const timer = setTimeout(() => finish(false), timeoutMs);
-  const ok = await ended;
+  let ok;
+  if (process.env.VR_SCENARIO) {
+    const scenario = require(path.resolve(process.env.VR_SCENARIO));
+    const failed = new Promise((resolve, reject) => ended.then((fine) => {
+      if (!fine) reject(new Error('the page timed out or threw'));
+    }));
+    try {
+      await Promise.race([scenario(pageControls(sessionId, device, url)), failed]);
+      ok = true;
+      lines.push(`drive: scenario passed after ${Date.now() - started} ms`);
+    } catch (e) {
+      ok = false;
+      lines.push(`drive: scenario failed: ${e.message}`);
+      console.error(`drive: scenario failed: ${e.message}`);
+    }
+  } else {
+    ok = await ended;
+    lines.push(`drive: page ${ok ? 'ended' : 'timed out'} after ${Date.now() - started} ms`);
+  }
   clearTimeout(timer);
-  lines.push(`drive: page ${ok ? 'ended' : 'timed out'} after ${Date.now() - started} ms`);
   if (ok && process.env.VR_PROBE) {
     const [file, arg] = process.env.VR_PROBE.split(':');
     const fn = fs.readFileSync(file, 'utf8').trim();

@@ -40,6 +40,8 @@ void frameCallback(void* arg) {
     if (++run->frames == 1) {
         run->firstFrameAt = emscripten_performance_now();
         std::printf("volley-run: first frame at %.0f ms\n", run->firstFrameAt);
+        // The page puts its own controls away: none may lie over the game's picture.
+        EM_ASM(if (Module.vrStarted) Module.vrStarted(););
     }
     if (more) return;
     emscripten_cancel_main_loop();

@@ -2,6 +2,10 @@
 // the window's events turned into the runtime's input, pause and quit.
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +25,14 @@
 namespace vr {
 
 namespace {
+
+// The page sizes the canvas's drawing buffer (web/pre.js): after a resize or a rotation SDL
+// sets it back to the canvas's CSS size, so it is fitted again before every frame reads it.
+void fitCanvas() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM(if (Module.vrFitCanvas) Module.vrFitCanvas(););
+#endif
+}
 
 // The device, for the layouts that differ on a TV or a phone (platform/ui/ScreenLayout.h).
 // VOLLEY_RUN_DEVICE=tv|phone|desktop overrides it, to try a layout on a desktop.
@@ -69,6 +81,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, rt, open);
         // The frame reads the drawable's size; only this backend writes it.
+        fitCanvas();
         window->drawableSize(rt.screen().width, rt.screen().height);
         return open;
     }
@@ -243,6 +256,7 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
     screen.onResolution = nullptr;
     screen.formFactor = deviceFormFactor(runtime.reports());
     // Set-up code reads the screen size before the first frame is drawn.
+    fitCanvas();
     window->drawableSize(screen.width, screen.height);
     return std::make_unique<WindowBackend>(runtime, std::move(window), options);
 }

@@ -10,6 +10,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>  // the X display, to look for a window manager
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #if defined(VR_WITH_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -226,7 +231,13 @@ std::unique_ptr<GlesWindow> GlesWindow::open(const WindowDef& def, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, def.depthBuffer ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's drawing buffer from its CSS size, the pixel ratio and the
+    // render scale (web/pre.js); SDL's own high-DPI sizing would multiply it again.
+    Uint32 flags = SDL_WINDOW_OPENGL;
+#else
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (def.hidden) flags |= SDL_WINDOW_HIDDEN;
     w->window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -279,6 +290,12 @@ GlesWindow::~GlesWindow() {
 }
 
 void GlesWindow::drawableSize(int& w, int& h) const {
+#ifdef __EMSCRIPTEN__
+    // The drawing buffer the page gave the canvas, which SDL does not know of.
+    if (emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS &&
+        w > 0 && h > 0)
+        return;
+#endif
     SDL_GL_GetDrawableSize(window, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(window, &w, &h);
 }
@@ -393,11 +410,24 @@ void GlesWindow::makeCurrent() {
 }
 
 bool GlesWindow::isFullscreen() const {
+#ifdef __EMSCRIPTEN__
+    // The page's full screen, the one its own button uses too: the canvas fills the page in it
+    // as out of it.
+    return EM_ASM_INT({ return Module.vrIsFullscreen && Module.vrIsFullscreen() ? 1 : 0; }) != 0;
+#endif
     return covering || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void GlesWindow::setFullscreen(bool on) {
     if (on == isFullscreen()) return;
+#ifdef __EMSCRIPTEN__
+    EM_ASM(
+        {
+            if (Module.vrSetFullscreen) Module.vrSetFullscreen($0 != 0);
+        },
+        on);
+    return;
+#endif
     if (windowManaged()) {
         SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         return;
