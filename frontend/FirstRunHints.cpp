@@ -27,18 +27,18 @@ PlayDevice deviceOf(Input::Device d) {
 }  // namespace
 
 std::string FirstRunHints::hintText(PlayDevice device, bool leftHanded) {
+    // One control a line: short enough for a portrait phone's width.
     switch (device) {
         case PlayDevice::Pad:
-            return "STEER: LEFT STICK OR D-PAD    JUMP: BOTTOM BUTTON\n"
-                   "THROW: PULL THE STICK BACK    PAUSE: START";
+            return "STEER: LEFT STICK OR D-PAD\nJUMP: BOTTOM BUTTON\n"
+                   "THROW: PULL THE STICK BACK\nPAUSE: START";
         case PlayDevice::Touch:
             return std::string("STEER: THE STICK, BOTTOM ") + (leftHanded ? "RIGHT" : "LEFT") +
-                   "    JUMP: THE JUMP BUTTON\nTHROW: PULL THE STICK DOWN    PAUSE: II, TOP CORNER";
+                   "\nJUMP: THE JUMP BUTTON\nTHROW: PULL THE STICK DOWN\nPAUSE: II, TOP CORNER";
         case PlayDevice::Keys:
             break;
     }
-    return "STEER: LEFT / RIGHT OR A / D    JUMP: SPACE\n"
-           "THROW: DOWN OR S    PAUSE: P    QUIT: ESC";
+    return "STEER: LEFT / RIGHT OR A / D\nJUMP: SPACE\nTHROW: DOWN OR S\nPAUSE: P    QUIT: ESC";
 }
 
 void FirstRunHints::whenCreated() {
