@@ -55,6 +55,9 @@ function(vr_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+  # The app's manifest; scripts/web adds the icons and the versioned service worker.
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest)
   target_link_options(${target} PRIVATE
     -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     # SDL's audio and timers call these from JS (emscripten's own SDL port adds them too).
@@ -69,5 +72,5 @@ function(vr_web_executable target)
   # A changed content file is packed again.
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_SOURCE_DIR}/web/pre.js ${content})
+    ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${content})
 endfunction()

@@ -159,12 +159,26 @@ Module['vrSyncStore'] = function () {
   FS.syncfs(false, function (err) {
     vrSyncing = false;
     if (err) console.error('volley-run: progress could not be copied to lasting storage (' + err + ')');
+    else vrKeepStorage();
     if (vrSyncAgain) {
       vrSyncAgain = false;
       Module['vrSyncStore']();
     }
   });
 };
+
+// Browsers may clear a site's storage when space runs low unless it is marked persistent: once
+// there is progress to lose, the game asks once per visit (installed apps are usually granted it).
+var vrKeepAsked = false;
+function vrKeepStorage() {
+  if (vrKeepAsked || !navigator.storage || !navigator.storage.persist) return;
+  vrKeepAsked = true;
+  navigator.storage.persisted().then(function (kept) {
+    return kept || navigator.storage.persist();
+  }).then(function (kept) {
+    console.log('volley-run: stored progress ' + (kept ? 'is kept' : 'may be cleared by the browser'));
+  }, function () {});
+}
 
 // True when no copy is under way or waiting (the test's probe waits for it).
 Module['vrStoreIdle'] = function () {
@@ -299,4 +313,15 @@ Module['vrEnded'] = function (status) {
   if (full) full.addEventListener('click', function () {
     Module['vrSetFullscreen'](!Module['vrIsFullscreen']());
   });
+})();
+
+// The title's outside links (SDL_OpenURL: window.open(url, "_blank")) open without a handle back
+// to the game, so the opened page cannot steer the game's tab. An installed app hands such an
+// address to the browser (on Android a browser tab over the app; the back key returns).
+(function () {
+  var open = window.open;
+  window.open = function (url, target, features) {
+    if (target === '_blank' && !features) features = 'noopener';
+    return open.call(window, url, target, features);
+  };
 })();
