@@ -63,12 +63,11 @@ void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
     lights.pointPositionRange.clear();
     lights.pointColor.clear();
     pointLights.clear();
-    flashCalmer.begin(scene.clock().timePrecise());
     scene.forEachLive<Light>([&](const Light& light) {
         if (!light.lightOn) return;
         const SceneObject& o = light.object();
         Vec3 color = Vec3(light.color) * light.intensity;
-        if (comfort.calmFlashes && light.flashes) color = flashCalmer.present(light, color);
+        if (comfort.calmFlashes && light.flashes) color = light.calmColor;
         if (light.kind == Light::Kind::Directional) {
             if (lights.directionalColor.size() >= size_t(shaders::kMaxDirectionalLights)) return;
             lights.directionalToLight.push_back(-glm::normalize(o.forward()));
@@ -82,7 +81,6 @@ void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
     std::stable_sort(
         pointLights.begin(), pointLights.end(),
         [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
-    flashCalmer.end();
     const size_t count = std::min(pointLights.size(), size_t(shaders::kMaxPointLights));
     for (size_t i = 0; i < count; ++i) {
         lights.pointPositionRange.push_back(pointLights[i].positionRange);
