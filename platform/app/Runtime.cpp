@@ -257,7 +257,9 @@ void Runtime::step(double realSeconds) {
     }
     scene.runQueuedCalls();                                                     // 7.
     if (running) advanceEffects(scene, clockService.time(), dt, effectRandom);  // 8.
-    endOfFrame();                                                               // 9.
+    // Through a pause too, as the menus may turn calming on.
+    flashCalmer.step(scene, clockService.timePrecise(), comfort.calmFlashes);
+    endOfFrame();  // 9.
     // After the frame's ticks, so that the press that closes a card reaches no behaviour.
     adsService.update(*inputService, screenService, clockService.frameTime(),
                       clockService.realFrameTime());

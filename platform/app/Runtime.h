@@ -24,7 +24,7 @@
 //  6. Per-frame routines, each resumed once.
 //  7. Animation controllers advance (their events are calls by name); then the queued calls by
 //     name run: buttons', animation events', scripted input's, in the order they were made.
-//  8. Effects advance: particles and trails, on the game clock.
+//  8. Effects advance: particles and trails, on the game clock; flashing lights are calmed.
 //  9. End of frame: objects destroyed "now" and those whose delay has run out go (with their
 //     children and pending scheduled calls); a finished load replaces the scene; the flight
 //     recorder writes its frame line (after its memory line, once a second of game time); then
@@ -58,6 +58,7 @@
 #include "platform/loader/SceneLoads.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/render/Effects.h"
+#include "platform/render/FlashCalmer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Scene.h"
@@ -218,6 +219,8 @@ private:
     // Particle spawns draw from a stream of their own, so that effects leave the order of the
     // game's draws alone; it runs on across scene loads.
     EffectRandom effectRandom;
+    // What flashing lights show while flashes are calmed (step 8).
+    FlashCalmer flashCalmer;
     unsigned pauseReasons = 0;
     unsigned awayCount = 0;
     bool quitting = false;

@@ -1,8 +1,11 @@
 #include "platform/render/FlashCalmer.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneComponents.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 
 namespace vr {
 
@@ -17,13 +20,27 @@ Vec3 FlashCalmer::toneDown(Vec3 color) {
     return glm::mix(Vec3(grey), color, kKeptHue) * kKeptBrightness;
 }
 
+void FlashCalmer::step(Scene& scene, double t, bool calm) {
+    begin(t);
+    if (calm)
+        scene.forEachLive<Light>([&](Light& light) {
+            if (light.lightOn && light.flashes)
+                light.calmColor = present(light, Vec3(light.color) * light.intensity);
+        });
+    end();
+}
+
 void FlashCalmer::begin(double t) {
     now = t;
-    for (auto& [light, s] : shown) s.seen = false;
+    for (Shown& s : shown) s.seen = false;
 }
 
 Vec3 FlashCalmer::present(const Light& light, Vec3 color) {
-    Shown& s = shown[&light];
+    const ObjectRef object = light.object().ref();
+    auto it = std::find_if(shown.begin(), shown.end(),
+                           [&](const Shown& s) { return s.light == &light && s.object == object; });
+    if (it == shown.end()) it = shown.insert(shown.end(), Shown{object, &light});
+    Shown& s = *it;
     s.seen = true;
     const Vec3 wanted = toneDown(color);
     const bool change = !s.lit || wanted != s.color;
@@ -36,17 +53,15 @@ Vec3 FlashCalmer::present(const Light& light, Vec3 color) {
 }
 
 void FlashCalmer::end() {
-    for (auto it = shown.begin(); it != shown.end();) {
-        Shown& s = it->second;
-        if (s.seen) {
-            ++it;
-            continue;
-        }
+    std::erase_if(shown, [&](Shown& s) {
+        // A light whose object is gone can never be presented again.
+        if (!s.object.isValid()) return true;
+        if (s.seen) return false;
         // Dark now. The entry stays while a new flash would still come too soon, so that an
         // off-and-on strobe is held back as well; after that it is forgotten.
         s.lit = false;
-        it = now - s.changedAt >= kMinChangeSeconds ? shown.erase(it) : std::next(it);
-    }
+        return now - s.changedAt >= kMinChangeSeconds;
+    });
 }
 
 }  // namespace vr

@@ -13,7 +13,6 @@
 #include "platform/content/Material.h"
 #include "platform/render/CameraView.h"
 #include "platform/render/EffectBuffer.h"
-#include "platform/render/FlashCalmer.h"
 #include "platform/render/GpuCache.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/OverlayPass.h"
@@ -187,7 +186,6 @@ private:
     OverlayPass overlay;
     PostPass post;
     Comfort comfort;  // this frame's
-    FlashCalmer flashCalmer;
     GLuint instanceBuffer = 0, effectArray = 0, effectBuffer = 0, emptyArray = 0;
     std::vector<Batch> batches;
     std::unordered_map<BatchKey, size_t, BatchKeyHash> batchIndex;

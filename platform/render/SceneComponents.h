@@ -22,6 +22,11 @@ public:
     bool lightOn = true;
     // A light that flashes (the hurt light): the player may ask for it calmer (Comfort).
     bool flashes = false;
+    // What a flashing light shows while flashes are calmed: the frame loop works it out with
+    // the effects (FlashCalmer) and the renderer draws it in place of the colour. A light that
+    // comes back is dark until the next frame's look, as going dark is no flash.
+    Vec3 calmColor{0};
+    void onEnable() override { calmColor = Vec3(0); }
 };
 
 class Camera : public ComponentOf<Camera> {
