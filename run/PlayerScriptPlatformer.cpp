@@ -3,10 +3,11 @@
 
 #include <cmath>
 
-#include "platform/app/Runtime.h"
+#include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Graphics.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
@@ -146,7 +147,6 @@ int randomIndex(RandomStream& r, size_t length) {
 void PlayerScriptPlatformer::whenCreated() {
     RandomStream& rnd = random();
     Scene& sc = scene();
-    Runtime& rt = service<Runtime>();
 
     ChosenProjectile = randomIndex(rnd, Projectiles.size());
     scheduleRepeating("ChangePlayerCameraAngle", 5, 5);
@@ -186,7 +186,7 @@ void PlayerScriptPlatformer::whenCreated() {
     {
         // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
         const float aspect = sc.findWithTag("MainCamera")->get<Camera>().aspect;
-        rt.screen().capResolution(kRunMaxWidth, aspect);
+        service<GameHost>().screen().capResolution(kRunMaxWidth, aspect);
     }
 
     ChosenDiffuseInt = randomIndex(rnd, DiffuseMat.size());
@@ -324,7 +324,8 @@ void PlayerScriptPlatformer::jumpStateCue() {
 }
 
 void PlayerScriptPlatformer::quitKeys() {
-    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9)) service<Runtime>().quit();
+    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9))
+        service<GameHost>().quit();
 }
 
 void PlayerScriptPlatformer::attackStateCue() {
