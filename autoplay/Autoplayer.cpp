@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 
-#include "platform/app/Runtime.h"
+#include "platform/ads/HouseAds.h"
+#include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsBody.h"
@@ -100,30 +101,29 @@ const std::string kPickupTags[] = {"Points", "PointsTwo", "Food", "FoodGreen"};
 
 }  // namespace
 
-void Autoplayer::operator()(Runtime& rt) {
+void Autoplayer::operator()(Scene& scene, Input& input, const HouseAds& ads) {
     ++frames;
-    Input& input = rt.input();
     // A press lasts one frame, whatever is up next.
     if (acceptDown) {
         input.push(InputEvent{.kind = InputEvent::Kind::KeyUp, .key = Key::Return});
         acceptDown = false;
     }
-    if (rt.ads().cardShown()) return advertCard(rt, input);
+    if (ads.cardShown()) return advertCard(scene, ads, input);
     cardSeconds = 0;
-    Scene& scene = rt.scene();
     if (scene.name() == kTitleSceneName) return title(input);
     const ObjectRef playerRef = scene.findWithTag(kPlayerTag);
     SceneObject* player = playerRef.get();
     const auto* record = player ? player->find<PlayerScriptPlatformer>() : nullptr;
     if (!record) return stick(input, 0, 0);
     if (launchFor != record->Bullet) {
-        launch = launchOf(rt, *record);
+        launch = launchOf(scene.service<PhysicsWorld>().config(), *record);
         launchFor = record->Bullet;
     }
     run(scene, *player, *record, input);
 }
 
-Autoplayer::Launch Autoplayer::launchOf(Runtime& rt, const PlayerScriptPlatformer& record) {
+Autoplayer::Launch Autoplayer::launchOf(const PhysicsSettings& physics,
+                                        const PlayerScriptPlatformer& record) {
     Launch out;
     const std::span<const VolleyShot> volley = PlayerScriptPlatformer::volleyTable();
     const SceneObject* bullet = record.Bullet ? record.Bullet->root.get() : nullptr;
@@ -131,7 +131,6 @@ Autoplayer::Launch Autoplayer::launchOf(Runtime& rt, const PlayerScriptPlatforme
     // Without a body that forces move, a bullet goes nowhere and there is nothing to aim.
     if (volley.empty() || !body || body->isKinematic) return out;
     const VolleyShot& first = volley.front();
-    const PhysicsSettings& physics = rt.physics().config();
     // The push lasts one physics step.
     out.ahead = first.forward;
     out.up = first.up;
@@ -152,15 +151,15 @@ void Autoplayer::title(Input& input) {
     if (frames % 30 == 0) pressAccept(input);
 }
 
-void Autoplayer::advertCard(Runtime& rt, Input& input) {
+void Autoplayer::advertCard(const Scene& scene, const HouseAds& ads, Input& input) {
     // Hands off the run's controls while reading the card.
     stick(input, 0, 0);
     releaseJump(input);
     // The card takes no press before its close delay; a person waits for the button to light
     // up, a moment more, and presses accept (again, should that one have come too soon).
     constexpr float kReaction = 0.25f;
-    cardSeconds += rt.clock().realFrameTime();
-    if (cardSeconds >= rt.ads().settings.closeDelaySeconds + kReaction && frames % 2 == 0)
+    cardSeconds += scene.clock().realFrameTime();
+    if (cardSeconds >= ads.settings.closeDelaySeconds + kReaction && frames % 2 == 0)
         pressAccept(input);
 }
 

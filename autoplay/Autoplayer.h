@@ -7,16 +7,18 @@
 
 namespace vr {
 
-class Runtime;
+class HouseAds;
 class Input;
 class Scene;
 class SceneObject;
 class PlayerScriptPlatformer;
+struct PhysicsSettings;
 
 class Autoplayer {
 public:
-    // Pushes this frame's events into the runtime's input; call it before each step.
-    void operator()(Runtime& rt);
+    // Pushes this frame's events into `input`, reading the active scene and the advert card as a
+    // player reads the screen; call it before each step. It sees nothing a player could not.
+    void operator()(Scene& scene, Input& input, const HouseAds& ads);
 
     // Tuning of the play, in scene units ahead of the runner.
     float aimAhead = 60;   // obstacles nearer than this are worth lining up for a throw
@@ -33,12 +35,12 @@ public:
         float gravity = 0;          // downward acceleration, 0 without gravity
         float radius = 0;           // of the bullet's trigger
     };
-    static Launch launchOf(Runtime& rt, const PlayerScriptPlatformer& record);
+    static Launch launchOf(const PhysicsSettings& physics, const PlayerScriptPlatformer& record);
 
 private:
     void title(Input& input);
     // Closes an advert card as a player does, with accept once the card takes presses.
-    void advertCard(Runtime& rt, Input& input);
+    void advertCard(const Scene& scene, const HouseAds& ads, Input& input);
     void pressAccept(Input& input);
     void run(Scene& scene, SceneObject& player, const PlayerScriptPlatformer& record, Input& input);
     void stick(Input& input, float x, float y);

@@ -141,7 +141,7 @@ void RunSceneAutoplayed(benchmark::State& state) {
     vr::Autoplayer autoplayer;
     PlayCount count;
     auto frame = [&] {
-        autoplayer(rt);
+        autoplayer(rt.scene(), rt.input(), rt.ads());
         rt.step(0);
     };
     for (int i = 0; i < 60; ++i) {  // settle: first ticks done

@@ -219,7 +219,8 @@ struct Game {
         o.dataDir = dataDir.string();
         windowSize(o.width, o.height);
         app = std::make_unique<Application>(std::move(o), std::move(b));
-        app->addInputSource(Autoplayer{});
+        app->addInputSource(
+            [play = Autoplayer{}](Runtime& rt) mutable { play(rt.scene(), rt.input(), rt.ads()); });
         app->runtime().reports().setQuiet(true);
         // Set-up code reads the screen before the first frame, as in the game.
         backend->window->drawableSize(app->runtime().screen().width,

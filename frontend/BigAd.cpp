@@ -2,6 +2,7 @@
 
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
+#include "run/Progress.h"
 
 namespace vr {
 
@@ -26,8 +27,8 @@ void showIfLoaded(InterstitialAd* ad) {
 
 void BigAd::whenCreated() {
     initialiseAds(service<AdsService>());
-    // A missing level reads 0, so a first run sees no advert either.
-    if (service<SettingsStore>().getInt("CURRENTLEVEL") > 1) RequestInterstitial();
+    // Before any level is stored the next run is the first, which sees no advert either.
+    if (storedLevel(service<SettingsStore>()) > 1) RequestInterstitial();
 }
 
 void BigAd::RequestInterstitial() {

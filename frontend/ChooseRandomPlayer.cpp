@@ -4,6 +4,7 @@
 #include "platform/scene/Graphics.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
+#include "run/Progress.h"
 
 namespace vr {
 
@@ -17,7 +18,7 @@ void ChooseRandomPlayer::whenCreated() {
     scene().graphics().skyMaterial = at(Skybox, rnd.range(0, int(Skybox.size())), "Skybox");
     TheChosenPlayer = rnd.range(0, kCharacterCount);
     // Not flushed: the run's level change or restart writes it to storage.
-    service<SettingsStore>().setInt("CHOSENPLAYER", TheChosenPlayer);
+    storeCharacter(service<SettingsStore>(), TheChosenPlayer);
     object().child(TheChosenPlayer).setActive(true);
 }
 

@@ -1,9 +1,9 @@
 #include "frontend/FirstRunHints.h"
 
 #include "frontend/HowToPlay.h"
-#include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
@@ -53,8 +53,7 @@ void FirstRunHints::whenCreated() {
 }
 
 void FirstRunHints::beforeFirstTick() {
-    Runtime& rt = service<Runtime>();
-    OptionsFile& options = rt.options();
+    OptionsFile& options = service<GameHost>().options();
     const PlayDevice device = deviceOf(input().lastDevice());
     if (options.values.hintsSeen(device)) return;
     hint->get<TextDisplay>().text = hintText(device, options.values.leftHanded);
@@ -81,7 +80,7 @@ void FirstRunHints::frameTick() {
 }
 
 void FirstRunHints::menuTick(float) {
-    if (left > 0) hint->setActive(!service<Runtime>().paused() && !waiting());
+    if (left > 0) hint->setActive(!service<GameHost>().paused() && !waiting());
 }
 
 bool FirstRunHints::showing() const {

@@ -1,8 +1,8 @@
 #include "frontend/HowToPlay.h"
 
-#include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiMenu.h"
 #include "run/PlayerScriptPlatformer.h"
@@ -70,7 +70,7 @@ void HowToPlay::whenCreated() {
 }
 
 void HowToPlay::beforeFirstTick() {
-    OptionsFile& options = service<Runtime>().options();
+    OptionsFile& options = service<GameHost>().options();
     if (options.values.howToPlaySeen) return;
     show(nullptr);
     left = Seconds;
@@ -91,7 +91,7 @@ void HowToPlay::show(std::function<void()> done) {
     // As a page of the pause menu it hides the run like the menu does; over a running game it
     // lets the track show through.
     veil->get<ScreenImage>().color = {0.02f, 0.03f, 0.06f,
-                                      service<Runtime>().paused() ? 0.88f : 0.35f};
+                                      service<GameHost>().paused() ? 0.88f : 0.35f};
     left = 0;
     card->setActive(true);
     up = true;
@@ -110,12 +110,12 @@ void HowToPlay::frameTick() {
 
 void HowToPlay::menuTick(float) {
     if (!up) return;
-    Runtime& rt = service<Runtime>();
+    const GameHost& host = service<GameHost>();
     const bool asPage = left <= 0;
     // The first-run card steps aside for a menu or an advert card and comes back after.
-    if (!asPage) card->setActive(!rt.paused());
+    if (!asPage) card->setActive(!host.paused());
     // The press that asked for the page went down a frame before: it is not seen again here.
-    if (rt.pausedFor(PauseReason::Advert) || (!asPage && rt.paused())) return;
+    if (host.pausedFor(PauseReason::Advert) || (!asPage && host.paused())) return;
     if (input().anyPressed()) hide();
 }
 

@@ -1,8 +1,8 @@
 #include "frontend/LoadPlayerScene.h"
 
 #include "frontend/BigAdTwo.h"
-#include "platform/app/Runtime.h"
 #include "platform/loader/SceneLoader.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
@@ -30,11 +30,7 @@ void LoadPlayerScene::MoreGames() {
 }
 
 void LoadPlayerScene::openPage(const char* key) {
-    Runtime& runtime = service<Runtime>();
-    const auto it = runtime.settings.urls.find(key);
-    if (it == runtime.settings.urls.end())
-        failContent(std::string("project.json has no \"") + key + "\" address in \"urls\"");
-    runtime.openUrl(it->second);
+    service<GameHost>().openConfiguredUrl(key);
 }
 
 }  // namespace vr

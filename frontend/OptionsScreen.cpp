@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
+#include "platform/scene/GameHost.h"
 #include "platform/store/OptionsFile.h"
 #include "platform/ui/UiButton.h"
 
@@ -132,10 +132,10 @@ void OptionsScreen::whenCreated() {
 void OptionsScreen::open(std::function<void()> closed) {
     if (isOpen()) return;
     onClose = std::move(closed);
-    Runtime& rt = service<Runtime>();
+    GameHost& host = service<GameHost>();
     // Over the title the game runs on; the screen pauses it so that no key reaches it.
-    pausedHere = !rt.pausedFor(PauseReason::Menu);
-    if (pausedHere) rt.pause(PauseReason::Menu);
+    pausedHere = !host.pausedFor(PauseReason::Menu);
+    if (pausedHere) host.pause(PauseReason::Menu);
     refreshLabels();
     panel.show(true);
 }
@@ -147,7 +147,7 @@ void OptionsScreen::OpenOptions() {
 void OptionsScreen::CloseOptions() {
     if (!isOpen()) return;
     panel.show(false);
-    if (pausedHere) service<Runtime>().resume(PauseReason::Menu);
+    if (pausedHere) service<GameHost>().resume(PauseReason::Menu);
     pausedHere = false;
     if (auto closed = std::move(onClose)) closed();
 }
@@ -163,20 +163,20 @@ void OptionsScreen::menuTick(float) {
 }
 
 void OptionsScreen::change(Row row, int direction) {
-    Runtime& rt = service<Runtime>();
-    OptionsFile& file = rt.options();
+    GameHost& host = service<GameHost>();
+    OptionsFile& file = host.options();
     const PlayerOptions before = file.values;
     step(row, file.values, direction);
     if (file.values == before) return;
     // The player's own choice ends what --fullscreen asked for this launch.
     if (row == Row::FullScreen) file.fullScreenThisLaunch = false;
     file.save();
-    rt.applyPlayerOptions();
+    host.applyPlayerOptions();
     refreshLabels();
 }
 
 void OptionsScreen::refreshLabels() {
-    const PlayerOptions& o = service<Runtime>().options().values;
+    const PlayerOptions& o = service<GameHost>().options().values;
     for (size_t r = 0; r < panel.rows(); ++r) panel.row(r).label = label(Row(r), o);
 }
 

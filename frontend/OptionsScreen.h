@@ -2,9 +2,9 @@
 // The options screen, from the title scene ("OpenOptions", bound to its OPTIONS button) and
 // from the pause menu. One row per option; accepting a row (Return, Space, the pad's south
 // button, a tap) moves it to its next value, and Left / Right (keys or D-pad) step it down or up.
-// Every change is saved to the options file at once and put in force (Runtime::applyPlayerOptions).
-// BACK, Escape or the pad's east button close it. While it is open the game is paused, and its
-// menu is modal, so the keys and the touches are the screen's alone.
+// Every change is saved to the options file at once and put in force
+// (GameHost::applyPlayerOptions). BACK, Escape or the pad's east button close it. While it is open
+// the game is paused, and its menu is modal, so the keys and the touches are the screen's alone.
 #include <functional>
 #include <string>
 

@@ -4,10 +4,10 @@
 
 #include "frontend/HowToPlay.h"
 #include "frontend/OptionsScreen.h"
-#include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/loader/SceneLoader.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
@@ -48,7 +48,7 @@ void PauseMenu::whenCreated() {
     digits.layer = 51;
     count.setActive(false);
     countRef = count.ref();
-    awaySeen = service<Runtime>().timesAway();
+    awaySeen = service<GameHost>().timesAway();
 }
 
 std::string PauseMenu::countText() const {
@@ -58,21 +58,21 @@ std::string PauseMenu::countText() const {
 }
 
 void PauseMenu::menuTick(float realSeconds) {
-    Runtime& rt = service<Runtime>();
+    GameHost& host = service<GameHost>();
     const Input& in = input();
     // An advert card has the screen and its own keys.
-    if (rt.pausedFor(PauseReason::Advert)) return;
+    if (host.pausedFor(PauseReason::Advert)) return;
     // A remote's Menu and play/pause keys pause as P does; its Back key opens the menu from the
     // run (in the menu the UI layer takes it as back, one page).
     const bool toggle = in.keyPressed(Key::P) || in.padButtonPressed(kPadStart) ||
                         in.keyPressed(Key::Menu) || in.keyPressed(Key::PlayPause);
     const bool back = in.keyPressed(Key::Back);
     // Away now, or away and back since the last frame (a hidden window runs no frames).
-    const bool away = rt.pausedFor(PauseReason::Away) || rt.timesAway() != awaySeen;
-    awaySeen = rt.timesAway();
+    const bool away = host.pausedFor(PauseReason::Away) || host.timesAway() != awaySeen;
+    awaySeen = host.timesAway();
     switch (current) {
         case State::Running:
-            if ((toggle || back || away) && !rt.loadUnderway()) open();
+            if ((toggle || back || away) && !host.loadUnderway()) open();
             break;
         case State::Open:
             if (toggle) ResumeGame();
@@ -86,7 +86,7 @@ void PauseMenu::menuTick(float realSeconds) {
             if (countLeft <= 0) {
                 countRef->setActive(false);
                 current = State::Running;
-                rt.resume(PauseReason::Menu);
+                host.resume(PauseReason::Menu);
                 break;
             }
             countRef->get<ScreenImage>().text = countText();
@@ -99,7 +99,7 @@ void PauseMenu::menuTick(float realSeconds) {
 }
 
 void PauseMenu::open() {
-    service<Runtime>().pause(PauseReason::Menu);
+    service<GameHost>().pause(PauseReason::Menu);
     current = State::Open;
     countRef->setActive(false);
     showControls(false);

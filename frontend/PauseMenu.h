@@ -8,7 +8,7 @@
 // counts 3-2-1 on screen before the run moves again; P or start during the count (or the focus
 // lost) opens the menu again.
 //
-// While it is open or counting, the run is paused (Runtime::pause, PauseReason::Menu), so no tick
+// While it is open or counting, the run is paused (GameHost::pause, PauseReason::Menu), so no tick
 // of the game reads a key; the menu is modal, so only its buttons answer, and the on-screen
 // controls are put away. Escape and the pad's east and back buttons go back one page, as in
 // every menu: from the options to the menu, from the menu to the run (resuming); any input

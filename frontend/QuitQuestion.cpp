@@ -1,7 +1,7 @@
 #include "frontend/QuitQuestion.h"
 
-#include "platform/app/Runtime.h"
 #include "platform/core/Screen.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiButton.h"
 
@@ -35,25 +35,25 @@ void QuitQuestion::whenCreated() {
     panel.row(kNoRow).order = 0;
     panel.row(kYesRow).order = 1;
     if (SceneObject* button = QuitButton.get())
-        button->setActive(offersQuitButton(service<Runtime>().screen()));
+        button->setActive(offersQuitButton(service<GameHost>().screen()));
 }
 
 void QuitQuestion::AskQuit() {
-    Runtime& rt = service<Runtime>();
-    if (asking() || rt.loadUnderway()) return;
-    pausedHere = !rt.pausedFor(PauseReason::Menu);
-    if (pausedHere) rt.pause(PauseReason::Menu);
+    GameHost& host = service<GameHost>();
+    if (asking() || host.loadUnderway()) return;
+    pausedHere = !host.pausedFor(PauseReason::Menu);
+    if (pausedHere) host.pause(PauseReason::Menu);
     panel.show(true);
 }
 
 void QuitQuestion::QuitGame() {
-    if (asking()) service<Runtime>().quit();
+    if (asking()) service<GameHost>().quit();
 }
 
 void QuitQuestion::CloseQuestion() {
     if (!asking()) return;
     panel.show(false);
-    if (pausedHere) service<Runtime>().resume(PauseReason::Menu);
+    if (pausedHere) service<GameHost>().resume(PauseReason::Menu);
     pausedHere = false;
 }
 

@@ -5,23 +5,22 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
-#include "run/RunRecords.h"
+#include "run/Progress.h"
 
 namespace vr {
 
 VR_BEHAVIOUR(ShowRecords, s) {}
 
 void ShowRecords::whenCreated() {
-    const SettingsStore& store = service<SettingsStore>();
+    const Records records = storedRecords(service<SettingsStore>());
     std::string& text = object().get<TextDisplay>().text;
-    const int runs = store.getInt(RunRecords::kRuns);
-    if (runs <= 0) {
+    if (records.runs <= 0) {
         text.clear();
         return;
     }
     // A short column rather than one long line, so it keeps to the side of the character.
-    text = "BEST LEVEL " + std::to_string(store.getInt(RunRecords::kBestLevel)) + "\nOBSTACLES " +
-           std::to_string(store.getInt(RunRecords::kObstacles)) + "\nRUNS " + std::to_string(runs);
+    text = "BEST LEVEL " + std::to_string(records.bestLevel) + "\nOBSTACLES " +
+           std::to_string(records.obstacles) + "\nRUNS " + std::to_string(records.runs);
 }
 
 }  // namespace vr

@@ -3,13 +3,15 @@
 
 #include <cmath>
 
-#include "platform/app/Runtime.h"
+#include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/Graphics.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
+#include "run/Progress.h"
 
 namespace vr {
 
@@ -129,8 +131,6 @@ VR_BEHAVIOUR(PlayerScriptPlatformer, s) {
 }
 
 namespace {
-constexpr const char* kCurrentLevel = "CURRENTLEVEL";
-constexpr const char* kChosenPlayer = "CHOSENPLAYER";
 // Texture offsets that pick one tile of a 5 x 5 palette atlas.
 constexpr float kTextureOffsets[5] = {0, 0.2f, 0.4f, 0.6f, 0.8f};
 constexpr int kRunMaxWidth = 960;
@@ -147,7 +147,6 @@ int randomIndex(RandomStream& r, size_t length) {
 void PlayerScriptPlatformer::whenCreated() {
     RandomStream& rnd = random();
     Scene& sc = scene();
-    Runtime& rt = service<Runtime>();
 
     ChosenProjectile = randomIndex(rnd, Projectiles.size());
     scheduleRepeating("ChangePlayerCameraAngle", 5, 5);
@@ -172,10 +171,9 @@ void PlayerScriptPlatformer::whenCreated() {
     scene().graphics().skyMaterial = at(Skybox, randomIndex(rnd, Skybox.size()), "Skybox");
     youCanShootNow = 0;
 
-    SettingsStore& store = rt.store();
-    if (!store.hasKey(kCurrentLevel)) store.setInt(kCurrentLevel, 1);
-    CurrentLevelInt = store.getInt(kCurrentLevel);
-    PlayerLevelTarget = saturatingMul(store.getInt(kCurrentLevel), 10);
+    SettingsStore& store = service<SettingsStore>();
+    CurrentLevelInt = startLevel(store);
+    PlayerLevelTarget = saturatingMul(CurrentLevelInt, 10);
 
     {
         const float r = rnd.range(0.0f, 1.1f);
@@ -188,7 +186,7 @@ void PlayerScriptPlatformer::whenCreated() {
     {
         // Cap the render resolution at 960 wide, keeping the main camera's aspect ratio.
         const float aspect = sc.findWithTag("MainCamera")->get<Camera>().aspect;
-        rt.screen().capResolution(kRunMaxWidth, aspect);
+        service<GameHost>().screen().capResolution(kRunMaxWidth, aspect);
     }
 
     ChosenDiffuseInt = randomIndex(rnd, DiffuseMat.size());
@@ -201,15 +199,9 @@ void PlayerScriptPlatformer::whenCreated() {
     }
     GetOne = sc.findAllWithTag("One");
 
-    chosenPlayer = store.getInt(kChosenPlayer);
-    if (chosenPlayer < 0 || chosenPlayer >= kCharacterCount) {
-        // Another build, or a hand-edited file: any other child would be the camera rig or the
-        // hurt light, or nothing at all, and the run could never start.
-        sc.reports().notice("progress store: \"CHOSENPLAYER\" holds " +
-                            std::to_string(chosenPlayer) + ", not a character from 0 to " +
-                            std::to_string(kCharacterCount - 1) + "; showing character 0");
-        chosenPlayer = 0;
-    }
+    // Any other child would be the camera rig or the hurt light, or nothing at all, and the run
+    // could never start.
+    chosenPlayer = storedCharacter(store, kCharacterCount, sc.reports());
     SceneObject& character = object().child(chosenPlayer);
     anim = ComponentRef<AnimationController>(character.get<AnimationController>());
     character.setActive(true);
@@ -332,7 +324,8 @@ void PlayerScriptPlatformer::jumpStateCue() {
 }
 
 void PlayerScriptPlatformer::quitKeys() {
-    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9)) service<Runtime>().quit();
+    if (input().keyReleased(Key::Escape) || input().padButtonReleased(9))
+        service<GameHost>().quit();
 }
 
 void PlayerScriptPlatformer::attackStateCue() {

@@ -196,7 +196,7 @@ private:
     void hurtStateCue();
 
     void easeCameraToward(Vec3 target, float rate);
-    // The store halves of ChangeLevel and RestartLevel: set "CURRENTLEVEL" and flush.
+    // The store halves of ChangeLevel and RestartLevel: store the level and flush.
     void storeNextLevel();
     void storeFirstLevel();
     // Asks the run scene's advert holder for its interstitial; it answers on the next call round.

@@ -2,19 +2,17 @@
 // run scene; a loss waits for the death animation, resets the level and returns to the title.
 #include <string>
 
-#include "platform/app/Runtime.h"
 #include "platform/loader/SceneLoader.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "run/Progress.h"
 #include "run/Saturating.h"
 
 namespace vr {
 
 namespace {
-// A string made once: the texts read the level every frame.
-const std::string kLevelKey = "CURRENTLEVEL";
 constexpr const char* kTitleScene = "IntroScene";
 constexpr float kSceneChangeDelay = 3;
 constexpr float kFallLimit = -3;
@@ -31,7 +29,7 @@ void PlayerScriptPlatformer::win() {
     if (PlayerLevel < PlayerLevelTarget || PlayerWon) return;
     PlayerWon = true;
     anim->setFlag("PLAYERWON", true);
-    if (service<Runtime>().store().getInt(kLevelKey) > 1) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     YouWin->setActive(true);
     YouLose->setActive(false);
     AnticipatedChangeLevel();
@@ -47,14 +45,14 @@ void PlayerScriptPlatformer::lossByFalling() {
 void PlayerScriptPlatformer::deathState() {
     // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
     if (!anim->currentStateHasTag("DEATH") || restartLevel) return;
-    if (service<Runtime>().store().getInt(kLevelKey) > 1) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     AnticipateRestart();
 }
 
 void PlayerScriptPlatformer::showTexts() {
     TextDisplay& life = LifeText->get<TextDisplay>();
     TextDisplay& power = PointsText->get<TextDisplay>();
-    const int stored = service<Runtime>().store().getInt(kLevelKey);
+    const int stored = storedLevel(service<SettingsStore>());
     TextDisplay& level = LevelText->get<TextDisplay>();
     const std::string& place = at(locationNames, ChosenCountry, "locationNames");
     const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;
@@ -82,8 +80,8 @@ void PlayerScriptPlatformer::RestartLevel() {
 
 void PlayerScriptPlatformer::storeFirstLevel() {
     levelStored = true;
-    SettingsStore& store = service<Runtime>().store();
-    store.setInt(kLevelKey, 1);
+    SettingsStore& store = service<SettingsStore>();
+    storeLevel(store, 1);
     store.flush();
 }
 
@@ -105,8 +103,8 @@ void PlayerScriptPlatformer::storeNextLevel() {
     levelStored = true;
     // One more than the level this run started at, whatever the store holds by now.
     CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
-    SettingsStore& store = service<Runtime>().store();
-    store.setInt(kLevelKey, CurrentLevelInt);
+    SettingsStore& store = service<SettingsStore>();
+    storeLevel(store, CurrentLevelInt);
     store.flush();
 }
 

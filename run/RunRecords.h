@@ -1,8 +1,8 @@
 #pragma once
 // The player's records across runs: the best level reached, the obstacles destroyed in all and
-// the runs played. Kept in the progress store under keys of their own, next to the run's
-// "CURRENTLEVEL" and the title's "CHOSENPLAYER", which this never touches; it only sets values,
-// and the run's own flush at the end of each level keeps them with the level.
+// the runs played (run/Progress.h keeps them in the progress store). It never touches the level
+// or the chosen character; it only sets values, and the run's own flush at the end of each level
+// keeps them with the level.
 //
 // The behaviour sits on an object of the run scene and watches the run record of the player
 // (tagged "Player") on its frame ticks: every obstacle the run destroys adds to the total as
@@ -13,16 +13,10 @@
 
 namespace vr {
 
-class SettingsStore;
-
 class RunRecords : public BehaviourOf<RunRecords> {
 public:
     static constexpr const char* kTypeName = "RunRecords";
     static const BehaviourType* registeredType;
-
-    static constexpr const char* kBestLevel = "RECORDBESTLEVEL";
-    static constexpr const char* kObstacles = "RECORDOBSTACLES";
-    static constexpr const char* kRuns = "RECORDRUNS";
 
     // A screen image, inactive as authored, shown at a win that beats the best level; its
     // caption gets the level. May be left empty.
@@ -30,9 +24,6 @@ public:
 
     void beforeFirstTick() override;
     void frameTick() override;
-
-    // Adds to a record, stopping at the largest stored integer rather than wrapping.
-    static void addTo(SettingsStore& store, const char* key, int amount);
 
 private:
     ObjectRef player;

@@ -51,7 +51,7 @@ Runtime::~Runtime() {
 }
 
 void Runtime::provideServices() {
-    serviceTable.provide<Runtime>(this);
+    serviceTable.provide<GameHost>(this);
     serviceTable.provide<SceneLoads>(this);
     serviceTable.provide<Clock>(&clockService);
     serviceTable.provide<RandomStream>(randomService.get());
@@ -452,6 +452,13 @@ bool Runtime::openUrl(const std::string& url) {
     }
     if (traceService.on()) traceService.event("open_url", {{"url", url}});
     return urlOpener ? urlOpener(url) : true;
+}
+
+void Runtime::openConfiguredUrl(const std::string& key) {
+    const auto it = settings.urls.find(key);
+    if (it == settings.urls.end())
+        failContent("project.json has no \"" + key + "\" address in \"urls\"");
+    openUrl(it->second);
 }
 
 }  // namespace vr

@@ -60,6 +60,7 @@
 #include "platform/render/Effects.h"
 #include "platform/render/FlashCalmer.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/GameHost.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Scene.h"
 
@@ -75,10 +76,9 @@ class SettingsStore;
 class ContentLibrary;
 class Renderer;
 
-// Why the game is paused; it runs again when no reason is left.
-enum class PauseReason : unsigned { Away = 1, Menu = 2, Advert = 4 };
-
-class Runtime final : public SceneLoads, public AdsHost {
+// The game's host (GameHost), the scene loader's (SceneLoads) and the ads service's (AdsHost):
+// it offers the first two in the service table, never itself, so the game needs nothing here.
+class Runtime final : public SceneLoads, public AdsHost, public GameHost {
 public:
     Runtime();
     ~Runtime() override;
@@ -92,7 +92,7 @@ public:
     void setRandom(std::unique_ptr<RandomStream> r);
     Reports& reports() { return reportService; }
     Trace& trace() { return traceService; }
-    Screen& screen() { return screenService; }
+    Screen& screen() override { return screenService; }
     const Screen& screen() const { return screenService; }
     Input& input() { return *inputService; }
     const Input& input() const { return *inputService; }
@@ -103,12 +103,12 @@ public:
     void setStore(std::unique_ptr<SettingsStore> s);
     ContentLibrary& content() { return *contentService; }
     // The player's options (OptionsFile in the service table), in memory until a file is set.
-    OptionsFile& options() { return *optionsService; }
+    OptionsFile& options() override { return *optionsService; }
     void setOptions(std::unique_ptr<OptionsFile> o);
     // Puts the options in force: sound volumes, full screen (when it changed), the on-screen
     // controls' showing, size and side, and the comfort of the picture. Called at each scene
     // load and by whoever changes the options.
-    void applyPlayerOptions();
+    void applyPlayerOptions() override;
     // Set by the window backend: switches the window into or out of full screen.
     std::function<void(bool)> fullScreenSwitch;
     // The renderer, or nullptr when headless.
@@ -158,18 +158,19 @@ public:
     void reportTriggers();
 
     // Pause mode (see the frame order): paused while any reason holds.
-    void pause(PauseReason reason);
-    void resume(PauseReason reason);
-    bool paused() const { return pauseReasons != 0; }
-    bool pausedFor(PauseReason reason) const { return (pauseReasons & unsigned(reason)) != 0; }
-    // How many times the player has gone away (PauseReason::Away began): a menu that answers
-    // every leave compares it, since a leave can be over before the next frame runs.
-    unsigned timesAway() const { return awayCount; }
+    void pause(PauseReason reason) override;
+    void resume(PauseReason reason) override;
+    bool paused() const override { return pauseReasons != 0; }
+    bool pausedFor(PauseReason reason) const override {
+        return (pauseReasons & unsigned(reason)) != 0;
+    }
+    unsigned timesAway() const override { return awayCount; }
 
-    void quit();
-    bool quitRequested() const { return quitting; }
+    void quit() override;
+    bool quitRequested() const override { return quitting; }
     // Hands an https:// address to the system (recorded in the flight recorder).
     bool openUrl(const std::string& url);
+    void openConfiguredUrl(const std::string& key) override;
     std::function<bool(const std::string&)> urlOpener;  // set by the window backend
 
 private:

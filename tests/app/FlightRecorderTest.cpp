@@ -37,7 +37,7 @@ public:
     void whenCreated() override { scheduleRepeating("Spawn", 0.1f, 0.1f); }
     void frameTick() override {
         offset.z += 1;
-        if (time() >= 0.45f - 1e-4f) service<Runtime>().quit();
+        if (time() >= 0.45f - 1e-4f) service<GameHost>().quit();
     }
     void Spawn() {
         const ObjectRef b = scene().clone(*ball, {float(count), 0, 0}, Quat(1, 0, 0, 0));

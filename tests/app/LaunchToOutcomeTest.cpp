@@ -77,7 +77,7 @@ protected:
         options.dataDir = (dir / "data").string();
         options.trace = (dir / "trace.jsonl").string();
         Application app(options);
-        app.addInputSource([this](Runtime& rt) { autoplayer(rt); });
+        app.addInputSource([this](Runtime& rt) { autoplayer(rt.scene(), rt.input(), rt.ads()); });
         if (app.start()) return false;
         Runtime& rt = app.runtime();
         rt.reports().setQuiet(true);

@@ -37,7 +37,8 @@ Played play(unsigned long long seed, double seconds) {
     options.ads = false;
     options.dataDir = data.string();
     Application app(options);
-    app.addInputSource(Autoplayer{});
+    app.addInputSource(
+        [play = Autoplayer{}](Runtime& rt) mutable { play(rt.scene(), rt.input(), rt.ads()); });
     Played out;
     if (app.start()) return out;
     Runtime& rt = app.runtime();
@@ -78,7 +79,7 @@ TEST(Autoplayer, ItsPictureOfABulletsFlightIsWhatARealTossDoes) {
     testing_support::stepFrames(rt, 2);
     SceneObject& player = *rt.scene().findWithTag("Player").get();
     auto& record = player.get<PlayerScriptPlatformer>();
-    const Autoplayer::Launch launch = Autoplayer::launchOf(rt, record);
+    const Autoplayer::Launch launch = Autoplayer::launchOf(rt.physics().config(), record);
     ASSERT_GT(launch.speed, 0);
 
     record.Points = 10;       // one bullet
@@ -115,7 +116,7 @@ TEST(Autoplayer, StepsAroundAndJumpsTheObstacleInTheWayNotTheOneFurtherOn) {
             far.setLocalPosition({0, 0, 30});
         }
         Autoplayer play;
-        play(rt);
+        play(rt.scene(), rt.input(), rt.ads());
         rt.input().update(0);
         EXPECT_EQ(rt.input().padAxisValue(kPadLeftX), 1.0f);
         EXPECT_TRUE(rt.input().padButtonHeld(kPadSouth));

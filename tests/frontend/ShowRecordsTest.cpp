@@ -7,7 +7,6 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/SettingsStore.h"
-#include "run/RunRecords.h"
 #include "tests/support/Headless.h"
 
 namespace vr::testing {
@@ -22,9 +21,9 @@ TEST(ShowRecords, TheTitleShowsTheRecordsOnceARunHasEnded) {
          {Case{0, 0, 0, ""}, Case{4, 123, 9, "BEST LEVEL 4\nOBSTACLES 123\nRUNS 9"}}) {
         Runtime rt;
         if (c.runs > 0) {
-            rt.store().setInt(RunRecords::kBestLevel, c.best);
-            rt.store().setInt(RunRecords::kObstacles, c.obstacles);
-            rt.store().setInt(RunRecords::kRuns, c.runs);
+            rt.store().setInt("RECORDBESTLEVEL", c.best);
+            rt.store().setInt("RECORDOBSTACLES", c.obstacles);
+            rt.store().setInt("RECORDRUNS", c.runs);
         }
         ASSERT_TRUE(testing_support::setUpHeadless(
             rt, {.frameTime = 1.0 / 60.0, .project = true, .scene = "IntroScene"}));

@@ -53,7 +53,8 @@ TEST(HazardRun, TenMinutesOfEnemiesThrowingAndGoingOncePassed) {
     options.scene = "SampleScene";
     options.dataDir = data.string();
     Application app(options);
-    app.addInputSource(Autoplayer{});
+    app.addInputSource(
+        [play = Autoplayer{}](Runtime& rt) mutable { play(rt.scene(), rt.input(), rt.ads()); });
     ASSERT_FALSE(app.start().has_value());
     Runtime& rt = app.runtime();
     rt.reports().setQuiet(true);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-layers on small trees: a clean one passes; an include of a layer above, or of SDL
-# or GL outside their backend files, fails and names the file, the line and the include.
+# scripts/check-layers on small trees: a clean one passes; an include of a layer above, of the
+# application from the game, or of SDL or GL outside their backend files, fails and names the
+# file, the line and the include.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -26,6 +27,9 @@ expect() {  # expect TREE STATUS [TEXT...]
 
 expect clean 0
 expect upward 1 'platform/scene/Climbs.h:3: includes "platform/app/Runtime.h", a layer above its own'
+# The game reaches the application through its host, never by including it.
+expect game-app 1 'frontend/AsksTheRuntime.h:3: includes "platform/app/Runtime.h"; the game reaches the application only through GameHost' \
+    'autoplay/Plays.h:2: includes "platform/app/Application.h"; the game reaches'
 expect outside 1 'platform/store/UsesSdl.h:2: includes <SDL_filesystem.h>' \
     'platform/physics/UsesGl.h:3: includes <GLES3/gl3.h>'
 # Bullet is physics' own.

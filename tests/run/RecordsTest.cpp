@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/Collider.h"
+#include "run/Progress.h"
 #include "run/RunRecords.h"
 #include "tests/run/RunFixture.h"
 
@@ -90,18 +91,18 @@ class OutcomeRecordsTest : public RecordsTest, public ::testing::WithParamInterf
 TEST_P(OutcomeRecordsTest, AWinAndALossAddToTheRecordsAndLeaveTheRunsKeysAlone) {
     const Case& c = GetParam();
     auto store = std::make_unique<SettingsStore>();
-    store->setInt(RunRecords::kBestLevel, c.best);
-    store->setInt(RunRecords::kObstacles, c.obstacles);
-    store->setInt(RunRecords::kRuns, c.runs);
+    store->setInt("RECORDBESTLEVEL", c.best);
+    store->setInt("RECORDOBSTACLES", c.obstacles);
+    store->setInt("RECORDRUNS", c.runs);
     start(c.stored, std::move(store));
     specifiedWrites.clear();
     if (c.won)
         win();
     else
         lose(c.destroyed);
-    EXPECT_EQ(record(RunRecords::kRuns), c.runs + 1);
-    EXPECT_EQ(record(RunRecords::kObstacles), c.obstacles + c.destroyed);
-    EXPECT_EQ(record(RunRecords::kBestLevel), c.bestAfter);
+    EXPECT_EQ(record("RECORDRUNS"), c.runs + 1);
+    EXPECT_EQ(record("RECORDOBSTACLES"), c.obstacles + c.destroyed);
+    EXPECT_EQ(record("RECORDBESTLEVEL"), c.bestAfter);
     EXPECT_EQ(newBest->activeSelf(), c.announced);
     if (c.announced) {
         EXPECT_EQ(newBest->get<ScreenImage>().text,
@@ -131,12 +132,12 @@ TEST_F(RecordsTest, AWinAfterTheLossWasCountedStillReachesTheNextLevel) {
     run->PlayerLife = 0;
     frames(3);
     ASSERT_TRUE(run->restartLevel);
-    EXPECT_EQ(record(RunRecords::kBestLevel), 2);
+    EXPECT_EQ(record("RECORDBESTLEVEL"), 2);
     run->PlayerLevel = run->PlayerLevelTarget;
     frames(40);
-    EXPECT_EQ(record(RunRecords::kRuns), 1);
-    EXPECT_EQ(record(RunRecords::kBestLevel), 3);
-    EXPECT_EQ(record(RunRecords::kObstacles), run->PlayerLevelTarget);
+    EXPECT_EQ(record("RECORDRUNS"), 1);
+    EXPECT_EQ(record("RECORDBESTLEVEL"), 3);
+    EXPECT_EQ(record("RECORDOBSTACLES"), run->PlayerLevelTarget);
     EXPECT_TRUE(newBest->activeSelf());
 }
 
@@ -151,19 +152,19 @@ TEST_F(RecordsTest, RecordsReachTheDiskOnlyWithTheRunsFlush) {
     run->PlayerLevel = run->PlayerLevelTarget;
     frames(2);
     ASSERT_TRUE(run->PlayerWon);
-    EXPECT_EQ(record(RunRecords::kRuns), 1);
-    EXPECT_EQ(onDisk(RunRecords::kRuns), 0);
-    EXPECT_EQ(onDisk(RunRecords::kObstacles), 0);
+    EXPECT_EQ(record("RECORDRUNS"), 1);
+    EXPECT_EQ(onDisk("RECORDRUNS"), 0);
+    EXPECT_EQ(onDisk("RECORDOBSTACLES"), 0);
     frames(35);
     ASSERT_TRUE(run->ChangedIsDone);
-    EXPECT_EQ(onDisk(RunRecords::kRuns), 1);
-    EXPECT_EQ(onDisk(RunRecords::kBestLevel), 2);
-    EXPECT_EQ(onDisk(RunRecords::kObstacles), 10);
+    EXPECT_EQ(onDisk("RECORDRUNS"), 1);
+    EXPECT_EQ(onDisk("RECORDBESTLEVEL"), 2);
+    EXPECT_EQ(onDisk("RECORDOBSTACLES"), 10);
     EXPECT_EQ(onDisk("CURRENTLEVEL"), 2);
     std::filesystem::remove_all(dir);
 }
 
-TEST(RunRecordsAddTo, StopsAtTheLargestIntegerInsteadOfWrapping) {
+TEST(RecordTotals, StopAtTheLargestIntegerInsteadOfWrapping) {
     constexpr int kMax = std::numeric_limits<int>::max();
     struct Case {
         int before, amount, after;
@@ -171,9 +172,15 @@ TEST(RunRecordsAddTo, StopsAtTheLargestIntegerInsteadOfWrapping) {
     for (const Case& c : {Case{kMax - 1, 1, kMax}, Case{kMax - 1, 2, kMax}, Case{kMax, 5, kMax},
                           Case{-3, 2, 2}, Case{4, -1, 4}}) {
         SettingsStore store;
-        store.setInt("K", c.before);
-        RunRecords::addTo(store, "K", c.amount);
-        EXPECT_EQ(store.getInt("K"), c.after) << c.before << " + " << c.amount;
+        store.setInt("RECORDOBSTACLES", c.before);
+        addObstacles(store, c.amount);
+        EXPECT_EQ(storedRecords(store).obstacles, c.after) << c.before << " + " << c.amount;
+    }
+    for (const int before : {kMax - 1, kMax, -3}) {
+        SettingsStore store;
+        store.setInt("RECORDRUNS", before);
+        addRun(store);
+        EXPECT_EQ(storedRecords(store).runs, before < 0 ? 1 : kMax) << before;
     }
 }
 
