@@ -955,8 +955,52 @@ def templates():
         obj("Tree", template="TreeOak", position=(-3, 0.5, 1)),
         obj("Crystal", template="StarCrystal", position=(2.5, 0.5, -1))])
     # The 99 runners, generated; the run shows the one the title scene chose.
-    t["Runner"] = obj("Runner", generate={"kind": "characters", "count": 99})
+    t["Runner"] = obj("Runner", generate=dict({"kind": "characters", "count": 99}, **RUNNER))
     return t
+
+# ----- the runner's animation -----------------------------------------------------------------
+
+# What the run does with a generated character: the states its flags drive, each playing one of
+# the generator's motions, and the part it dresses in the chosen pattern. The run clears JUMP,
+# ATTACK and HURT in the first tick whose state carries the tag, so those states are entered on
+# the flag and left at clip end. The win pose is entered from the ordinary states only: from "any"
+# it would restart itself.
+def runner_animation():
+    to_win = {"to": "WinTurn", "when": {"PLAYERWON": True, "DEATH": False}}
+
+    def at_end(to):
+        return {"to": to, "atClipEnd": True}
+
+    def alive_and(flag):
+        return {"DEATH": False, "PLAYERWON": False, flag: True}
+
+    def state(name, tag, motion, transitions, **more):
+        return dict({"name": name, "tag": tag, "motion": motion, "transitions": transitions}, **more)
+
+    return {
+        "states": [
+            # A dust puff at every other foot strike.
+            state("Run", "RUN", "run", [to_win], ownPace=True,
+                  events=[{"at": 0.5, "operation": "RunPuff"}]),
+            state("Jump", "JUMP", "jump", [to_win, at_end("Run")]),
+            state("Attack", "ATTACK", "attack", [to_win, at_end("Run")]),
+            state("Hurt", "HURT", "flinch", [to_win, at_end("Run")]),
+            state("Death", "DEATH", "fall", []),
+            # Tagged as running: the camera treats the cheer like the run, and nothing restarts
+            # from it.
+            state("WinTurn", "RUN", "turnToCamera", [at_end("Win")]),
+            state("Win", "RUN", "cheer", []),
+        ],
+        "fromAny": [{"to": "Death", "when": {"DEATH": True}},
+                    {"to": "Hurt", "when": alive_and("HURT")},
+                    {"to": "Jump", "when": alive_and("JUMP")},
+                    {"to": "Attack", "when": alive_and("ATTACK")}],
+        "flags": ["JUMP", "ATTACK", "HURT", "DEATH", "PLAYERWON"],
+        "partTags": {"Torso": "TheChosenPlayer"},
+    }
+
+
+RUNNER = runner_animation()
 
 # ----- the run scene --------------------------------------------------------------------------
 

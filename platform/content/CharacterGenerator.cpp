@@ -4,15 +4,21 @@
 //
 //   Character07                      animation controller; inactive as generated
 //     Body                           hip pivot; bobs, leans, falls
-//       Torso                        tagged "TheChosenPlayer": the run dresses it in a pattern
+//       Torso
 //       Head / HeadMesh, eyes, hair, hat parts
 //       ArmL, ArmR / sleeve, hand    shoulder pivots
 //       LegL, LegR / thigh, KneeL|R / shin, foot
 //
-// Optional keys: "seed" (default 1) varies every character at once.
+// Optional keys: "seed" (default 1) varies every character at once. The content says what a
+// character does with its body: "states", [{"name", "tag", "motion" (one of kMotions), "speed",
+// "ownPace" (scaled by the character's running pace), "transitions", "events" [{"at" (a fraction
+// of the motion), "operation"}]}], with "fromAny" and "flags" for the animation controller; and
+// "partTags", {"<part name>": "<tag>"}, for the parts the game finds by tag. Without "states" the
+// characters stand still, without a controller.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,7 +122,7 @@ Json rgb(const Color& c) {
 
 // A visible part: a built-in mesh, scaled to size, with its own tint of a shared material.
 Json leaf(const std::string& name, const char* mesh, const char* material, const Color& tint,
-          Json position, Json scale, const std::string& tag = "") {
+          Json position, Json scale) {
     Json o = {{"name", name},
               {"position", std::move(position)},
               {"scale", std::move(scale)},
@@ -124,7 +130,6 @@ Json leaf(const std::string& name, const char* mesh, const char* material, const
                                            {"mesh", mesh},
                                            {"material", material},
                                            {"color", rgb(tint)}}})}};
-    if (!tag.empty()) o["tag"] = tag;
     return o;
 }
 
@@ -319,12 +324,10 @@ Json runClip(const Look& k, float hip) {
              .key(T * 0.25f, 95, 0, 0)
              .key(T * 0.5f, 15, 0, 0)
              .key(T * 0.75f, 10, 0, 0)
-             .key(T, 30, 0, 0)},
-        // A dust puff at every other foot strike.
-        Json::array({{{"time", T * 0.5f}, {"operation", "RunPuff"}}}));
+             .key(T, 30, 0, 0)});
 }
 
-Json jumpClip(float hip) {
+Json jumpClip(const Look&, float hip) {
     const float T = 0.7f;
     return clip(
         T, false,
@@ -382,7 +385,7 @@ Json attackClip(const Look& k, float hip) {
          Track{"Body/LegR/KneeR", "rotation"}.key(0, 60, 0, 0).key(T, 15, 0, 0)});
 }
 
-Json hurtClip(float hip) {
+Json hurtClip(const Look&, float hip) {
     const float T = 0.6f;
     return clip(
         T, false,
@@ -467,7 +470,7 @@ Json deathClip(const Look& k, float hip) {
 }
 
 // Turns round to face the camera, then cheers with hops.
-Json winTurnClip(float hip) {
+Json winTurnClip(const Look&, float hip) {
     const float T = 0.5f;
     return clip(T, false,
                 {Track{"Body", "position"}.key(0, 0, hip, 0).key(T, 0, hip, 0),
@@ -481,7 +484,7 @@ Json winTurnClip(float hip) {
                  Track{"Body/LegR/KneeR", "rotation"}.key(0, 10, 0, 0).key(T, 0, 0, 0)});
 }
 
-Json winClip(float hip) {
+Json winClip(const Look&, float hip) {
     const float T = 0.8f;
     return clip(
         T, true,
@@ -531,65 +534,122 @@ Json winClip(float hip) {
              .key(T, 0, 0, 0)});
 }
 
-Json when(std::initializer_list<std::pair<const char*, bool>> flags) {
-    Json w = Json::object();
-    for (const auto& [flag, value] : flags) w[flag] = value;
-    return w;
+// ----- what the content asks for -----
+
+// The motions a character can play. Which states play them, the flags that move between them and
+// the tags they carry are the content's: the game that drives the controller names them.
+struct Motion {
+    const char* name;
+    Json (*make)(const Look& k, float hip);
+};
+constexpr Motion kMotions[] = {{"run", runClip},       {"jump", jumpClip},
+                               {"attack", attackClip}, {"flinch", hurtClip},
+                               {"fall", deathClip},    {"turnToCamera", winTurnClip},
+                               {"cheer", winClip}};
+
+struct ClipEvent {
+    float at;  // a fraction of the motion's length
+    std::string operation;
+};
+
+struct StateSpec {
+    std::string name, tag;
+    const Motion* motion;
+    float speed;
+    bool ownPace;  // the speed is scaled by the character's own running pace
+    Json transitions;
+    std::vector<ClipEvent> events;
+};
+
+struct Request {
+    std::vector<StateSpec> states;  // none: the characters are made without a controller
+    Json fromAny;
+    std::vector<std::string> flags;
+    std::map<std::string, std::string> partTags;  // part name -> tag
+};
+
+std::string readName(const Json& v, JsonReader& r, const std::string& key, size_t i) {
+    if (!v.is_string() || v.get<std::string>().empty())
+        r.fail(key, "element " + std::to_string(i) + " is not a name");
+    return v.get<std::string>();
 }
 
-Json toState(const char* to, Json condition) {
-    return {{"to", to}, {"when", std::move(condition)}};
-}
-Json atClipEnd(const char* to) {
-    return {{"to", to}, {"atClipEnd", true}};
+Request readRequest(JsonReader& r) {
+    Request q;
+    std::vector<std::string> motionNames;
+    for (const Motion& m : kMotions) motionNames.push_back(m.name);
+    const Json& states = r.list("states");
+    for (size_t i = 0; i < states.size(); ++i) {
+        JsonReader sr(states[i], r.file(), r.pathOf("states", i));
+        StateSpec st;
+        st.name = sr.requiredText("name");
+        st.tag = sr.text("tag");
+        if (!sr.has("motion")) sr.fail("motion", "missing field");
+        st.motion = &kMotions[sr.choice("motion", motionNames, 0)];
+        st.speed = sr.real("speed", 1, {.lo = 0, .loOpen = true});
+        st.ownPace = sr.boolean("ownPace", false);
+        st.transitions = sr.has("transitions") ? sr.raw("transitions") : Json::array();
+        const Json& events = sr.list("events");
+        for (size_t e = 0; e < events.size(); ++e) {
+            JsonReader er(events[e], sr.file(), sr.pathOf("events", e));
+            st.events.push_back(
+                {er.real("at", 0, {.lo = 0, .hi = 1}), er.requiredText("operation")});
+            er.finish("a clip event");
+        }
+        sr.finish("an animation state");
+        q.states.push_back(std::move(st));
+    }
+    q.fromAny = r.has("fromAny") ? r.raw("fromAny") : Json::array();
+    const Json& flags = r.list("flags");
+    for (size_t i = 0; i < flags.size(); ++i) q.flags.push_back(readName(flags[i], r, "flags", i));
+    if (r.has("partTags")) {
+        const Json& tags = r.raw("partTags");
+        if (!tags.is_object()) r.fail("partTags", "expected an object");
+        for (const auto& [part, tag] : tags.items())
+            q.partTags[part] = readName(tag, r, "partTags", q.partTags.size());
+    }
+    return q;
 }
 
-// The states and flags the run relies on. The run clears JUMP, ATTACK and HURT in the first tick
-// whose state carries the tag, so those states are entered on the flag and left at clip end.
-// The win pose is entered from the ordinary states only: from "any" it would restart itself.
-Json controller(const Look& k, float hip) {
-    const Json toWin = toState("WinTurn", when({{"PLAYERWON", true}, {"DEATH", false}}));
-    auto state = [](const char* name, const char* tag, Json clipJson, Json transitions,
-                    float speed = 1) {
-        return Json{{"name", name},
-                    {"tag", tag},
-                    {"clip", std::move(clipJson)},
-                    {"speed", speed},
-                    {"transitions", std::move(transitions)}};
-    };
+Json controller(const Request& q, const Look& k, float hip) {
     Json states = Json::array();
-    states.push_back(state("Run", "RUN", runClip(k, hip), Json::array({toWin}), k.runSpeed));
-    states.push_back(state("Jump", "JUMP", jumpClip(hip), Json::array({toWin, atClipEnd("Run")})));
-    states.push_back(
-        state("Attack", "ATTACK", attackClip(k, hip), Json::array({toWin, atClipEnd("Run")})));
-    states.push_back(state("Hurt", "HURT", hurtClip(hip), Json::array({toWin, atClipEnd("Run")})));
-    states.push_back(state("Death", "DEATH", deathClip(k, hip), Json::array()));
-    // Tagged as running: the camera treats the cheer like the run, and nothing restarts from it.
-    states.push_back(state("WinTurn", "RUN", winTurnClip(hip), Json::array({atClipEnd("Win")})));
-    states.push_back(state("Win", "RUN", winClip(hip), Json::array()));
-    const Json alive = when({{"DEATH", false}, {"PLAYERWON", false}});
-    auto aliveAnd = [&](const char* flag) {
-        Json w = alive;
-        w[flag] = true;
-        return w;
-    };
-    Json fromAny =
-        Json::array({toState("Death", when({{"DEATH", true}})), toState("Hurt", aliveAnd("HURT")),
-                     toState("Jump", aliveAnd("JUMP")), toState("Attack", aliveAnd("ATTACK"))});
+    for (const StateSpec& st : q.states) {
+        Json clipJson = st.motion->make(k, hip);
+        if (!st.events.empty()) {
+            const float length = clipJson["length"].get<float>();
+            Json events = Json::array();
+            for (const ClipEvent& e : st.events)
+                events.push_back({{"time", length * e.at}, {"operation", e.operation}});
+            clipJson["events"] = std::move(events);
+        }
+        Json state = {{"name", st.name},
+                      {"clip", std::move(clipJson)},
+                      {"speed", st.ownPace ? st.speed * k.runSpeed : st.speed},
+                      {"transitions", st.transitions}};
+        if (!st.tag.empty()) state["tag"] = st.tag;
+        states.push_back(std::move(state));
+    }
     Json flags = Json::object();
-    for (const char* f : {"JUMP", "ATTACK", "HURT", "DEATH", "PLAYERWON"}) flags[f] = false;
+    for (const std::string& f : q.flags) flags[f] = false;
     return {{"type", "AnimationController"},
             {"states", std::move(states)},
-            {"fromAny", std::move(fromAny)},
+            {"fromAny", q.fromAny},
             {"flags", std::move(flags)}};
 }
 
-Json character(int index, uint64_t seed) {
+void tagParts(Json& o, const std::map<std::string, std::string>& partTags) {
+    if (const auto it = partTags.find(o.value("name", "")); it != partTags.end())
+        o["tag"] = it->second;
+    if (const auto kids = o.find("children"); kids != o.end())
+        for (Json& kid : *kids) tagParts(kid, partTags);
+}
+
+Json character(const Request& q, int index, uint64_t seed) {
     const Look k = lookFor(index, seed);
     const float hip = k.legLength + kFootHeight;
     Json body = Json::array();
     body.push_back(leaf("Torso", "box", "CharacterCloth", k.shirt, vec3(0, k.torsoHeight * 0.5f, 0),
-                        vec3(k.torsoWidth, k.torsoHeight, k.torsoDepth), "TheChosenPlayer"));
+                        vec3(k.torsoWidth, k.torsoHeight, k.torsoDepth)));
     body.push_back(leaf("Belt", "box", "CharacterDark", k.trousers * 0.6f, vec3(0, 0.03f, 0),
                         vec3(k.torsoWidth * 1.03f, 0.08f, k.torsoDepth * 1.05f)));
     body.push_back(head(k));
@@ -599,10 +659,13 @@ Json character(int index, uint64_t seed) {
     body.push_back(leg(k, 1));
     char name[32];
     std::snprintf(name, sizeof name, "Character%02d", index);
-    return {{"name", name},
-            {"active", false},
-            {"components", Json::array({controller(k, hip)})},
-            {"children", Json::array({pivot("Body", vec3(0, hip, 0), std::move(body))})}};
+    Json made = {{"name", name},
+                 {"active", false},
+                 {"components", Json::array()},
+                 {"children", Json::array({pivot("Body", vec3(0, hip, 0), std::move(body))})}};
+    if (!q.states.empty()) made["components"].push_back(controller(q, k, hip));
+    for (Json& part : made["children"]) tagParts(part, q.partTags);
+    return made;
 }
 
 }  // namespace
@@ -610,8 +673,9 @@ Json character(int index, uint64_t seed) {
 VR_CONTENT_GENERATOR(characters, r, ctx) {
     const int count = r.integer("count", 99, {1, kMaxCharacters});
     const int seed = r.integer("seed", 1);
+    const Request q = readRequest(r);
     Json made = Json::array();
-    for (int i = 0; i < count; ++i) made.push_back(character(i, uint64_t(seed)));
+    for (int i = 0; i < count; ++i) made.push_back(character(q, i, uint64_t(seed)));
     return made;
 }
 

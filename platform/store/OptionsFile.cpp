@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/store/AtomicFile.h"
+#include "platform/store/VersionedFile.h"
 
 namespace vr {
 namespace {
@@ -102,12 +103,12 @@ std::string OptionsFile::toText(const PlayerOptions& o) {
 }
 
 std::string OptionsFile::fromText(const std::string& text, PlayerOptions& out) {
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return "not JSON";
-    if (!doc.is_object()) return "not a JSON object";
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || *version != kVersion)
-        return "missing or unsupported \"version\"";
+    nlohmann::json doc;
+    if (std::string bad = VersionedFile::parse(text, kVersion, doc); !bad.empty()) return bad;
+    return fromDocument(doc, out);
+}
+
+std::string OptionsFile::fromDocument(const nlohmann::json& doc, PlayerOptions& out) {
     PlayerOptions o;
     std::string problem;
     auto check = [&](std::string p) {
@@ -149,24 +150,24 @@ void OptionsFile::load() {
     const bool mine = !lock || lock->held();
     // Whatever an interrupted save left behind was never committed; the real file is intact.
     if (mine) removeLeftoverTempFiles(file);
-    const SmallFile read = readSmallFile(file, kMaxFileBytes);
-    if (read.status == SmallFile::Status::Missing) return;
-    std::string problem = read.why;
-    if (read.status == SmallFile::Status::Ok) {
-        const std::string bad = fromText(read.bytes, values);
-        if (!bad.empty()) problem = "is damaged (" + bad + ")";
+    PlayerOptions read;
+    const VersionedFile got =
+        VersionedFile::read(file, kMaxFileBytes, kVersion,
+                            [&](const nlohmann::json& doc) { return fromDocument(doc, read); });
+    if (got.status == VersionedFile::Status::Missing) return;
+    if (got.status == VersionedFile::Status::Ok) {
+        values = read;
+        return;
     }
-    if (problem.empty()) return;
-    std::string error;
-    const fs::path aside = mine ? setFileAside(file, &error) : fs::path();
-    if (aside.empty()) {
+    const SetAside aside = setDamagedFileAside(file, mine);
+    if (!aside.moved()) {
         keepOffDisk = true;
-        report(file.string() + " " + problem + " and " +
-               (mine ? "could not be moved aside (" + error + ")"
+        report(file.string() + " " + got.why + " and " +
+               (mine ? "could not be moved aside (" + aside.error + ")"
                      : "belongs to another copy of the game") +
                "; using the default options, which will not be saved this session");
     } else {
-        report(file.string() + " " + problem + "; kept as " + aside.string() +
+        report(file.string() + " " + got.why + "; kept as " + aside.keptAs.string() +
                ", using the default options");
     }
 }

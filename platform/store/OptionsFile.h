@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/core/Reports.h"
@@ -84,6 +85,8 @@ public:
     static std::string fromText(const std::string& text, PlayerOptions& out);
 
 private:
+    // The options from a document whose version is right; says what is wrong, as fromText.
+    static std::string fromDocument(const nlohmann::json& document, PlayerOptions& out);
     void load();
     bool mayWrite();
     bool report(const std::string& what);

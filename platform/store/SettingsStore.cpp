@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/store/AtomicFile.h"
+#include "platform/store/VersionedFile.h"
 
 namespace vr {
 namespace {
@@ -31,26 +31,8 @@ bool fitsInt32(const nlohmann::json& value) {
     return n >= INT32_MIN && n <= INT32_MAX;
 }
 
-// Fills `out` from the document, or says what is wrong with it. Keys that an object gives more
-// than once go to `repeated` (the parser keeps the last).
-std::string readValues(const std::string& bytes, std::map<std::string, int>& out,
-                       std::vector<std::string>& repeated) {
-    std::vector<std::set<std::string>> open;  // the keys seen so far in each enclosing object
-    const auto noteKeys = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start) open.emplace_back();
-        if (event == Event::object_end && !open.empty()) open.pop_back();
-        if (event == Event::key && !open.empty() &&
-            !open.back().insert(parsed.get<std::string>()).second)
-            repeated.push_back(parsed.get<std::string>());
-        return true;
-    };
-    const nlohmann::json doc = nlohmann::json::parse(bytes, noteKeys, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return "not JSON";
-    if (!doc.is_object()) return "not a JSON object";
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || *version != kVersion)
-        return "missing or unsupported \"version\"";
+// Takes the values from a document whose version is right, or says what is wrong with them.
+std::string readValues(const nlohmann::json& doc, std::map<std::string, int>& out) {
     const auto values = doc.find("values");
     if (values == doc.end() || !values->is_object()) return "\"values\" is not an object";
     for (const auto& [key, value] : values->items()) {
@@ -101,20 +83,17 @@ bool SettingsStore::flush() {
 }
 
 void SettingsStore::load() {
-    const SmallFile read = readSmallFile(file, kMaxFileBytes);
-    if (read.status == SmallFile::Status::Missing) return;
-    if (read.status == SmallFile::Status::Damaged) {
+    std::map<std::string, int> got;
+    const VersionedFile read =
+        VersionedFile::read(file, kMaxFileBytes, kVersion,
+                            [&](const nlohmann::json& doc) { return readValues(doc, got); });
+    if (read.status == VersionedFile::Status::Missing) return;
+    if (read.status == VersionedFile::Status::Damaged) {
         setAside(read.why);
         return;
     }
-    std::map<std::string, int> got;
-    std::vector<std::string> repeated;
-    const std::string problem = readValues(read.bytes, got, repeated);
-    if (!problem.empty()) {
-        setAside("is damaged (" + problem + ")");
-        return;
-    }
     values = std::move(got);
+    const std::vector<std::string>& repeated = read.repeatedKeys;
     if (!repeated.empty()) {
         std::string names;
         for (std::size_t i = 0; i < repeated.size() && i < kMaxNamedDuplicates; ++i)
@@ -130,19 +109,19 @@ void SettingsStore::stopSaving(const std::string& why) {
 }
 
 bool SettingsStore::setAside(const std::string& why) {
+    // When saving has stopped the folder is not ours: the other instance, or the player, deals
+    // with the file.
+    const SetAside aside = setDamagedFileAside(file, !savingStopped);
+    if (aside.moved()) {
+        fail(file.string() + " " + why + "; kept as " + aside.keptAs.string() + ", starting empty");
+        return true;
+    }
     if (savingStopped) {
-        // Not ours to move: the other instance, or the player, deals with it.
         fail(file.string() + " " + why + "; starting empty");
         return false;
     }
-    std::string error;
-    const fs::path aside = setFileAside(file, &error);
-    if (!aside.empty()) {
-        fail(file.string() + " " + why + "; kept as " + aside.string() + ", starting empty");
-        return true;
-    }
     keepOffDisk = true;
-    fail(file.string() + " " + why + " and could not be moved aside (" + error +
+    fail(file.string() + " " + why + " and could not be moved aside (" + aside.error +
          "); progress will not be saved this session");
     return false;
 }

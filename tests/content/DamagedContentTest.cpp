@@ -144,6 +144,18 @@ TEST_F(DamagedContent, EachDamageIsAContentErrorNamingFilePathAndProblem) {
         {"an integer past 32 bits",
          scene(sceneOf(R"({"generate": {"kind": "characters", "count": 3000000000}})")),
          Load::Scene, "Main.json", "/objects/0/generate/count", "integer out of 32-bit range"},
+        {"a character state playing no known motion",
+         scene(sceneOf(
+             R"({"generate": {"kind": "characters", "count": 1, "states": [{"name": "A", "motion": "fly"}]}})")),
+         Load::Scene, "Main.json", "/objects/0/generate/states/0/motion", "expected one of"},
+        {"a character state without a motion",
+         scene(sceneOf(
+             R"({"generate": {"kind": "characters", "count": 1, "states": [{"name": "A"}]}})")),
+         Load::Scene, "Main.json", "/objects/0/generate/states/0/motion", "missing field"},
+        {"a part tag that is no name",
+         scene(sceneOf(
+             R"({"generate": {"kind": "characters", "count": 1, "partTags": {"Torso": 3}}})")),
+         Load::Scene, "Main.json", "/objects/0/generate/partTags", "is not a name"},
         // Huge counts meet their limits before anything is made.
         {"huge character count",
          scene(sceneOf(R"({"generate": {"kind": "characters", "count": 100000}})")), Load::Scene,

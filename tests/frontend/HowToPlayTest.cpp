@@ -13,6 +13,7 @@
 #include "frontend/PauseMenu.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
+#include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "tests/support/Headless.h"
 
