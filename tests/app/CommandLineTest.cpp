@@ -235,6 +235,31 @@ TEST_F(GameProcess, AnInputScriptCallingAnOperationNobodyOffersExitsTwoWithItsLi
         << log();
 }
 
+TEST_F(GameProcess, AnInputScriptPastItsLimitsExitsTwoNamingTheLimit) {
+    std::string events = "# one press a frame\n";
+    for (int f = 1; f <= 1'000'001; ++f) events += std::to_string(f) + " key down space\n";
+    data.write("events.txt", events);
+    data.write("bytes.txt", "1 key down space\n#");
+    std::filesystem::resize_file(data.root / "bytes.txt", (64u << 20) + 1);
+    struct Case {
+        const char* file;
+        std::string says;
+    } cases[] = {
+        {"events.txt", ":1000002: more than 1000000 events, the most an input script may hold"},
+        {"bytes.txt", ": 67108865 bytes, more than the 64 MiB an input script may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string script = (data.root / c.file).string();
+        EXPECT_EQ(run({"--headless", "--frames", "5", "--content-dir", fixture("engine-only"),
+                       "--input", script}),
+                  2)
+            << log();
+        EXPECT_NE(log().find("volley-run: --input: " + script + c.says), std::string::npos)
+            << log();
+    }
+}
+
 TEST_F(GameProcess, AScreenshotThatCannotBeWrittenExitsTwo) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The GL driver keeps some memory until the process ends; that is not what is tested here.
