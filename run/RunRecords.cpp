@@ -7,6 +7,7 @@
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "run/Progress.h"
+#include "run/Saturating.h"
 
 namespace vr {
 
@@ -35,7 +36,7 @@ void RunRecords::frameTick() {
     // A win may come after a loss has already been counted; it still reaches the next level.
     if (run.PlayerWon && !won) {
         won = true;
-        const int reached = run.CurrentLevelInt + (run.ChangedIsDone ? 0 : 1);
+        const int reached = saturatingAdd(run.CurrentLevelInt, run.ChangedIsDone ? 0 : 1);
         if (!raiseBestLevel(store, reached) || !NewBest) return;
         NewBest->setActive(true);
         if (auto* caption = NewBest->find<ScreenImage>())

@@ -241,7 +241,8 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
     rt.setOptions(std::move(playerOptions));
     if (!o.trace.empty()) {
         if (!rt.trace().open(o.trace)) {
-            std::fprintf(stderr, "volley-run: --trace: cannot write %s\n", o.trace.c_str());
+            std::fprintf(stderr, "volley-run: --trace: cannot write %s: %s\n", o.trace.c_str(),
+                         rt.trace().failure().c_str());
             return 2;
         }
         for (auto& c : o.traceWatch) rt.trace().watched.insert(c);
@@ -386,6 +387,7 @@ bool Application::frame() {
     const long long f = ++frameCount;
     for (auto& source : sources) source(*rt);
     rt->step(backend->elapsed());
+    reportTraceFailure();
     // Headless runs are checks: a scene that cannot be loaded ends them. A player's game reports
     // it and goes on in the scene it has.
     if (options.headless && !rt->failedSceneLoad().empty()) {
@@ -426,7 +428,19 @@ int Application::finish() {
     // stored.
     rt->quit();
     rt->store().flush();
+    // The quit's line and whatever was still buffered.
+    rt->trace().flush();
+    reportTraceFailure();
+    if (traceFailureReported && status == 0) status = 2;
     return status;
+}
+
+void Application::reportTraceFailure() {
+    if (traceFailureReported || rt->trace().failure().empty()) return;
+    traceFailureReported = true;
+    std::fprintf(stderr,
+                 "volley-run: --trace: cannot write %s: %s; the flight recorder stops here\n",
+                 options.trace.c_str(), rt->trace().failure().c_str());
 }
 
 int runApplication(int argc, char** argv) {

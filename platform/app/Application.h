@@ -115,7 +115,8 @@ public:
     // browser's does nothing, as it stops calling for frames of a hidden page anyway): no step,
     // no drawing, and it does not count.
     bool frame();
-    // Ends the run (a quit keeps the progress the run stored) and gives the exit status.
+    // Ends the run (a quit keeps the progress the run stored) and gives the exit status: 2 when
+    // the flight recorder could not write all of its lines, unless the run failed otherwise.
     int finish();
     // Until when the desktop loop lets the next frame wait, after a frame of a menu, the title
     // (the launch scene) or a paused game where the backend has a resting frame period: one
@@ -132,6 +133,8 @@ public:
 
 private:
     std::optional<int> prepareInParallel();
+    // Says once, on stderr, that the flight recorder lost lines.
+    void reportTraceFailure();
 
     AppOptions options;
     std::unique_ptr<Runtime> rt;
@@ -142,6 +145,7 @@ private:
     int sceneFrames = 0;
     int status = 0;
     bool over = false;
+    bool traceFailureReported = false;
     std::optional<std::chrono::steady_clock::time_point> resting;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/content/ContentError.h"
@@ -9,7 +10,20 @@
 
 namespace vr {
 
+namespace {
+[[noreturn]] void tooLarge(const std::string& name, uintmax_t bytes) {
+    throw std::runtime_error(name + ": " + std::to_string(bytes) + " bytes, more than the " +
+                             std::to_string(ScriptedInput::kMaxBytes >> 20) +
+                             " MiB an input script may hold");
+}
+}  // namespace
+
 ScriptedInput ScriptedInput::fromFile(const std::string& path, const OperationCheck& known) {
+    // Before reading it all in. A file that has no size (missing, a folder) is left to the read
+    // to describe.
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxBytes) tooLarge(path, bytes);
     std::string text;
     try {
         text = readContentFile(path);
@@ -22,6 +36,7 @@ ScriptedInput ScriptedInput::fromFile(const std::string& path, const OperationCh
 ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string& name,
                                       const OperationCheck& known) {
     ScriptedInput s;
+    if (text.size() > kMaxBytes) tooLarge(name, text.size());
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -88,6 +103,9 @@ ScriptedInput ScriptedInput::fromText(const std::string& text, const std::string
         }
         std::string extra;
         if (kind != "key" && (w >> extra)) bad("unexpected \"" + extra + "\"");
+        if (s.events.size() == kMaxEvents)
+            bad("more than " + std::to_string(kMaxEvents) +
+                " events, the most an input script may hold");
         s.events.push_back({uint64_t(frame), e});
     }
     std::stable_sort(s.events.begin(), s.events.end(),

@@ -1,4 +1,7 @@
 // The volley-run command line: every option, every error path, and the exit statuses.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -232,6 +235,31 @@ TEST_F(GameProcess, AnInputScriptCallingAnOperationNobodyOffersExitsTwoWithItsLi
         << log();
 }
 
+TEST_F(GameProcess, AnInputScriptPastItsLimitsExitsTwoNamingTheLimit) {
+    std::string events = "# one press a frame\n";
+    for (int f = 1; f <= 1'000'001; ++f) events += std::to_string(f) + " key down space\n";
+    data.write("events.txt", events);
+    data.write("bytes.txt", "1 key down space\n#");
+    std::filesystem::resize_file(data.root / "bytes.txt", (64u << 20) + 1);
+    struct Case {
+        const char* file;
+        std::string says;
+    } cases[] = {
+        {"events.txt", ":1000002: more than 1000000 events, the most an input script may hold"},
+        {"bytes.txt", ": 67108865 bytes, more than the 64 MiB an input script may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string script = (data.root / c.file).string();
+        EXPECT_EQ(run({"--headless", "--frames", "5", "--content-dir", fixture("engine-only"),
+                       "--input", script}),
+                  2)
+            << log();
+        EXPECT_NE(log().find("volley-run: --input: " + script + c.says), std::string::npos)
+            << log();
+    }
+}
+
 TEST_F(GameProcess, AScreenshotThatCannotBeWrittenExitsTwo) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The GL driver keeps some memory until the process ends; that is not what is tested here.
@@ -245,6 +273,52 @@ TEST_F(GameProcess, AScreenshotThatCannotBeWrittenExitsTwo) {
     if (status == 1) GTEST_SKIP() << "no offscreen window: " << log();
     EXPECT_EQ(status, 2) << log();
     EXPECT_NE(log().find("volley-run: cannot write the screenshot"), std::string::npos) << log();
+}
+
+TEST_F(GameProcess, ATraceFileThatCannotBeOpenedExitsTwoAtStartWithTheReason) {
+    std::filesystem::create_directories(data.root / "folder.jsonl");
+    data.write("locked.jsonl", "");
+    ::chmod((data.root / "locked.jsonl").c_str(), 0444);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(data.root / "folder.jsonl").string(), "Is a directory"},
+        {(data.root / "missing" / "t.jsonl").string(), "No such file or directory"},
+        {(data.root / "locked.jsonl").string(), "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // The superuser may write where the mode says no.
+        if (c.path.find("locked") != std::string::npos && ::geteuid() == 0) continue;
+        EXPECT_EQ(run({"--headless", "--frames", "5", "--content-dir", fixture("engine-only"),
+                       "--trace", c.path}),
+                  2)
+            << log();
+        EXPECT_NE(log().find("volley-run: --trace: cannot write " + c.path + ": " + c.reason),
+                  std::string::npos)
+            << log();
+        // Nothing was run: the store was never written.
+        EXPECT_FALSE(std::filesystem::exists(data.root / "progress.json")) << log();
+    }
+}
+
+TEST_F(GameProcess, ATraceThatFailsToWriteIsReportedOnceAndTheRunEndsWithTwo) {
+    const std::string says = "volley-run: --trace: cannot write /dev/full: No space left on device";
+    // A short run whose lines wait in the buffer to the end, and a long one that fills it first.
+    for (const char* frames : {"1", "600"}) {
+        SCOPED_TRACE(frames);
+        EXPECT_EQ(run({"--headless", "--frames", frames, "--content-dir", fixture("engine-only"),
+                       "--trace", "/dev/full"}),
+                  2)
+            << log();
+        const std::string out = log();
+        const size_t first = out.find(says);
+        ASSERT_NE(first, std::string::npos) << out;
+        EXPECT_EQ(out.find(says, first + 1), std::string::npos) << out;
+        // The run itself went to its end and kept its progress.
+        EXPECT_TRUE(std::filesystem::exists(data.root / "progress.json")) << out;
+    }
 }
 
 TEST_F(GameProcess, BadProjectSettingsExitThreeAndABadOptionTwo) {

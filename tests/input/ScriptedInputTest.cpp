@@ -2,6 +2,7 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,56 @@ TEST(ScriptedInput, AScriptThatIsNoRegularFileIsRefusedWithoutWaiting) {
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), path + ": " + problem);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A script of `events` presses after a comment line, so the last event is on line events + 1.
+std::string manyEvents(size_t events) {
+    std::string text = "# generated\n";
+    text.reserve(events * 18 + 16);
+    for (size_t i = 1; i <= events; ++i) text += std::to_string(i) + " key down space\n";
+    return text;
+}
+
+TEST(ScriptedInput, AScriptHoldsAtMostAMillionEventsAndTheOnePastIsNamedWithItsLine) {
+    constexpr size_t kMax = ScriptedInput::kMaxEvents;
+    ASSERT_EQ(kMax, 1'000'000u);
+    EXPECT_EQ(ScriptedInput::fromText(manyEvents(kMax), "demo").lastFrame(), kMax);
+    try {
+        ScriptedInput::fromText(manyEvents(kMax + 1), "demo");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "demo:" + std::to_string(kMax + 2) +
+                                             ": more than 1000000 events, the most an input "
+                                             "script may hold");
+    }
+}
+
+TEST(ScriptedInput, AFileOfMoreThan64MiBIsRefusedBeforeItIsRead) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vr-script-size-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "input.txt").string();
+    constexpr uintmax_t kMax = ScriptedInput::kMaxBytes;
+    ASSERT_EQ(kMax, 64u << 20);
+    for (const uintmax_t bytes : {kMax, kMax + 1, uintmax_t(4) << 30}) {
+        SCOPED_TRACE(bytes);
+        // One event, then a comment that fills the file (without using the disk for it).
+        std::ofstream(path, std::ios::trunc) << "1 key down space\n#";
+        std::filesystem::resize_file(path, bytes);
+        if (bytes == kMax) {
+            EXPECT_EQ(ScriptedInput::fromFile(path).lastFrame(), 1u);
+            continue;
+        }
+        try {
+            ScriptedInput::fromFile(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      path + ": " + std::to_string(bytes) +
+                          " bytes, more than the 64 MiB an input script may hold");
         }
     }
     std::filesystem::remove_all(dir);
