@@ -115,9 +115,9 @@ void Autoplayer::operator()(Scene& scene, Input& input, const HouseAds& ads) {
     SceneObject* player = playerRef.get();
     const auto* record = player ? player->find<PlayerScriptPlatformer>() : nullptr;
     if (!record) return stick(input, 0, 0);
-    if (launchFor != record->Bullet) {
+    if (launchFor != record->templates.Bullet) {
         launch = launchOf(scene.service<PhysicsWorld>().config(), *record);
-        launchFor = record->Bullet;
+        launchFor = record->templates.Bullet;
     }
     run(scene, *player, *record, input);
 }
@@ -126,7 +126,8 @@ Autoplayer::Launch Autoplayer::launchOf(const PhysicsSettings& physics,
                                         const PlayerScriptPlatformer& record) {
     Launch out;
     const std::span<const VolleyShot> volley = PlayerScriptPlatformer::volleyTable();
-    const SceneObject* bullet = record.Bullet ? record.Bullet->root.get() : nullptr;
+    const SceneObject* bullet =
+        record.templates.Bullet ? record.templates.Bullet->root.get() : nullptr;
     const PhysicsBody* body = bullet ? bullet->find<PhysicsBody>() : nullptr;
     // Without a body that forces move, a bullet goes nowhere and there is nothing to aim.
     if (volley.empty() || !body || body->isKinematic) return out;
@@ -189,14 +190,14 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     Seen obstacles[2];
     nearestAhead(scene, kObstacleTag, p, obstacleLooks, obstacles);
     const Seen& target = obstacles[0];
-    if (record.Points != 0 && target.found && b.speed > 0) {
+    if (record.score.Points != 0 && target.found && b.speed > 0) {
         goalX = target.at.x;
         const float t = (target.ahead - b.ahead) / b.speed;
         const float bulletY = p.y + b.up + b.rise * t - 0.5f * b.gravity * t * t;
         pullBack = std::fabs(target.at.x - p.x) < target.halfWidth + b.radius * 0.5f &&
                    bulletY - b.radius < target.top && bulletY + b.radius > target.bottom;
     }
-    const bool hungry = record.Points < kLowPower || record.PlayerLife < kLowLife;
+    const bool hungry = record.score.Points < kLowPower || record.score.PlayerLife < kLowLife;
     if (hungry || !target.found) {
         Seen pick;
         for (const std::string& tag : kPickupTags) {
@@ -210,7 +211,7 @@ void Autoplayer::run(Scene& scene, SceneObject& player, const PlayerScriptPlatfo
     const Seen& block = obstacles[1];
     const bool inWay =
         block.found && std::fabs(block.at.x - p.x) < block.halfWidth + kRunnerHalfWidth;
-    if (inWay && (record.Points == 0 || b.speed == 0 || block.ahead < b.ahead + 1.5f)) {
+    if (inWay && (record.score.Points == 0 || b.speed == 0 || block.ahead < b.ahead + 1.5f)) {
         const float gap = block.halfWidth + kRunnerHalfWidth + 0.5f;
         const float left = block.at.x - gap, right = block.at.x + gap;
         goalX = std::fabs(left - p.x) < std::fabs(right - p.x) ? left : right;

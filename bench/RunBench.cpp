@@ -113,19 +113,19 @@ struct PlayCount {
             reloads += run != nullptr;
             run = now;
         } else {
-            const bool tossed = now->youCanShootNow != shotAt;
-            const int scored = now->PlayerLevel - level;
+            const bool tossed = now->motion.youCanShootNow != shotAt;
+            const int scored = now->score.PlayerLevel - level;
             volleys += tossed;
             hits += scored;
             // Power that neither a hit nor a toss explains, and any life gained, came from
             // pickups; a frame with a toss in it is not counted.
-            if (!tossed && now->Points - points - 30 * scored > 0) ++pickups;
-            if (now->PlayerLife > life) ++pickups;
+            if (!tossed && now->score.Points - points - 30 * scored > 0) ++pickups;
+            if (now->score.PlayerLife > life) ++pickups;
         }
-        shotAt = now->youCanShootNow;
-        level = now->PlayerLevel;
-        points = now->Points;
-        life = now->PlayerLife;
+        shotAt = now->motion.youCanShootNow;
+        level = now->score.PlayerLevel;
+        points = now->score.Points;
+        life = now->score.PlayerLife;
     }
 };
 

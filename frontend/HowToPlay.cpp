@@ -84,8 +84,8 @@ void HowToPlay::show(std::function<void()> done) {
     int target = 10, life = 100;
     if (const ObjectRef player = findWithTag("Player"))
         if (const auto* run = player->find<PlayerScriptPlatformer>()) {
-            target = run->PlayerLevelTarget;
-            life = run->PlayerLife;
+            target = run->score.PlayerLevelTarget;
+            life = run->score.PlayerLife;
         }
     words->get<ScreenImage>().text = cardText(deviceUsed(input().lastDevice()), target, life);
     // As a page of the pause menu it hides the run like the menu does; over a running game it

@@ -16,6 +16,12 @@
 #include "platform/scene/ComponentRef.h"
 #include "platform/scene/Schema.h"
 #include "platform/ui/OnScreenControls.h"
+#include "run/RunCameraRig.h"
+#include "run/RunDressing.h"
+#include "run/RunMotion.h"
+#include "run/RunOutcome.h"
+#include "run/RunScore.h"
+#include "run/RunTemplates.h"
 
 namespace vr {
 
@@ -38,104 +44,53 @@ public:
     // The player object's first children are the characters, the title scene's 99 in its order.
     static constexpr int kCharacterCount = 99;
 
-    // ----- the run record, in declaration order -----
-    ComponentRef<CharacterMover> controller;  // internal; found
-    Vec3 playerVelocity{0, 0, 0};             // internal
-    bool groundedPlayer = false;              // internal
-    float playerSpeed = 10;
-    int PlayerLevel = 0;
-    int ChosenFruit = 0;
-    int ChosenTree = 0;          // drawn at set-up
-    int PlayerLevelTarget = 10;  // replaced at set-up
-    float jumpHeight = 2;        // internal
-    float gravityValue = -10;    // internal
-    int PlayerLife = 100;
-    int ChosenDiffuseInt = 0;  // drawn at set-up
-    ComponentRef<OnScreenJoystick> onScreenStick;
-    float inputX = 0;
-    float inputZ = 0;
-    int PointsTarget = 10;
-    bool restartLevel = false;  // internal
-    int Points = 0;
-    int chosenPlayer = 0;  // read at set-up
-    std::vector<TemplateRef> newPlatformer;
+    // ----- the run record -----
+    // Content and the flight recorder see one flat list of fields, in the order of the schema
+    // in PlayerScriptPlatformer.cpp; the state itself lives in the parts below. Other behaviours
+    // read the parts and change them only through their calls.
+    RunMotion motion;
+    RunScore score;
+    RunDressing dressing;
+    RunTemplates templates;
+    RunCameraRig camera;
+    RunOutcome outcome;
+
     std::vector<AudioClipRef> ListAudioClips;   // at least 4
     std::vector<AudioClipRef> MusicAudioClips;  // at least 1
     ObjectRef LifeText;                         // found
     ObjectRef PointsText;                       // found
     ObjectRef LevelText;                        // found
-    ObjectRef MainCamera;                       // found
-    TemplateRef HurtObject = nullptr;
-    TemplateRef Bullet = nullptr;
-    std::vector<TemplateRef> BigFire;  // at least 1
     ObjectRef DummyObject;
     ObjectRef BigAd;
-    bool ActionWasClicked = false;           // internal
-    std::vector<TextureRef> textureLists;    // at least 1
     ComponentRef<AudioSource> FXAudio;       // found
     ComponentRef<AudioSource> PlayerAudio;   // found
     ComponentRef<AudioSource> AmbientAudio;  // found
     ComponentRef<AudioSource> MusicAudio;    // found
     ObjectRef Sounds;                        // found
-    TemplateRef Platform = nullptr;
-    // The segment the run starts on, at z = 0; Platform where the scene sets none. The run scene
-    // gives one that places nothing, so that the first seconds are clear.
-    TemplateRef FirstPlatform = nullptr;
     std::vector<ObjectRef> GetGrounds;
     std::vector<ObjectRef> GetMount;
     std::vector<ObjectRef> GetPlane;
     std::vector<ObjectRef> GetSoil;
-    float shootcoolTime = 0.5f;
-    float youCanShootNow = 0;
+    int chosenPlayer = 0;   // read at set-up
     int ChosenCountry = 0;  // internal; drawn at set-up
     ObjectRef SceneLoader;
-    TemplateRef RunPuffObject = nullptr;
-    std::vector<TemplateRef> Environment;
-    std::vector<TemplateRef> Trees;  // at least 1
-    std::vector<TemplateRef> GroundObjects;
-    std::vector<TemplateRef> Obstacles;
-    std::vector<TemplateRef> Flowers;
-    std::vector<TemplateRef> RandomObjects;
-    std::vector<TemplateRef> Clouds;
-    std::vector<TemplateRef> Projectiles;  // at least 1
-    bool CanSendProjectile = false;        // internal
-    int ChosenProjectile = 0;              // internal; drawn at set-up
-    std::vector<MaterialRef> Skybox;       // at least 1
-    std::vector<MaterialRef> TreeMat;      // at least 1
-    std::vector<MaterialRef> DiffuseMat;   // at least 1
-    std::vector<ObjectRef> GetOne;         // found
+    bool CanSendProjectile = false;  // internal
+    int ChosenProjectile = 0;        // internal; drawn at set-up
+    std::vector<ObjectRef> GetOne;   // found
     std::vector<ObjectRef> GetTwo;
     std::vector<ObjectRef> GetThree;
     std::vector<ObjectRef> GetFour;
     std::vector<ObjectRef> GetFive;
     std::vector<ObjectRef> ChosenPlayers;  // found
-    MaterialRef ChosenDiffuseMat;          // drawn at set-up
-    MaterialRef ChosenTreeMat;             // drawn at set-up
-    Vec2 ChosenVectorOne{0};               // drawn at set-up
-    Vec2 ChosenVectorTwo{0};
-    Vec2 ChosenVectorThree{0};
-    Vec2 ChosenVectorFour{0};
-    Vec2 ChosenVectorFive{0};
-    bool PlayerWon = false;
     std::vector<ObjectRef> respawns;
-    int CurrentLevelInt = 0;                // read at set-up
-    std::vector<float> CameraVectors;       // built at set-up
-    std::vector<float> CameraVectorsY;      // built at set-up
-    Vec3 ChosenCameraVectors{0};            // drawn at set-up
-    std::vector<Vec3> PlayerCameraVectors;  // at least 1
-    Vec3 ChosenPlayerCameraAngle{0};        // drawn at set-up
-    int CameraYAdjust = 0;                  // drawn at set-up
-    float CameraFloatYAdjust = 0;
     std::vector<std::string> playerNames;    // built at set-up
     std::vector<std::string> winningQuotes;  // built at set-up
     std::vector<std::string> locationNames;  // built at set-up
     std::string ToBeUsedWinningQuotes;       // internal; drawn at set-up
-    bool ChangedIsDone = false;              // internal
     ObjectRef YouWin;
     ObjectRef DirectionalLight;
     ObjectRef YouLose;
     ObjectRef HurtLight;
-    ObjectRef LookAtTarget;
     ComponentRef<AnimationController> anim;  // found
     ComponentRef<PhysicsBody> m_Body;        // internal; found
     float m_Thrust = 20;
@@ -174,6 +129,23 @@ public:
     static std::span<const VolleyShot> volleyTable();
 
 private:
+    // Set-up steps beyond the parts' own draws, in the order whenCreated runs them.
+    void chooseProjectile();
+    void hideBanners();
+    void buildTextTables();
+    void readStartLevel();
+    void drawFog();
+    void capResolution();
+    void showCharacter();
+    void dressCharacter();
+    void findMoverAndBody();
+    void findTextsAndCamera();
+    void placeCamera();
+    void startSounds();
+    void placeFirstSegments();
+    // The active object with the tag; a content failure when there is none.
+    ObjectRef foundWithTag(const char* tag);
+
     // Frame-tick steps, in the order the tick runs them.
     void aimCamera();
     void throwTrigger();
@@ -209,8 +181,6 @@ private:
         std::string place;
     };
     std::optional<ShownTexts> shownTexts;
-    // A scene change of this run has stored its level; leaving adds nothing to it.
-    bool levelStored = false;
 };
 
 }  // namespace vr

@@ -5,12 +5,16 @@
 namespace vr {
 
 // Both buttons ask for a jump at the next frame tick; there is no shield.
-void PlayerScriptPlatformer::CallTheAction() { ActionWasClicked = true; }
-void PlayerScriptPlatformer::ActivateShield() { ActionWasClicked = true; }
+void PlayerScriptPlatformer::CallTheAction() {
+    motion.ActionWasClicked = true;
+}
+void PlayerScriptPlatformer::ActivateShield() {
+    motion.ActionWasClicked = true;
+}
 
 void PlayerScriptPlatformer::RunPuff() {
-    if (!RunPuffObject) failContent("RunPuffObject is not set");
-    DummyObject = scene().clone(*RunPuffObject, object().position(), object().rotation());
+    if (!templates.RunPuffObject) failContent("RunPuffObject is not set");
+    DummyObject = scene().clone(*templates.RunPuffObject, object().position(), object().rotation());
     DummyObject->destroy(5);
 }
 

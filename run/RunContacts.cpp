@@ -4,7 +4,6 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
-#include "run/Saturating.h"
 
 namespace vr {
 
@@ -21,16 +20,17 @@ void PlayerScriptPlatformer::triggerEntered(Collider& other) {
         ChangetheView();
         anim->setFlag("HURT", true);
         ShowHurtLight();
-        PlayerLife = saturatingSub(saturatingSub(PlayerLife, kObstacleDamage), PlayerLevel);
-        if (!HurtObject) failContent("HurtObject is not set");
+        score.hurt(kObstacleDamage);
+        if (!templates.HurtObject) failContent("HurtObject is not set");
         SceneObject& self = object();
-        DummyObject = scene().clone(*HurtObject, self.position() + self.forward(), self.rotation());
+        DummyObject =
+            scene().clone(*templates.HurtObject, self.position() + self.forward(), self.rotation());
         DummyObject->destroy(kHurtEffectLife);
     }
-    if (tag == "Food") PlayerLife = saturatingAdd(PlayerLife, 5);
-    if (tag == "FoodGreen") PlayerLife = saturatingAdd(PlayerLife, 10);
-    if (tag == "Points") Points = saturatingAdd(Points, 10);
-    if (tag == "PointsTwo") Points = saturatingAdd(Points, 100);
+    if (tag == "Food") score.heal(5);
+    if (tag == "FoodGreen") score.heal(10);
+    if (tag == "Points") score.gainPoints(10);
+    if (tag == "PointsTwo") score.gainPoints(100);
 }
 
 void PlayerScriptPlatformer::ShowHurtLight() {

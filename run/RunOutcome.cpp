@@ -19,15 +19,15 @@ constexpr float kFallLimit = -3;
 }  // namespace
 
 void PlayerScriptPlatformer::lossByLife() {
-    if (PlayerLife >= 1) return;
+    if (score.PlayerLife >= 1) return;
     YouWin->setActive(false);
     YouLose->setActive(true);
     anim->setFlag("DEATH", true);
 }
 
 void PlayerScriptPlatformer::win() {
-    if (PlayerLevel < PlayerLevelTarget || PlayerWon) return;
-    PlayerWon = true;
+    if (!score.reachedTarget() || outcome.PlayerWon) return;
+    outcome.PlayerWon = true;
     anim->setFlag("PLAYERWON", true);
     if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     YouWin->setActive(true);
@@ -44,7 +44,7 @@ void PlayerScriptPlatformer::lossByFalling() {
 
 void PlayerScriptPlatformer::deathState() {
     // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
-    if (!anim->currentStateHasTag("DEATH") || restartLevel) return;
+    if (!anim->currentStateHasTag("DEATH") || outcome.restartLevel) return;
     if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     AnticipateRestart();
 }
@@ -57,19 +57,27 @@ void PlayerScriptPlatformer::showTexts() {
     const std::string& place = at(locationNames, ChosenCountry, "locationNames");
     const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;
     if (was && was->lifeText == &life && was->powerText == &power && was->levelText == &level &&
-        was->life == PlayerLife && was->points == Points && was->storedLevel == stored &&
-        was->level == PlayerLevel && was->levelTarget == PlayerLevelTarget && was->place == place)
+        was->life == score.PlayerLife && was->points == score.Points &&
+        was->storedLevel == stored && was->level == score.PlayerLevel &&
+        was->levelTarget == score.PlayerLevelTarget && was->place == place)
         return;
-    shownTexts = ShownTexts{
-        &life, &power, &level, PlayerLife, Points, stored, PlayerLevel, PlayerLevelTarget, place};
-    life.text = "Player : " + std::to_string(PlayerLife);
-    power.text = "Power: " + std::to_string(Points);
+    shownTexts = ShownTexts{&life,
+                            &power,
+                            &level,
+                            score.PlayerLife,
+                            score.Points,
+                            stored,
+                            score.PlayerLevel,
+                            score.PlayerLevelTarget,
+                            place};
+    life.text = "Player : " + std::to_string(score.PlayerLife);
+    power.text = "Power: " + std::to_string(score.Points);
     level.text = "LEVEL: " + std::to_string(stored) + "\n" + place + " : " +
-                 std::to_string(PlayerLevel) + "/" + std::to_string(PlayerLevelTarget);
+                 std::to_string(score.PlayerLevel) + "/" + std::to_string(score.PlayerLevelTarget);
 }
 
 void PlayerScriptPlatformer::AnticipateRestart() {
-    restartLevel = true;
+    outcome.restartLevel = true;
     schedule("RestartLevel", kSceneChangeDelay);
 }
 
@@ -79,43 +87,48 @@ void PlayerScriptPlatformer::RestartLevel() {
 }
 
 void PlayerScriptPlatformer::storeFirstLevel() {
-    levelStored = true;
+    outcome.levelStored = true;
     SettingsStore& store = service<SettingsStore>();
     storeLevel(store, 1);
     store.flush();
 }
 
 void PlayerScriptPlatformer::AnticipatedChangeLevel() {
-    restartLevel = true;
+    outcome.restartLevel = true;
     schedule("ChangeLevel", kSceneChangeDelay);
 }
 
 void PlayerScriptPlatformer::ChangeLevel() {
-    if (ChangedIsDone) return;
+    if (outcome.ChangedIsDone) return;
     storeNextLevel();
     SceneLoader->get<vr::SceneLoader>().load(scene().name());
 }
 
 void PlayerScriptPlatformer::storeNextLevel() {
-    if (ChangedIsDone) return;
+    if (outcome.ChangedIsDone) return;
     // Before the load is asked for, which tells this run it is being left.
-    ChangedIsDone = true;
-    levelStored = true;
-    // One more than the level this run started at, whatever the store holds by now.
-    CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
+    const int next = outcome.advanceLevel();
     SettingsStore& store = service<SettingsStore>();
-    storeLevel(store, CurrentLevelInt);
+    storeLevel(store, next);
     store.flush();
 }
 
 void PlayerScriptPlatformer::whenLeaving() {
     // A scene change that already ran has stored what it meant to; a win comes first, since a
     // fall after it still reaches the next level by its own scheduled change.
-    if (levelStored) return;
-    if (PlayerWon)
+    if (outcome.levelStored) return;
+    if (outcome.PlayerWon)
         storeNextLevel();
     else if (anim.isValid() && anim->flag("DEATH"))
         storeFirstLevel();
+}
+
+int RunOutcome::advanceLevel() {
+    ChangedIsDone = true;
+    levelStored = true;
+    // One more than the level this run started at, whatever the store holds by now.
+    CurrentLevelInt = saturatingAdd(CurrentLevelInt, 1);
+    return CurrentLevelInt;
 }
 
 void PlayerScriptPlatformer::ShowBigInt() {

@@ -23,20 +23,21 @@ void RunRecords::beforeFirstTick() {
 void RunRecords::frameTick() {
     const PlayerScriptPlatformer& run = player->get<PlayerScriptPlatformer>();
     SettingsStore& store = service<SettingsStore>();
-    if (run.PlayerLevel > counted) {
-        addObstacles(store, run.PlayerLevel - counted);
-        counted = run.PlayerLevel;
+    if (run.score.PlayerLevel > counted) {
+        addObstacles(store, run.score.PlayerLevel - counted);
+        counted = run.score.PlayerLevel;
     }
-    if (!run.restartLevel) return;
+    if (!run.outcome.restartLevel) return;
     if (!played) {
         played = true;
         addRun(store);
-        raiseBestLevel(store, run.CurrentLevelInt);
+        raiseBestLevel(store, run.outcome.CurrentLevelInt);
     }
     // A win may come after a loss has already been counted; it still reaches the next level.
-    if (run.PlayerWon && !won) {
+    if (run.outcome.PlayerWon && !won) {
         won = true;
-        const int reached = saturatingAdd(run.CurrentLevelInt, run.ChangedIsDone ? 0 : 1);
+        const int reached =
+            saturatingAdd(run.outcome.CurrentLevelInt, run.outcome.ChangedIsDone ? 0 : 1);
         if (!raiseBestLevel(store, reached) || !NewBest) return;
         NewBest->setActive(true);
         if (auto* caption = NewBest->find<ScreenImage>())

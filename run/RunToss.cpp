@@ -3,7 +3,6 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
-#include "run/Saturating.h"
 
 namespace vr {
 
@@ -24,26 +23,26 @@ std::span<const VolleyShot> PlayerScriptPlatformer::volleyTable() {
 void PlayerScriptPlatformer::Toss() {
     anim->setFlag("ATTACK", true);
     SceneObject& self = object();
-    if (PlayerLife > 150) {
-        TemplateRef special = at(Projectiles, ChosenProjectile, "Projectiles");
+    if (score.PlayerLife > 150) {
+        TemplateRef special = at(templates.Projectiles, ChosenProjectile, "Projectiles");
         DummyObject = scene().clone(
             *special, self.position() + self.forward() * 4.0f + self.up() * 2.0f, self.rotation());
         DummyObject->destroy(kCloneLife);
     }
-    if (!Bullet) failContent("Bullet is not set");
+    if (!templates.Bullet) failContent("Bullet is not set");
     for (size_t i = 0; i < std::size(kVolley); ++i) {
         const VolleyShot& s = kVolley[i];
         const Vec3 fwd = self.forward(), up = self.up(), right = self.right();
-        DummyObject =
-            scene().clone(*Bullet, self.position() + fwd * s.forward + up * s.up + right * s.right,
-                          self.rotation());
+        DummyObject = scene().clone(*templates.Bullet,
+                                    self.position() + fwd * s.forward + up * s.up + right * s.right,
+                                    self.rotation());
         DummyObject->get<PhysicsBody>().addForce(fwd * s.forceForward + up * s.forceUp);
         const float hue = random().range(0.0f, 1.0f);
         const float value = random().range(0.5f, 1.0f);
         DummyObject->child(1).get<Trail>().startColor = colorFromHsv(hue, 1.0f, value);
         DummyObject->destroy(kCloneLife);
-        Points = saturatingSub(Points, s.cost);
-        if (i + 1 == std::size(kVolley) || Points < s.nextNeeds) break;
+        score.spendPoints(s.cost);
+        if (i + 1 == std::size(kVolley) || score.Points < s.nextNeeds) break;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "platform/physics/Collider.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
-#include "run/Saturating.h"
 
 namespace vr {
 
@@ -62,13 +61,12 @@ void SimpleCollectibleScript::hit(SceneObject& obstacle) {
     playSound();
     runRecord(target).ShowHurtLight();
     PlayerScriptPlatformer& record = runRecord(target);
-    record.PlayerLevel = saturatingAdd(record.PlayerLevel, 1);
-    record.Points = saturatingAdd(record.Points, 30);
+    record.score.hit();
     const Vec3 at = object().position();
     if (!collectEffect) failContent("collectEffect is not set");
     DummyObject = scene().clone(*collectEffect, at, Quat(1, 0, 0, 0));
     DummyObject->destroy(kEffectLife);
-    const std::vector<TemplateRef>& fires = runRecord(target).BigFire;
+    const std::vector<TemplateRef>& fires = runRecord(target).templates.BigFire;
     TemplateRef fire = vr::at(fires, random().range(0, int(fires.size())), "BigFire");
     DummyObject = scene().clone(*fire, {at.x, kFireHeight, at.z}, Quat(1, 0, 0, 0));
     DummyObject->destroy(kFireLife);
@@ -83,10 +81,8 @@ void SimpleCollectibleScript::Collect() {
         DummyObject = scene().clone(*collectEffect, object().position(), Quat(1, 0, 0, 0));
         DummyObject->destroy(kEffectLife);
     }
-    if (CollectibleType == CollectibleTypes::Food)
-        runRecord(target).PlayerLife = saturatingAdd(runRecord(target).PlayerLife, 5);
-    if (CollectibleType == CollectibleTypes::Points)
-        runRecord(target).Points = saturatingAdd(runRecord(target).Points, 10);
+    if (CollectibleType == CollectibleTypes::Food) runRecord(target).score.heal(5);
+    if (CollectibleType == CollectibleTypes::Points) runRecord(target).score.gainPoints(10);
     object().destroy();
 }
 

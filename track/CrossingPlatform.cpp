@@ -19,7 +19,8 @@ void CrossingPlatform::whenCreated() {
 void CrossingPlatform::triggerLeft(Collider& other) {
     if (other.object().tag() != "Player") return;
     if (HasCollided) return;
-    const std::vector<TemplateRef>& list = target->get<PlayerScriptPlatformer>().newPlatformer;
+    const std::vector<TemplateRef>& list =
+        target->get<PlayerScriptPlatformer>().templates.newPlatformer;
     const int i = random().range(0, int(list.size()));
     TemplateRef next = at(list, i, "newPlatformer");
     const Vec3 p = object().position() + Vec3(0, -40, 250);

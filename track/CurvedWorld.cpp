@@ -5,10 +5,13 @@
 namespace vr {
 
 VR_BEHAVIOUR(CurvedWorld, s) {
-    s.field("Curvature", &CurvedWorld::Curvature).internal("CurvatureID", &CurvedWorld::CurvatureID);
+    s.field("Curvature", &CurvedWorld::Curvature)
+        .internal("CurvatureID", &CurvedWorld::CurvatureID);
 }
 
-void CurvedWorld::whenEnabled() { CurvatureID = scene().graphics().properties.id("_Curvature"); }
+void CurvedWorld::whenEnabled() {
+    CurvatureID = scene().graphics().properties.id("_Curvature");
+}
 
 void CurvedWorld::frameTick() {
     scene().graphics().setGlobalVector(CurvatureID, Vec4(Curvature, 0));

@@ -5,24 +5,23 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Schema.h"
+#include "run/RunDressing.h"
 
 namespace vr {
 
-class PlayerScriptPlatformer;
-
 // The five numbered changers differ only in which chosen offset they apply.
-template <class Derived, Vec2 PlayerScriptPlatformer::*Offset>
+template <class Derived, Vec2 RunDressing::*Offset>
 class ChangeMat : public BehaviourOf<Derived> {
 public:
     ObjectRef target;
     void whenCreated() override;
 };
 
-#define VR_DECLARE_CHANGE_MAT(Name, Vector)                                        \
-    class Name : public ChangeMat<Name, &PlayerScriptPlatformer::Vector> {         \
-    public:                                                                        \
-        static constexpr const char* kTypeName = #Name;                            \
-        static const BehaviourType* registeredType;                                \
+#define VR_DECLARE_CHANGE_MAT(Name, Vector)                     \
+    class Name : public ChangeMat<Name, &RunDressing::Vector> { \
+    public:                                                     \
+        static constexpr const char* kTypeName = #Name;         \
+        static const BehaviourType* registeredType;             \
     };
 
 }  // namespace vr

@@ -6,6 +6,11 @@
 //       s.field("FirstPlatformer", &Platformer::FirstPlatformer);
 //       s.internal("IsBehind", &Platformer::IsBehind);
 //   }
+//
+// A behaviour that keeps its state in parts names a field inside a member struct with two
+// member pointers; content and the flight recorder still see one flat name:
+//
+//   s.field("PlayerLife", &PlayerScriptPlatformer::score, &RunScore::PlayerLife);
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,8 +27,22 @@
 namespace vr {
 
 enum class FieldType {
-    Int, Real, Bool, Text, Vec2, Vec3, Vec4, Color, Enum,
-    Object, Component, Template, Material, Texture, AudioClip, Curve
+    Int,
+    Real,
+    Bool,
+    Text,
+    Vec2,
+    Vec3,
+    Vec4,
+    Color,
+    Enum,
+    Object,
+    Component,
+    Template,
+    Material,
+    Texture,
+    AudioClip,
+    Curve
 };
 const char* fieldTypeName(FieldType t);
 
@@ -70,9 +89,9 @@ struct BehaviourType {
 
 template <class T>
 struct FieldTraits;
-#define VR_FIELD_TRAIT(CppType, Kind) \
-    template <>                       \
-    struct FieldTraits<CppType> {     \
+#define VR_FIELD_TRAIT(CppType, Kind)                      \
+    template <>                                            \
+    struct FieldTraits<CppType> {                          \
         static constexpr FieldType type = FieldType::Kind; \
     };
 VR_FIELD_TRAIT(int, Int)
@@ -106,6 +125,17 @@ public:
     template <class T, class C>
     SchemaBuilder& internal(const char* name, T C::*member) {
         add(name, member, true);
+        return *this;
+    }
+    // The same two, for a field of a struct the behaviour holds as a member.
+    template <class T, class S, class C>
+    SchemaBuilder& field(const char* name, S C::*part, T S::*member) {
+        addPart(name, part, member, false);
+        return *this;
+    }
+    template <class T, class S, class C>
+    SchemaBuilder& internal(const char* name, S C::*part, T S::*member) {
+        addPart(name, part, member, true);
         return *this;
     }
     SchemaBuilder& color(const char* name, Color B::*member, bool isInternal = false) {
@@ -151,17 +181,28 @@ private:
     template <class T, class C>
     FieldDecl& add(const char* name, T C::*member, bool isInternal) {
         static_assert(std::is_base_of_v<C, B>);
+        return addAt<T>(name, isInternal,
+                        [member](Behaviour& b) -> T& { return static_cast<B&>(b).*member; });
+    }
+    template <class T, class S, class C>
+    FieldDecl& addPart(const char* name, S C::*part, T S::*member, bool isInternal) {
+        static_assert(std::is_base_of_v<C, B>);
+        return addAt<T>(name, isInternal, [part, member](Behaviour& b) -> T& {
+            return (static_cast<B&>(b).*part).*member;
+        });
+    }
+    // `storage` gives the field's storage in a behaviour of class B.
+    template <class T, class Storage>
+    FieldDecl& addAt(const char* name, bool isInternal, Storage storage) {
         FieldDecl f;
         f.name = name;
         f.internal = isInternal;
-        f.address = [member](Behaviour& b) -> void* { return &(static_cast<B&>(b).*member); };
+        f.address = [storage](Behaviour& b) -> void* { return &storage(b); };
         describe<T>(f);
         if constexpr (IsVector<T>::value) {
-            f.size = [member](Behaviour& b) { return (static_cast<B&>(b).*member).size(); };
-            f.resize = [member](Behaviour& b, size_t n) { (static_cast<B&>(b).*member).resize(n); };
-            f.element = [member](Behaviour& b, size_t i) -> void* {
-                return &(static_cast<B&>(b).*member)[i];
-            };
+            f.size = [storage](Behaviour& b) { return storage(b).size(); };
+            f.resize = [storage](Behaviour& b, size_t n) { storage(b).resize(n); };
+            f.element = [storage](Behaviour& b, size_t i) -> void* { return &storage(b)[i]; };
         }
         type.fields.push_back(std::move(f));
         return type.fields.back();
@@ -182,6 +223,7 @@ private:
             f.type = FieldTraits<T>::type;
         }
     }
+
 public:
     template <class T>
     struct IsVector : std::false_type {};
@@ -208,7 +250,8 @@ private:
 };
 
 // Gives a behaviour class its clone, its type and its registration. Use inside the class:
-//   class Platformer : public BehaviourOf<Platformer> { ... static constexpr const char* kTypeName = "Platformer"; };
+//   class Platformer : public BehaviourOf<Platformer> { ... static constexpr const char* kTypeName
+//   = "Platformer"; };
 template <class Derived>
 class BehaviourOf : public Behaviour {
 public:
@@ -235,10 +278,10 @@ const BehaviourType* registerBehaviour(void (*declare)(SchemaBuilder<B>&)) {
 
 // Declares the schema of behaviour `Class` and registers it at start-up. The class needs
 // `static const BehaviourType* registeredType;` and `kTypeName`.
-#define VR_BEHAVIOUR(Class, builder)                                            \
-    static void vrDeclare_##Class(::vr::SchemaBuilder<Class>& builder);         \
-    const ::vr::BehaviourType* Class::registeredType =                          \
-        ::vr::registerBehaviour<Class>(&vrDeclare_##Class);                     \
+#define VR_BEHAVIOUR(Class, builder)                                    \
+    static void vrDeclare_##Class(::vr::SchemaBuilder<Class>& builder); \
+    const ::vr::BehaviourType* Class::registeredType =                  \
+        ::vr::registerBehaviour<Class>(&vrDeclare_##Class);             \
     static void vrDeclare_##Class(::vr::SchemaBuilder<Class>& builder)
 
 }  // namespace vr

@@ -154,9 +154,9 @@ TEST_P(ExitsKeepProgress, TheStoredLevelAndTheQuitAreAsTheRowSays) {
             // Two seconds into the run (the run's advert has loaded by then), then bring about
             // what the row stands on.
             if (!run || frame < 120) return;
-            if (c.before == Before::Won && !run->PlayerWon) {
+            if (c.before == Before::Won && !run->outcome.PlayerWon) {
                 // What the level's last destroyed obstacle does to the run record.
-                run->PlayerLevel = run->PlayerLevelTarget;
+                run->score.PlayerLevel = run->score.PlayerLevelTarget;
                 return;
             }
             if (c.before == Before::Lost && !run->YouLose->activeInHierarchy()) {

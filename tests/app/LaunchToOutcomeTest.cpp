@@ -141,21 +141,21 @@ TEST_F(LaunchToOutcome, TitleThenLevelOneWonThenARunSteeredOffTheEdgeLostBackToT
         const int runs = int(std::count_if(v.begin(), v.end(),
                                            [](const Visit& x) { return x.name == "SampleScene"; }));
         PlayerScriptPlatformer* run = runOf(v.back());
-        if (run && runs == 1 && run->PlayerWon && !seen.won) {
+        if (run && runs == 1 && run->outcome.PlayerWon && !seen.won) {
             seen.won = rt.clock().timePrecise();
             seen.winBanner = run->YouWin->activeInHierarchy() && !run->YouLose->activeInHierarchy();
         }
         if (run && runs == 2 && !autoplayer.steerOff) {
             // The reload: what the won run flushed is on disk before the new run is up.
             seen.diskAtReload = levelOnDisk();
-            seen.nextTarget = run->PlayerLevelTarget;
-            seen.nextLevelRead = run->CurrentLevelInt;
+            seen.nextTarget = run->score.PlayerLevelTarget;
+            seen.nextLevelRead = run->outcome.CurrentLevelInt;
             autoplayer.steerOff = true;
         }
         if (run && runs == 2) {
             if (run->YouLose->activeInHierarchy() && !run->YouWin->activeInHierarchy())
                 seen.lossBanner = true;
-            if (run->restartLevel && !seen.lost) seen.lost = rt.clock().timePrecise();
+            if (run->outcome.restartLevel && !seen.lost) seen.lost = rt.clock().timePrecise();
         }
         if (runs == 2 && v.back().name == "IntroScene") {
             seen.diskAtTitle = levelOnDisk();
@@ -212,7 +212,7 @@ TEST_F(LaunchToOutcome, AtLevelTwoTheAdvertShowsAtTheOutcomeAndTheSceneStillChan
         // Play until the advert has had time to arrive, then leave the track.
         if (run && rt.clock().timePrecise() > v.back().at + loadSeconds + 0.5)
             autoplayer.steerOff = true;
-        if (run && run->restartLevel && !outcome) outcome = rt.clock().timePrecise();
+        if (run && run->outcome.restartLevel && !outcome) outcome = rt.clock().timePrecise();
         return v.size() == 3 && v.back().name == "IntroScene";
     });
     ASSERT_TRUE(done) << "the lost run did not come back to the title scene";

@@ -49,8 +49,8 @@ Played play(unsigned long long seed, double seconds) {
         if (SceneObject* player = rt.scene().findWithTag("Player").get())
             if (auto* record = player->find<PlayerScriptPlatformer>()) {
                 // A won level reloads the run and counts from 0 again: keep the best.
-                out.destroyed = std::max(out.destroyed, record->PlayerLevel);
-                out.life = record->PlayerLife;
+                out.destroyed = std::max(out.destroyed, record->score.PlayerLevel);
+                out.life = record->score.PlayerLife;
             }
     }
     app.finish();
@@ -82,8 +82,8 @@ TEST(Autoplayer, ItsPictureOfABulletsFlightIsWhatARealTossDoes) {
     const Autoplayer::Launch launch = Autoplayer::launchOf(rt.physics().config(), record);
     ASSERT_GT(launch.speed, 0);
 
-    record.Points = 10;       // one bullet
-    record.PlayerLife = 100;  // no special projectile
+    record.score.Points = 10;       // one bullet
+    record.score.PlayerLife = 100;  // no special projectile
     const Vec3 from = player.position(), fwd = player.forward(), up = player.up();
     record.Toss();
     SceneObject& bullet = *record.DummyObject.get();
@@ -108,7 +108,7 @@ TEST(Autoplayer, StepsAroundAndJumpsTheObstacleInTheWayNotTheOneFurtherOn) {
         Scene& scene = rt.scene();
         SceneObject& runner = scene.create("Runner");
         runner.setTag("Player");
-        runner.add<PlayerScriptPlatformer>().Points = 0;  // a record only, never started
+        runner.add<PlayerScriptPlatformer>().score.Points = 0;  // a record only, never started
         scene.create("Near").setTag("Obstacle");
         if (furtherOn) {
             SceneObject& far = scene.create("Far");

@@ -128,7 +128,7 @@ TEST_F(PauseMenuTest, ThePausedRunStandsStillWhileTheMenuStillNavigates) {
     const float z = player().position().z;
     const float clock = rt.clock().time();
     const PlayerScriptPlatformer& run = player().get<PlayerScriptPlatformer>();
-    const int life = run.PlayerLife;
+    const int life = run.score.PlayerLife;
     // A table of moves from RESUME, by every kind of direction control: where the focus ends.
     // The column does not wrap round, and left or right go nowhere.
     struct Move {
@@ -163,7 +163,7 @@ TEST_F(PauseMenuTest, ThePausedRunStandsStillWhileTheMenuStillNavigates) {
     steps(120);
     EXPECT_EQ(player().position().z, z);
     EXPECT_EQ(rt.clock().time(), clock);
-    EXPECT_EQ(run.PlayerLife, life);
+    EXPECT_EQ(run.score.PlayerLife, life);
     EXPECT_EQ(menu().state(), State::Open);
 }
 
@@ -354,7 +354,7 @@ TEST_F(PauseMenuTest, TouchesBesideTheMenuReachNoControlOfTheRun) {
         rt.input().push(e);
     }
     steps(2);
-    EXPECT_FALSE(run.ActionWasClicked);
+    EXPECT_FALSE(run.motion.ActionWasClicked);
     EXPECT_EQ(menu().state(), State::Open);
 }
 

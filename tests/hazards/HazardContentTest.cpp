@@ -76,7 +76,7 @@ TEST(HazardContent, EveryHazardHasWhatItNeeds) {
     // The special projectiles fly on by themselves.
     const PlayerScriptPlatformer& run =
         rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
-    for (TemplateRef p : run.Projectiles)
+    for (TemplateRef p : run.templates.Projectiles)
         EXPECT_NE(p->root->find<PlayerMissile>(), nullptr) << p->name;
 }
 

@@ -39,7 +39,7 @@ TEST(PadPlusOnScreenStick, TheOtherDeviceFullRightAndTheStickHalfRightReadOneAnd
         ASSERT_NE(player, nullptr);
         PlayerScriptPlatformer* run = player->find<PlayerScriptPlatformer>();
         ASSERT_NE(run, nullptr);
-        const OnScreenJoystick& stick = run->onScreenStick.get();
+        const OnScreenJoystick& stick = run->motion.onScreenStick.get();
         const Vec2 centre = stick.pixelRect(rt.screen()).center();
         const float half = stick.pixelRadius(rt.screen()) * stick.handleRange * 0.5f;
         const auto at = [](Vec2 p) {
@@ -58,7 +58,7 @@ TEST(PadPlusOnScreenStick, TheOtherDeviceFullRightAndTheStickHalfRightReadOneAnd
             rt.step(0);
         }
         EXPECT_NEAR(stick.horizontal, 0.5f, 0.02f) << c.name;
-        EXPECT_NEAR(run->inputX, 1.5f, 0.02f) << c.name;
+        EXPECT_NEAR(run->motion.inputX, 1.5f, 0.02f) << c.name;
     }
 }
 

@@ -11,8 +11,11 @@ protected:
         rt.clock().setMaxFrameTime(1);
         rt.clock().setFixedFrameTime(1);
         buildScene();
-        rt.input().defineAxis({.name = "Horizontal", .negativeKeys = {Key::Left},
-                               .positiveKeys = {Key::Right}, .sensitivity = 1000, .gravity = 1000});
+        rt.input().defineAxis({.name = "Horizontal",
+                               .negativeKeys = {Key::Left},
+                               .positiveKeys = {Key::Right},
+                               .sensitivity = 1000,
+                               .gravity = 1000});
         rnd->push(0);
         startScene();
         expectNoFailures();
@@ -22,7 +25,7 @@ protected:
 TEST_F(ChaseCameraTest, SteeringLeansTheTargetAndTheCameraBanksWithIt) {
     rt.input().push({.kind = InputEvent::Kind::KeyDown, .key = Key::Left});
     frames(2);  // the lean uses the input the tick before read
-    const Vec3 target = run->ChosenPlayerCameraAngle;
+    const Vec3 target = run->camera.ChosenPlayerCameraAngle;
     EXPECT_NEAR(glm::length(camera->localPosition() - (target + Vec3(1.5f, 0, 0))), 0, 1e-4);
     EXPECT_NEAR(std::abs(glm::dot(lookAt->localRotation(), quatFromEuler({0, 0, -20}))), 1, 1e-5);
     EXPECT_NEAR(camera->get<LensDistortion>().amount, 0.3f, 1e-6);  // running
@@ -36,7 +39,7 @@ TEST_F(ChaseCameraTest, SteeringLeansTheTargetAndTheCameraBanksWithIt) {
 
 TEST_F(ChaseCameraTest, StateEffectsBendTheLensAndMoveTheCamera) {
     // No ground, and second-long frames: without gravity the runner never falls out of the run.
-    run->gravityValue = 0;
+    run->motion.gravityValue = 0;
     struct Case {
         const char* flag;
         float lensBefore, lens;
@@ -50,8 +53,9 @@ TEST_F(ChaseCameraTest, StateEffectsBendTheLensAndMoveTheCamera) {
         camera->get<LensDistortion>().amount = c.lensBefore;
         frames(1);
         EXPECT_NEAR(camera->get<LensDistortion>().amount, c.lens, 1e-6) << c.flag;
-        EXPECT_NEAR(glm::length(camera->localPosition() - (run->ChosenPlayerCameraAngle + c.offset)), 0,
-                    1e-4)
+        EXPECT_NEAR(
+            glm::length(camera->localPosition() - (run->camera.ChosenPlayerCameraAngle + c.offset)),
+            0, 1e-4)
             << c.flag;
         frames(3);  // back to running
     }
@@ -60,11 +64,11 @@ TEST_F(ChaseCameraTest, StateEffectsBendTheLensAndMoveTheCamera) {
 TEST_F(ChaseCameraTest, ViewpointsComeFromTheirTables) {
     rnd->push(1);
     run->ChangePlayerCameraAngle();
-    EXPECT_EQ(run->ChosenPlayerCameraAngle, run->PlayerCameraVectors[1]);
+    EXPECT_EQ(run->camera.ChosenPlayerCameraAngle, run->camera.PlayerCameraVectors[1]);
     for (float v : {4, 7, 3}) rnd->push(v);
     run->ChangetheView();
-    EXPECT_EQ(run->CameraYAdjust, 4);
-    EXPECT_EQ(run->ChosenCameraVectors, Vec3(2.5f, 3, -2.5f));
+    EXPECT_EQ(run->camera.CameraYAdjust, 4);
+    EXPECT_EQ(run->camera.ChosenCameraVectors, Vec3(2.5f, 3, -2.5f));
 }
 
 }  // namespace

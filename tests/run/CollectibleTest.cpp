@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         buildScene();
-        run->BigFire = {makeTemplate("FireA"), makeTemplate("FireB")};
+        run->templates.BigFire = {makeTemplate("FireA"), makeTemplate("FireB")};
         startScene();
         rnd->draws.clear();
         expectNoFailures();
@@ -62,9 +62,9 @@ TEST_F(CollectibleTest, KindAndTagDecideTheContact) {
         const ObjectRef self = s.object().ref();
         s.triggerEntered(volume(c.tag));
         frames(1);
-        EXPECT_EQ(run->PlayerLife, c.lifeAfter) << int(c.kind) << c.tag;
-        EXPECT_EQ(run->Points, c.powerAfter) << int(c.kind) << c.tag;
-        EXPECT_EQ(run->PlayerLevel, c.levelAfter) << int(c.kind) << c.tag;
+        EXPECT_EQ(run->score.PlayerLife, c.lifeAfter) << int(c.kind) << c.tag;
+        EXPECT_EQ(run->score.Points, c.powerAfter) << int(c.kind) << c.tag;
+        EXPECT_EQ(run->score.PlayerLevel, c.levelAfter) << int(c.kind) << c.tag;
         EXPECT_EQ(!self.isValid(), c.gone) << int(c.kind) << c.tag;
         expectNoFailures();
         TearDown();
@@ -78,8 +78,8 @@ TEST_F(CollectibleTest, ABulletScoresOnlyItsFirstObstacle) {
     const ObjectRef firstRef = first.object().ref(), secondRef = second.object().ref();
     bullet.triggerEntered(first);
     bullet.triggerEntered(second);
-    EXPECT_EQ(run->PlayerLevel, 1);
-    EXPECT_EQ(run->Points, 30);
+    EXPECT_EQ(run->score.PlayerLevel, 1);
+    EXPECT_EQ(run->score.Points, 30);
     EXPECT_TRUE(bullet.AlreadyCollided);
     frames(1);
     EXPECT_FALSE(firstRef.isValid());
@@ -98,12 +98,12 @@ TEST_F(CollectibleTest, AnObstacleReachedByTwoBulletsInOneStepScoresOnce) {
     Collider& obstacle = volume("Obstacle");
     a.triggerEntered(obstacle);
     b.triggerEntered(obstacle);
-    EXPECT_EQ(run->PlayerLevel, 1);
-    EXPECT_EQ(run->Points, 30);
+    EXPECT_EQ(run->score.PlayerLevel, 1);
+    EXPECT_EQ(run->score.Points, 30);
     EXPECT_FALSE(b.AlreadyCollided);
     EXPECT_EQ(clones("FireA") + clones("FireB"), 1);
     b.triggerEntered(volume("Obstacle"));
-    EXPECT_EQ(run->PlayerLevel, 2);
+    EXPECT_EQ(run->score.PlayerLevel, 2);
     expectNoFailures();
 }
 
@@ -169,7 +169,7 @@ TEST_F(CollectibleTest, APickupWithoutSoundOrEffectStillCounts) {
     s.collectSound = nullptr;
     s.collectEffect = nullptr;
     s.triggerEntered(volume("Player"));
-    EXPECT_EQ(run->Points, 10);
+    EXPECT_EQ(run->score.Points, 10);
     EXPECT_FALSE(run->FXAudio->isPlaying());
     expectNoFailures();
 }

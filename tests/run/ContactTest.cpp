@@ -53,11 +53,11 @@ TEST_F(ContactTest, EachTagHasItsEffect) {
              Case{"obstacle", 0, false, 100, 0, false},
          }) {
         SetUp();
-        run->PlayerLevel = c.level;
+        run->score.PlayerLevel = c.level;
         run->anim->setFlag("HURT", c.hurtBefore);
         run->triggerEntered(volume(c.tag));
-        EXPECT_EQ(run->PlayerLife, c.lifeAfter) << c.tag << " " << c.level;
-        EXPECT_EQ(run->Points, c.powerAfter) << c.tag;
+        EXPECT_EQ(run->score.PlayerLife, c.lifeAfter) << c.tag << " " << c.level;
+        EXPECT_EQ(run->score.Points, c.powerAfter) << c.tag;
         EXPECT_EQ(run->anim->flag("HURT"), c.hurts || c.hurtBefore) << c.tag;
         EXPECT_EQ(light().activeSelf(), c.hurts) << c.tag;
         EXPECT_EQ(clones("Hurt"), c.hurts ? 1 : 0) << c.tag;
@@ -74,8 +74,8 @@ TEST_F(ContactTest, ObstacleDrawsTheViewThenTheFlashAndLeavesAnEffect) {
     for (float v : {30, -100, 100}) rnd->push(v);           // light turn x, y, z
     for (float v : {0.2f, 1.1f, 0.0f, 0.7f}) rnd->push(v);  // light colour
     run->triggerEntered(volume("Obstacle"));
-    EXPECT_EQ(run->CameraYAdjust, 2);
-    EXPECT_EQ(run->ChosenCameraVectors, Vec3(2, 2, -1.5f));
+    EXPECT_EQ(run->camera.CameraYAdjust, 2);
+    EXPECT_EQ(run->camera.ChosenCameraVectors, Vec3(2, 2, -1.5f));
     ASSERT_EQ(rnd->draws.size(), 10u);
     for (size_t i = 3; i < 6; ++i) {
         EXPECT_EQ(rnd->draws[i].lo, -100);
@@ -105,7 +105,7 @@ TEST_F(ContactTest, TwoObstaclesInOneStepHurtOnce) {
     const float z = player->position().z + 3;
     for (float x : {-0.1f, 0.1f}) volume("Obstacle", {x, 0, z}, {4, 4, 1});
     frames(6);
-    EXPECT_EQ(run->PlayerLife, 80);
+    EXPECT_EQ(run->score.PlayerLife, 80);
     EXPECT_EQ(clones("Hurt"), 1);
     expectNoFailures();
 }
@@ -115,9 +115,9 @@ TEST_F(ContactTest, LifeIsNotClamped) {
         run->anim->setFlag("HURT", false);
         run->triggerEntered(volume("Obstacle"));
     }
-    EXPECT_EQ(run->PlayerLife, -20);
+    EXPECT_EQ(run->score.PlayerLife, -20);
     for (int i = 0; i < 30; ++i) run->triggerEntered(volume("FoodGreen"));
-    EXPECT_EQ(run->PlayerLife, 280);
+    EXPECT_EQ(run->score.PlayerLife, 280);
 }
 
 TEST_F(ContactTest, ASecondFlashKeepsTheFirstTurnOff) {

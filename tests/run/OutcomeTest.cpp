@@ -36,7 +36,7 @@ protected:
     std::string text(const char* tag) { return scene->findWithTag(tag)->get<TextDisplay>().text; }
     bool shows(const ObjectRef& banner) { return banner->activeSelf(); }
     // The life at which the tick sees the runner dying, kept there as content would.
-    void die() { run->PlayerLife = 0; }
+    void die() { run->score.PlayerLife = 0; }
 };
 
 TEST_F(OutcomeTest, LifeBelowOneStartsTheLoss) {
@@ -46,7 +46,7 @@ TEST_F(OutcomeTest, LifeBelowOneStartsTheLoss) {
     };
     for (const Case& c : {Case{1, false}, Case{0, true}, Case{-7, true}}) {
         start(1);
-        run->PlayerLife = c.life;
+        run->score.PlayerLife = c.life;
         frames(1);
         EXPECT_EQ(anim().flag("DEATH"), c.dying) << c.life;
         EXPECT_EQ(shows(run->YouLose), c.dying) << c.life;
@@ -79,11 +79,11 @@ TEST_F(OutcomeTest, TheLossWaitsForTheDeathStateThenGoesToTheTitle) {
     // The flag is set in this tick; the controller reaches the death state after it.
     frames(1);
     EXPECT_TRUE(anim().flag("DEATH"));
-    EXPECT_FALSE(run->restartLevel);
+    EXPECT_FALSE(run->outcome.restartLevel);
     EXPECT_EQ(advert->shown, 0);
     const float z = player->position().z;
     frames(1);  // the death state is seen now
-    EXPECT_TRUE(run->restartLevel);
+    EXPECT_TRUE(run->outcome.restartLevel);
     // The tick that sees the state stops the forward move before it would run (a frame's run
     // is a whole unit here).
     EXPECT_NEAR(player->position().z, z, 1e-3);
@@ -110,13 +110,13 @@ protected:
 
 TEST_P(WinTest, StoresTheNextLevelAndReloadsTheRun) {
     const int stored = GetParam().first, adverts = GetParam().second;
-    run->PlayerLevel = run->PlayerLevelTarget - 1;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget - 1;
     frames(1);
-    EXPECT_FALSE(run->PlayerWon);
-    run->PlayerLevel += 1;
+    EXPECT_FALSE(run->outcome.PlayerWon);
+    run->score.PlayerLevel += 1;
     frames(1);
-    EXPECT_TRUE(run->PlayerWon);
-    EXPECT_TRUE(run->restartLevel);
+    EXPECT_TRUE(run->outcome.PlayerWon);
+    EXPECT_TRUE(run->outcome.restartLevel);
     EXPECT_TRUE(anim().flag("PLAYERWON"));
     EXPECT_TRUE(shows(run->YouWin));
     EXPECT_FALSE(shows(run->YouLose));
@@ -127,7 +127,7 @@ TEST_P(WinTest, StoresTheNextLevelAndReloadsTheRun) {
     frames(10);
     EXPECT_EQ(rt.pendingSceneName(), "SampleScene");
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), stored + 1);
-    EXPECT_TRUE(run->ChangedIsDone);
+    EXPECT_TRUE(run->outcome.ChangedIsDone);
     EXPECT_EQ(advert->shown, adverts);
     const std::string level = text("LevelText");
     EXPECT_EQ(level.substr(0, level.find('\n')), "LEVEL: " + std::to_string(stored + 1));
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, WinTest, ::testing::Values(std::pair{1, 0}, std
 TEST_F(OutcomeTest, AWinWhileDyingWins) {
     die();
     frames(1);  // dying: flag and banner, no death state yet
-    run->PlayerLife = 50;
-    run->PlayerLevel = run->PlayerLevelTarget;
+    run->score.PlayerLife = 50;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget;
     frames(40);
-    EXPECT_TRUE(run->PlayerWon);
+    EXPECT_TRUE(run->outcome.PlayerWon);
     EXPECT_EQ(rt.pendingSceneName(), "SampleScene");
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 2);
     expectNoFailures();
@@ -154,11 +154,11 @@ TEST_F(OutcomeTest, AWinWhileDyingWins) {
 TEST_F(OutcomeTest, AWinAfterTheRestartIsScheduledRunsBoth) {
     die();
     frames(2);
-    ASSERT_TRUE(run->restartLevel);
+    ASSERT_TRUE(run->outcome.restartLevel);
     frames(10);
-    run->PlayerLevel = run->PlayerLevelTarget;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget;
     frames(1);
-    EXPECT_TRUE(run->PlayerWon);
+    EXPECT_TRUE(run->outcome.PlayerWon);
     EXPECT_TRUE(shows(run->YouWin));
     frames(20);
     EXPECT_TRUE(shows(run->YouLose));  // the next ticks see the life still below 1
@@ -167,17 +167,17 @@ TEST_F(OutcomeTest, AWinAfterTheRestartIsScheduledRunsBoth) {
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 1);
     frames(12);
     // The level change, 3 s after the win: it stores its level; the load under way stays.
-    EXPECT_TRUE(run->ChangedIsDone);
+    EXPECT_TRUE(run->outcome.ChangedIsDone);
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 2);
     EXPECT_EQ(rt.pendingSceneName(), "IntroScene");
     expectNoFailures();
 }
 
 TEST_F(OutcomeTest, TextsShowTheRecord) {
-    run->PlayerLife = -7;
-    run->Points = -15;
-    run->PlayerLevel = 4;
-    run->PlayerLevelTarget = 30;
+    run->score.PlayerLife = -7;
+    run->score.Points = -15;
+    run->score.PlayerLevel = 4;
+    run->score.PlayerLevelTarget = 30;
     run->ChosenCountry =
         int(std::find(run->locationNames.begin(), run->locationNames.end(), "Peru") -
             run->locationNames.begin());
@@ -198,7 +198,7 @@ TEST_F(OutcomeTest, ShowBigIntAsksTheHolderAtAnyLevel) {
 TEST_F(OutcomeTest, AMissingAdvertHolderIsReportedAndTheOutcomeGoesOn) {
     start(2);
     scene->destroyImmediately(*run->BigAd);
-    run->PlayerLevel = run->PlayerLevelTarget;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget;
     frames(2);
     EXPECT_TRUE(shows(run->YouWin));
     EXPECT_EQ(rt.reports().messages().size(), 1u);

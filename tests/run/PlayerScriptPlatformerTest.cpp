@@ -45,9 +45,9 @@ TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
     EXPECT_EQ(drawKinds(), expected);
 
     PlayerScriptPlatformer& r = *run;
-    EXPECT_EQ(r.ChosenTree, 1);
-    EXPECT_EQ(r.CameraYAdjust, 3);
-    EXPECT_EQ(r.ChosenCameraVectors, Vec3(2.5f, 3, -2.5f));  // z from the first four only
+    EXPECT_EQ(r.dressing.ChosenTree, 1);
+    EXPECT_EQ(r.camera.CameraYAdjust, 3);
+    EXPECT_EQ(r.camera.ChosenCameraVectors, Vec3(2.5f, 3, -2.5f));  // z from the first four only
     EXPECT_EQ(r.ToBeUsedWinningQuotes, "Imagination has a great deal to do with winning.");
     EXPECT_EQ(r.ChosenCountry, 204);
     EXPECT_EQ(r.locationNames.size(), 205u);
@@ -57,27 +57,27 @@ TEST_F(RunSetupTest, DrawsInOrderAndFillsTheRecord) {
     EXPECT_EQ(r.playerNames.size(), 120u);
     EXPECT_EQ(r.playerNames[29], "Luke");
     EXPECT_EQ(rt.scene().graphics().fogColor, Color(0.1f, 1.1f, 0.3f, 0.5f));
-    EXPECT_EQ(rt.scene().graphics().skyMaterial, r.Skybox[0]);
-    EXPECT_EQ(r.ChosenDiffuseMat, r.DiffuseMat[1]);
-    EXPECT_EQ(r.ChosenTreeMat, r.TreeMat[1]);
-    EXPECT_EQ(r.ChosenVectorOne, Vec2(0.2f, 0.4f));
-    EXPECT_EQ(r.ChosenVectorTwo, Vec2(0.6f, 0.8f));
-    EXPECT_EQ(r.ChosenVectorFive, Vec2(0.8f, 0.0f));
-    EXPECT_EQ(r.ChosenPlayerCameraAngle, Vec3(2, 5, -9));
+    EXPECT_EQ(rt.scene().graphics().skyMaterial, r.dressing.Skybox[0]);
+    EXPECT_EQ(r.dressing.ChosenDiffuseMat, r.dressing.DiffuseMat[1]);
+    EXPECT_EQ(r.dressing.ChosenTreeMat, r.dressing.TreeMat[1]);
+    EXPECT_EQ(r.dressing.ChosenVectorOne, Vec2(0.2f, 0.4f));
+    EXPECT_EQ(r.dressing.ChosenVectorTwo, Vec2(0.6f, 0.8f));
+    EXPECT_EQ(r.dressing.ChosenVectorFive, Vec2(0.8f, 0.0f));
+    EXPECT_EQ(r.camera.ChosenPlayerCameraAngle, Vec3(2, 5, -9));
     EXPECT_EQ(camera->localPosition(), Vec3(2, 5, -9));
     EXPECT_FALSE(scene->findByPath("YouWin")->activeSelf());
     EXPECT_FALSE(scene->findByPath("HurtLight")->activeSelf());
     ASSERT_EQ(r.ChosenPlayers.size(), 1u);
     const Material& own = r.ChosenPlayers[0]->get<MeshRenderer>().currentMaterial();
-    EXPECT_EQ(own.texture(Material::kMainTex), r.textureLists[1]);
+    EXPECT_EQ(own.texture(Material::kMainTex), r.dressing.textureLists[1]);
     EXPECT_TRUE(r.MusicAudio->isPlaying());
     EXPECT_EQ(r.MusicAudio->clip, r.MusicAudioClips[0]);
     EXPECT_EQ(&r.FXAudio.get(), &scene->findByPath("Sounds/Source0")->get<AudioSource>());
     EXPECT_EQ(&r.PlayerAudio.get(), &scene->findByPath("Sounds/Source1")->get<AudioSource>());
     EXPECT_EQ(r.LevelText, scene->findWithTag("LevelText"));
-    EXPECT_TRUE(r.controller.isValid());
+    EXPECT_TRUE(r.motion.controller.isValid());
     EXPECT_TRUE(r.m_Body.isValid());
-    EXPECT_EQ(r.youCanShootNow, 0);
+    EXPECT_EQ(r.motion.youCanShootNow, 0);
 }
 
 TEST_F(RunSetupTest, FirstStartStoresLevelOneWithoutFlushing) {
@@ -90,18 +90,18 @@ TEST_F(RunSetupTest, FirstStartStoresLevelOneWithoutFlushing) {
     startScene();
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / SettingsStore::kFileName));
-    EXPECT_EQ(run->CurrentLevelInt, 1);
-    EXPECT_EQ(run->PlayerLevelTarget, 10);
+    EXPECT_EQ(run->outcome.CurrentLevelInt, 1);
+    EXPECT_EQ(run->score.PlayerLevelTarget, 10);
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(RunSetupTest, StoredLevelAndCharacterDecideTargetAndModel) {
     rt.store().setInt("CURRENTLEVEL", 4);
-    run->PlayerLevelTarget = 7;
+    run->score.PlayerLevelTarget = 7;
     rt.store().setInt("CHOSENPLAYER", 2);
     startScene();
-    EXPECT_EQ(run->PlayerLevelTarget, 40);
-    EXPECT_EQ(run->CurrentLevelInt, 4);
+    EXPECT_EQ(run->score.PlayerLevelTarget, 40);
+    EXPECT_EQ(run->outcome.CurrentLevelInt, 4);
     EXPECT_TRUE(player->child(2).activeSelf());
     EXPECT_FALSE(player->child(0).activeSelf());
     EXPECT_EQ(&run->anim.get(), &player->child(2).get<AnimationController>());
@@ -168,48 +168,48 @@ TEST_F(RunTickTest, RunsForwardAndSlidesWithKeysPlusStick) {
     EXPECT_NEAR(player->position().z - start.z, 10, 1e-3);
     EXPECT_NEAR(player->position().x - start.x, 0, 1e-4);
 
-    OnScreenJoystick& stick = run->onScreenStick.get();
+    OnScreenJoystick& stick = run->motion.onScreenStick.get();
     stick.horizontal = 0.5f;
     press(Key::Right);
     rt.step(0);  // the first tick reads the input after the move
     const Vec3 from = player->position();
     frames(10);
-    EXPECT_NEAR(run->inputX, 1.5f, 1e-5);
+    EXPECT_NEAR(run->motion.inputX, 1.5f, 1e-5);
     EXPECT_NEAR(player->position().x - from.x, 15, 1e-3);
     EXPECT_NEAR(player->position().z - from.z, 10, 1e-3);
     expectNoFailures();
 }
 
 TEST_F(RunTickTest, StepsRunInTheirOrder) {
-    run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
+    run->templates.Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
         o.add<PhysicsBody>();
         rt.content().prototypes().create("a", &o);
         rt.content().prototypes().create("trail", &o).add<Trail>();
     });
-    run->Points = 30;
+    run->score.Points = 30;
     // The throw trigger sees last tick's input; the forward move sees this tick's.
     press(Key::Down);
     press(Key::Right);
     const float x0 = player->position().x;
     rt.step(0);
-    EXPECT_EQ(run->Points, 30);
+    EXPECT_EQ(run->score.Points, 30);
     EXPECT_NEAR(player->position().x - x0, 1.0f, 1e-4);
     rt.step(0);
-    EXPECT_EQ(run->Points, 20);
+    EXPECT_EQ(run->score.Points, 20);
     // The jump comes after the forward move: only the gravity move carries it this tick.
     release(Key::Down);
     release(Key::Right);
     rt.step(0);
     player->setLocalPosition({0, 5, player->position().z});
-    run->playerVelocity = Vec3(0);
-    run->ActionWasClicked = true;
+    run->motion.playerVelocity = Vec3(0);
+    run->motion.ActionWasClicked = true;
     const float y0 = player->position().y;
     rt.step(0);
     EXPECT_NEAR(player->position().y - y0, (std::sqrt(20.0f) - 1) * 0.1f, 1e-4);
 }
 
 TEST_F(RunTickTest, StoppedRunStillFallsAndJumps) {
-    run->PlayerWon = true;
+    run->outcome.PlayerWon = true;
     const Vec3 start = player->position();
     frames(5);
     EXPECT_NEAR(player->position().x, start.x, 1e-5);
@@ -224,14 +224,14 @@ TEST_F(RunTickTest, JumpRuleAtTheHeightLimit) {
     };
     for (const Case& c : {Case{20.0f, true}, Case{20.01f, false}}) {
         player->setLocalPosition({0, c.y, player->position().z});
-        run->playerVelocity = Vec3(0);
+        run->motion.playerVelocity = Vec3(0);
         anim().setFlag("JUMP", false);
-        run->ActionWasClicked = true;
+        run->motion.ActionWasClicked = true;
         rt.step(0);
         const float expectVy = (c.jumps ? std::sqrt(20.0f) : 0.0f) - 10 * 0.1f;
-        EXPECT_NEAR(run->playerVelocity.y, expectVy, 1e-4) << c.y;
+        EXPECT_NEAR(run->motion.playerVelocity.y, expectVy, 1e-4) << c.y;
         EXPECT_EQ(anim().flag("JUMP"), c.jumps) << c.y;
-        EXPECT_FALSE(run->ActionWasClicked) << c.y;
+        EXPECT_FALSE(run->motion.ActionWasClicked) << c.y;
     }
 }
 
@@ -242,23 +242,23 @@ TEST_F(RunTickTest, TwoPressesBeforeATickGiveOneJump) {
         rt.scene().callByName(run->object().ref(), "CallTheAction", CallReach::Object, "test");
     rt.scene().runQueuedCalls();
     rt.step(0);
-    EXPECT_NEAR(run->playerVelocity.y, std::sqrt(20.0f) - 1, 1e-4);
+    EXPECT_NEAR(run->motion.playerVelocity.y, std::sqrt(20.0f) - 1, 1e-4);
     frames(3);
     ASSERT_FALSE(anim().flag("JUMP"));
-    run->playerVelocity = Vec3(0);
+    run->motion.playerVelocity = Vec3(0);
     press(Key::Space);
     release(Key::Space);
     press(Key::Space);
     release(Key::Space);
     rt.step(0);
-    EXPECT_NEAR(run->playerVelocity.y, std::sqrt(20.0f) - 1, 1e-4);
+    EXPECT_NEAR(run->motion.playerVelocity.y, std::sqrt(20.0f) - 1, 1e-4);
     // Pad button 0 is a jump request too, once the jump state has cleared the flag.
     frames(3);
     EXPECT_FALSE(anim().flag("JUMP"));
-    const float vy = run->playerVelocity.y;
+    const float vy = run->motion.playerVelocity.y;
     pad(0);
     rt.step(0);
-    EXPECT_NEAR(run->playerVelocity.y, vy + std::sqrt(20.0f) - 1, 1e-4);
+    EXPECT_NEAR(run->motion.playerVelocity.y, vy + std::sqrt(20.0f) - 1, 1e-4);
 }
 
 TEST_F(RunTickTest, SoundCuesFollowTheStateTags) {
@@ -310,25 +310,25 @@ TEST_F(RunTickTest, PadNineQuits) {
 }
 
 TEST_F(RunTickTest, ThrowTriggerNeedsPowerAndThePause) {
-    auto& bullet = run->Bullet;
+    auto& bullet = run->templates.Bullet;
     bullet = makeTemplate("Bullet", [&](SceneObject& o) {
         o.add<PhysicsBody>().useGravity = false;
         rt.content().prototypes().create("a", &o);
         rt.content().prototypes().create("trail", &o).add<Trail>();
     });
     press(Key::Down);
-    run->Points = 0;
+    run->score.Points = 0;
     frames(3);
     EXPECT_FALSE(anim().flag("ATTACK"));
-    run->Points = -5;  // any non-zero power throws
+    run->score.Points = -5;  // any non-zero power throws
     rt.step(0);
-    EXPECT_EQ(run->Points, -15);
-    const float next = run->youCanShootNow;
+    EXPECT_EQ(run->score.Points, -15);
+    const float next = run->motion.youCanShootNow;
     EXPECT_NEAR(next, rt.clock().time() + 0.5f, 1e-5);
     frames(4);
-    EXPECT_EQ(run->Points, -15);
+    EXPECT_EQ(run->score.Points, -15);
     frames(2);
-    EXPECT_EQ(run->Points, -25);
+    EXPECT_EQ(run->score.Points, -25);
 }
 
 }  // namespace

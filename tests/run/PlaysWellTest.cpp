@@ -32,7 +32,7 @@ protected:
                                                         .seed = 7,
                                                         .scene = "SampleScene"}));
         run = &rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
-        startPower = run->Points;
+        startPower = run->score.Points;
         rt.step(0);
         clearObstacles();
     }
@@ -65,8 +65,8 @@ protected:
             if (o.templateName() == "Platform") ground = o.position().y;
         });
         const Vec3 p = player().position();
-        ObjectRef o = rt.scene().clone(*run->Obstacles.at(kind), {p.x, ground + 1.2f, p.z + ahead},
-                                       Quat(1, 0, 0, 0));
+        ObjectRef o = rt.scene().clone(*run->templates.Obstacles.at(kind),
+                                       {p.x, ground + 1.2f, p.z + ahead}, Quat(1, 0, 0, 0));
         o->setLocalScale(Vec3(float(size)));
         return o;
     }
@@ -78,12 +78,12 @@ protected:
     }
     // Holds Down until the run throws, then lets go. False when no throw came within a second.
     bool throwOnce() {
-        const float pause = run->youCanShootNow;
+        const float pause = run->motion.youCanShootNow;
         key(Key::Down, true);
-        for (int f = 0; f < 60 && run->youCanShootNow == pause; ++f) frames(1);
+        for (int f = 0; f < 60 && run->motion.youCanShootNow == pause; ++f) frames(1);
         key(Key::Down, false);
         frames(1);
-        return run->youCanShootNow != pause;
+        return run->motion.youCanShootNow != pause;
     }
     // Frames until `obstacle` is gone, at most two seconds' worth.
     void waitForHit(const ObjectRef& obstacle) {
@@ -101,29 +101,29 @@ protected:
 // From 10 to 30 units ahead the first bullet of a volley stays within the height of every
 // obstacle, at every size a segment gives them.
 TEST_F(PlaysWellTest, AVolleyHitsTheObstacleItIsThrownAt) {
-    run->PlayerLevelTarget = 1000;  // the table's hits never end the level
+    run->score.PlayerLevelTarget = 1000;  // the table's hits never end the level
     // The list starts with the four standing obstacles; the moving ones after them are not
     // meant to stay where they were aimed at.
     constexpr size_t kStanding = 4;
-    ASSERT_GE(run->Obstacles.size(), kStanding);
+    ASSERT_GE(run->templates.Obstacles.size(), kStanding);
     for (size_t kind = 0; kind < kStanding; ++kind)
-        EXPECT_TRUE(run->Obstacles[kind]->root->findAll<Behaviour>().empty())
-            << run->Obstacles[kind]->name << " moves";
+        EXPECT_TRUE(run->templates.Obstacles[kind]->root->findAll<Behaviour>().empty())
+            << run->templates.Obstacles[kind]->name << " moves";
     for (float ahead : {10.0f, 15.0f, 20.0f, 25.0f, 30.0f})
         for (size_t kind = 0; kind < kStanding; ++kind)
             for (int size : {1, 3}) {
                 clearObstacles();
                 frames(40);  // past the pause between throws and any hurt of the last case
-                run->Points = startPower;  // one bullet a volley
-                const int level = run->PlayerLevel, life = run->PlayerLife;
+                run->score.Points = startPower;  // one bullet a volley
+                const int level = run->score.PlayerLevel, life = run->score.PlayerLife;
                 const ObjectRef obstacle = placeObstacle(kind, ahead, size);
-                const std::string what = run->Obstacles[kind]->name + " size " +
+                const std::string what = run->templates.Obstacles[kind]->name + " size " +
                                          std::to_string(size) + " at " + std::to_string(int(ahead));
                 ASSERT_TRUE(throwOnce()) << what;
                 waitForHit(obstacle);
                 EXPECT_FALSE(obstacle.isValid()) << what;
-                EXPECT_EQ(run->PlayerLevel, level + 1) << what;
-                EXPECT_GE(run->PlayerLife, life) << what << ": the runner reached it first";
+                EXPECT_EQ(run->score.PlayerLevel, level + 1) << what;
+                EXPECT_GE(run->score.PlayerLife, life) << what << ": the runner reached it first";
             }
 }
 
@@ -132,29 +132,29 @@ TEST_F(PlaysWellTest, AVolleyHitsTheObstacleItIsThrownAt) {
 TEST_F(PlaysWellTest, APlayerWhoHitsKeepsThePowerToThrow) {
     ASSERT_GE(startPower, 30);  // three throws before the first hit
     for (int i = 0; i < 3; ++i) {
-        const int before = run->Points;
+        const int before = run->score.Points;
         const ObjectRef obstacle = placeObstacle(size_t(i), 10.0f + 10.0f * float(i), 1);
         ASSERT_TRUE(throwOnce()) << i;
         waitForHit(obstacle);
         EXPECT_FALSE(obstacle.isValid()) << i;
-        EXPECT_GT(run->Points, before) << i;
+        EXPECT_GT(run->score.Points, before) << i;
         frames(30);
     }
-    EXPECT_EQ(run->Points, startPower + 3 * 20);
+    EXPECT_EQ(run->score.Points, startPower + 3 * 20);
 
     // Misses until the power is spent: then pulling back throws nothing.
     int misses = 0;
-    while (run->Points > 0 && misses < 100) {
+    while (run->score.Points > 0 && misses < 100) {
         ASSERT_TRUE(throwOnce());
         ++misses;
         frames(30);
     }
-    EXPECT_EQ(run->Points, 0);
+    EXPECT_EQ(run->score.Points, 0);
     EXPECT_FALSE(throwOnce());
 
     // A gem of the track's gem arc, brought to the runner.
     const Template* arc = nullptr;
-    for (TemplateRef t : run->RandomObjects)
+    for (TemplateRef t : run->templates.RandomObjects)
         if (t->name == "GemArc") arc = t;
     ASSERT_NE(arc, nullptr);
     const ObjectRef arcObject =
@@ -167,7 +167,7 @@ TEST_F(PlaysWellTest, APlayerWhoHitsKeepsThePowerToThrow) {
     gem->setPosition(player().position() + Vec3(0, 0.5f, 0));
     frames(2);
     EXPECT_FALSE(gem.isValid());
-    EXPECT_GT(run->Points, 0);
+    EXPECT_GT(run->score.Points, 0);
     const ObjectRef obstacle = placeObstacle(3, 20, 1);
     ASSERT_TRUE(throwOnce());
     waitForHit(obstacle);
@@ -177,7 +177,7 @@ TEST_F(PlaysWellTest, APlayerWhoHitsKeepsThePowerToThrow) {
 // A sideways drag that drifts a little below level steers without throwing; pulling the stick
 // back still throws.
 TEST_F(PlaysWellTest, ASidewaysDragOnTheTouchStickDoesNotThrow) {
-    const OnScreenJoystick& stick = run->onScreenStick.get();
+    const OnScreenJoystick& stick = run->motion.onScreenStick.get();
     EXPECT_TRUE(stick.snapVertical);
     EXPECT_FALSE(stick.snapHorizontal);  // steering stays analogue
     struct Case {
@@ -188,7 +188,7 @@ TEST_F(PlaysWellTest, ASidewaysDragOnTheTouchStickDoesNotThrow) {
     int id = 1;
     for (const Case& c : {Case{7.7f, 0, false}, Case{20, 0, false}, Case{60, -1, true}}) {
         frames(40);
-        const float pause = run->youCanShootNow;
+        const float pause = run->motion.youCanShootNow;
         const Vec2 centre = stick.pixelRect(rt.screen()).center();
         const float a = c.degreesBelowLevel * 3.14159265f / 180.0f;
         touch(id, InputEvent::Kind::PointerDown, centre);
@@ -199,9 +199,9 @@ TEST_F(PlaysWellTest, ASidewaysDragOnTheTouchStickDoesNotThrow) {
         EXPECT_NEAR(stick.vertical, -std::sin(a), 1e-4) << c.degreesBelowLevel;
         EXPECT_LE(stick.vertical, -0.1f) << c.degreesBelowLevel;  // unsnapped, it would throw
         frames(20);
-        EXPECT_EQ(run->inputZ, c.inputZ) << c.degreesBelowLevel;
-        EXPECT_NEAR(run->inputX, std::cos(a), 1e-4) << c.degreesBelowLevel;
-        EXPECT_EQ(run->youCanShootNow != pause, c.throws) << c.degreesBelowLevel;
+        EXPECT_EQ(run->motion.inputZ, c.inputZ) << c.degreesBelowLevel;
+        EXPECT_NEAR(run->motion.inputX, std::cos(a), 1e-4) << c.degreesBelowLevel;
+        EXPECT_EQ(run->motion.youCanShootNow != pause, c.throws) << c.degreesBelowLevel;
         touch(id, InputEvent::Kind::PointerUp, centre);
         frames(1);
         ++id;

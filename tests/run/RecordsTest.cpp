@@ -60,17 +60,17 @@ protected:
 
     // Destroys obstacles up to the target, then waits out the 3 s to the level change.
     void win() {
-        run->PlayerLevel = run->PlayerLevelTarget - 1;
+        run->score.PlayerLevel = run->score.PlayerLevelTarget - 1;
         frames(1);
-        run->PlayerLevel += 1;
+        run->score.PlayerLevel += 1;
         frames(35);
-        ASSERT_TRUE(run->ChangedIsDone);
+        ASSERT_TRUE(run->outcome.ChangedIsDone);
     }
     // Destroys `obstacles`, then loses all life and waits for the return to the title.
     void lose(int obstacles) {
-        run->PlayerLevel = obstacles;
+        run->score.PlayerLevel = obstacles;
         frames(1);
-        run->PlayerLife = 0;
+        run->score.PlayerLife = 0;
         frames(40);
         ASSERT_EQ(rt.pendingSceneName(), "IntroScene");
     }
@@ -129,15 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordsTest, AWinAfterTheLossWasCountedStillReachesTheNextLevel) {
     start(2);
-    run->PlayerLife = 0;
+    run->score.PlayerLife = 0;
     frames(3);
-    ASSERT_TRUE(run->restartLevel);
+    ASSERT_TRUE(run->outcome.restartLevel);
     EXPECT_EQ(record("RECORDBESTLEVEL"), 2);
-    run->PlayerLevel = run->PlayerLevelTarget;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget;
     frames(40);
     EXPECT_EQ(record("RECORDRUNS"), 1);
     EXPECT_EQ(record("RECORDBESTLEVEL"), 3);
-    EXPECT_EQ(record("RECORDOBSTACLES"), run->PlayerLevelTarget);
+    EXPECT_EQ(record("RECORDOBSTACLES"), run->score.PlayerLevelTarget);
     EXPECT_TRUE(newBest->activeSelf());
 }
 
@@ -149,14 +149,14 @@ TEST_F(RecordsTest, RecordsReachTheDiskOnlyWithTheRunsFlush) {
     const auto file = dir / SettingsStore::kFileName;
     start(1, std::make_unique<SettingsStore>(file));
     auto onDisk = [&](const char* key) { return SettingsStore(file).getInt(key); };
-    run->PlayerLevel = run->PlayerLevelTarget;
+    run->score.PlayerLevel = run->score.PlayerLevelTarget;
     frames(2);
-    ASSERT_TRUE(run->PlayerWon);
+    ASSERT_TRUE(run->outcome.PlayerWon);
     EXPECT_EQ(record("RECORDRUNS"), 1);
     EXPECT_EQ(onDisk("RECORDRUNS"), 0);
     EXPECT_EQ(onDisk("RECORDOBSTACLES"), 0);
     frames(35);
-    ASSERT_TRUE(run->ChangedIsDone);
+    ASSERT_TRUE(run->outcome.ChangedIsDone);
     EXPECT_EQ(onDisk("RECORDRUNS"), 1);
     EXPECT_EQ(onDisk("RECORDBESTLEVEL"), 2);
     EXPECT_EQ(onDisk("RECORDOBSTACLES"), 10);

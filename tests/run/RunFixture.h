@@ -129,39 +129,40 @@ protected:
         run = &r;
         TemplateRef item = makeTemplate("Item");
         TemplateRef tree = makeTemplate("Tree", [](SceneObject& o) { o.add<MeshRenderer>(); });
-        r.Obstacles = r.GroundObjects = r.RandomObjects = r.Flowers = r.Environment =
-            r.Clouds = {item};
-        r.Trees = {tree, tree};
-        r.Projectiles = {item};
-        r.newPlatformer = {item};
-        r.BigFire = {item};
-        r.Platform = makeTemplate("Platform", [&](SceneObject& o) {
+        r.templates.Obstacles = r.templates.GroundObjects = r.templates.RandomObjects =
+            r.templates.Flowers = r.templates.Environment = r.templates.Clouds = {item};
+        r.templates.Trees = {tree, tree};
+        r.templates.Projectiles = {item};
+        r.templates.newPlatformer = {item};
+        r.templates.BigFire = {item};
+        r.templates.Platform = makeTemplate("Platform", [&](SceneObject& o) {
             if (segment) segment(o);
         });
         for (int i = 0; i < 4; ++i)
             r.ListAudioClips.push_back(makeClip("clip" + std::to_string(i), 0.5f));
         r.MusicAudioClips = {makeClip("music", 10)};
-        r.textureLists = {std::make_shared<TextureData>(), std::make_shared<TextureData>()};
-        r.Skybox = {std::make_shared<Material>()};
-        r.TreeMat = {std::make_shared<Material>(), std::make_shared<Material>()};
-        r.DiffuseMat = {std::make_shared<Material>(), std::make_shared<Material>()};
-        r.PlayerCameraVectors = {{0, 4, -8}, {2, 5, -9}};
+        r.dressing.textureLists = {std::make_shared<TextureData>(),
+                                   std::make_shared<TextureData>()};
+        r.dressing.Skybox = {std::make_shared<Material>()};
+        r.dressing.TreeMat = {std::make_shared<Material>(), std::make_shared<Material>()};
+        r.dressing.DiffuseMat = {std::make_shared<Material>(), std::make_shared<Material>()};
+        r.camera.PlayerCameraVectors = {{0, 4, -8}, {2, 5, -9}};
         r.YouWin = scene->findByPath("YouWin")->ref();
         r.YouLose = scene->findByPath("YouLose")->ref();
         r.HurtLight = scene->findByPath("HurtLight")->ref();
         r.HurtLight->add<Light>();
-        r.HurtObject = makeTemplate("Hurt");
-        r.RunPuffObject = makeTemplate("Puff");
+        r.templates.HurtObject = makeTemplate("Hurt");
+        r.templates.RunPuffObject = makeTemplate("Puff");
         r.BigAd = scene->findByPath("BigAd")->ref();
         r.SceneLoader = scene->findByPath("SceneLoader")->ref();
         r.SceneLoader->add<SceneLoader>();
-        r.LookAtTarget = lookAt->ref();
-        r.onScreenStick = ComponentRef<OnScreenJoystick>(stick.ref());
+        r.camera.LookAtTarget = lookAt->ref();
+        r.motion.onScreenStick = ComponentRef<OnScreenJoystick>(stick.ref());
     }
 
     // The bullet the run throws: a body without gravity, carrying a ball and a trail.
     void plainBullet() {
-        run->Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
+        run->templates.Bullet = makeTemplate("Bullet", [&](SceneObject& o) {
             o.add<PhysicsBody>().useGravity = false;
             rt.content().prototypes().create("Ball", &o);
             rt.content().prototypes().create("Trail", &o).add<Trail>();

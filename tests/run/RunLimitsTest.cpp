@@ -45,8 +45,8 @@ TEST_F(RunLimitsTest, StoredLevelGivesATargetAtEveryValue) {
           Case{INT_MAX, INT_MAX}, Case{-214748364, -2147483640}, Case{-214748365, INT_MIN},
           Case{INT_MIN, INT_MIN}}) {
         start(c.stored);
-        EXPECT_EQ(run->PlayerLevelTarget, c.target) << c.stored;
-        EXPECT_EQ(run->CurrentLevelInt, c.stored);
+        EXPECT_EQ(run->score.PlayerLevelTarget, c.target) << c.stored;
+        EXPECT_EQ(run->outcome.CurrentLevelInt, c.stored);
         TearDown();
     }
 }
@@ -55,7 +55,7 @@ TEST_F(RunLimitsTest, TheLevelAfterTheLastStaysTheLast) {
     for (const auto& [stored, next] : {std::pair{INT_MAX - 1, INT_MAX}, std::pair{INT_MAX, INT_MAX},
                                        std::pair{INT_MIN, INT_MIN + 1}}) {
         start(1);
-        run->CurrentLevelInt = stored;  // as set-up read it
+        run->outcome.CurrentLevelInt = stored;  // as set-up read it
         run->ChangeLevel();
         EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), next) << stored;
         expectNoFailures();
@@ -91,9 +91,9 @@ TEST_F(RunLimitsTest, LifeAndPowerStopAtTheEnds) {
         SCOPED_TRACE(std::string(c.what) + " life " + std::to_string(c.life) + " power " +
                      std::to_string(c.power) + " level " + std::to_string(c.level));
         start(1);
-        run->PlayerLife = c.life;
-        run->Points = c.power;
-        run->PlayerLevel = c.level;
+        run->score.PlayerLife = c.life;
+        run->score.Points = c.power;
+        run->score.PlayerLevel = c.level;
         const std::string what = c.what;
         if (what == "toss") {
             run->Toss();
@@ -106,9 +106,9 @@ TEST_F(RunLimitsTest, LifeAndPowerStopAtTheEnds) {
         } else {
             run->triggerEntered(volume(what));
         }
-        EXPECT_EQ(run->PlayerLife, c.lifeAfter);
-        EXPECT_EQ(run->Points, c.powerAfter);
-        EXPECT_EQ(run->PlayerLevel, c.levelAfter);
+        EXPECT_EQ(run->score.PlayerLife, c.lifeAfter);
+        EXPECT_EQ(run->score.Points, c.powerAfter);
+        EXPECT_EQ(run->score.PlayerLevel, c.levelAfter);
         expectNoFailures();
         TearDown();
     }

@@ -34,7 +34,7 @@ TEST(SampleSceneRun, AMinuteOfRunningKeepsFourSegmentsAndNoFailures) {
     };
     EXPECT_EQ(segments(), 4);
     // Obstacles and thrown rocks still hit; this run is about the track, so no hit may end it.
-    rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>().PlayerLife = 1'000'000;
+    rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>().score.PlayerLife = 1'000'000;
     for (uint64_t f = 1; f <= 3600; ++f) {
         script.feed(f, rt.input());
         rt.step(0);
@@ -56,12 +56,12 @@ TEST(SampleSceneRun, AThrownBulletScoresTheObstacleItMeetsAndAPickupIsCollected)
     PlayerScriptPlatformer& run = scene.findWithTag("Player")->get<PlayerScriptPlatformer>();
     const ObjectRef obstacle = scene.findWithTag("Obstacle");
     ASSERT_TRUE(obstacle.isValid());
-    const int power = run.Points;
-    scene.clone(*run.Bullet, obstacle->position(), Quat(1, 0, 0, 0));
+    const int power = run.score.Points;
+    scene.clone(*run.templates.Bullet, obstacle->position(), Quat(1, 0, 0, 0));
     rt.step(0);
     rt.step(0);
-    EXPECT_EQ(run.PlayerLevel, 1);
-    EXPECT_EQ(run.Points, power + 30);
+    EXPECT_EQ(run.score.PlayerLevel, 1);
+    EXPECT_EQ(run.score.Points, power + 30);
     EXPECT_FALSE(obstacle.isValid());
 
     // A pickup brought to the runner: its own behaviour adds power, then the player's contact too.
@@ -75,7 +75,7 @@ TEST(SampleSceneRun, AThrownBulletScoresTheObstacleItMeetsAndAPickupIsCollected)
     gem->setPosition(player.position() + Vec3(0, 0.5f, 0));
     rt.step(0);
     rt.step(0);
-    EXPECT_EQ(run.Points, power + 50);
+    EXPECT_EQ(run.score.Points, power + 50);
     EXPECT_FALSE(gem.isValid());
     for (const std::string& m : rt.reports().messages())
         EXPECT_EQ(m.find("content failure"), std::string::npos) << m;
@@ -101,7 +101,7 @@ TEST(SampleSceneRun, SpacePadSouthAndARemotesCentreKeyJump) {
             script.feed(f, rt.input());
             rt.step(0);
             const auto& run = rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
-            jumped = jumped || run.playerVelocity.y > 0;
+            jumped = jumped || run.motion.playerVelocity.y > 0;
         }
         EXPECT_TRUE(jumped);
     }

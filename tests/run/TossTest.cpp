@@ -9,7 +9,7 @@ protected:
         RunFixture::SetUp();
         buildScene();
         plainBullet();
-        run->Projectiles = {makeTemplate("Special")};
+        run->templates.Projectiles = {makeTemplate("Special")};
         startScene();
         rnd->draws.clear();
         player->setLocalRotation(quatFromEuler({0, 90, 0}));  // offsets turn with the player
@@ -31,9 +31,9 @@ TEST_F(TossTest, PowerDecidesTheVolley) {
     for (const Case& c : {Case{5, 1, -5}, Case{209, 1, 199}, Case{210, 2, 195}, Case{315, 3, 295},
                           Case{420, 4, 395}}) {
         for (SceneObject* b : clonesOf("Bullet")) scene->destroyImmediately(*b);
-        run->Points = c.power;
+        run->score.Points = c.power;
         run->Toss();
-        EXPECT_EQ(run->Points, c.after) << c.power;
+        EXPECT_EQ(run->score.Points, c.after) << c.power;
         EXPECT_EQ(int(clonesOf("Bullet").size()), c.bullets) << c.power;
     }
     EXPECT_TRUE(run->anim->flag("ATTACK"));
@@ -42,8 +42,8 @@ TEST_F(TossTest, PowerDecidesTheVolley) {
 
 TEST_F(TossTest, BulletsStartAroundThePlayerAndGoWithinFiveSeconds) {
     player->setLocalPosition({0, 1000, 0});  // no ground: high enough never to fall out of the run
-    run->Points = 500;
-    run->PlayerLife = 151;
+    run->score.Points = 500;
+    run->score.PlayerLife = 151;
     rnd->push(0.25f);  // hue of the first trail
     rnd->push(0.5f);   // its value
     run->Toss();

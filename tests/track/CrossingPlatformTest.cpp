@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         buildScene();
-        run->newPlatformer = {makeTemplate("CrossingA"), makeTemplate("CrossingB")};
+        run->templates.newPlatformer = {makeTemplate("CrossingA"), makeTemplate("CrossingB")};
         SceneObject& floor = scene->create("Floor");
         floor.setLocalPosition({0, -1.6f, 100});
         floor.add<Collider>().size = {100, 1, 400};
@@ -79,7 +79,7 @@ TEST_F(CrossingPlatformTest, OtherTagsAndEmptyListsDoNothing) {
     EXPECT_TRUE(rnd->draws.empty());
     EXPECT_FALSE(cp.HasCollided);
 
-    run->newPlatformer.clear();
+    run->templates.newPlatformer.clear();
     scene->guarded(cp, "trigger left", [&] { cp.triggerLeft(player->get<Collider>()); });
     EXPECT_FALSE(cp.HasCollided);
     EXPECT_EQ(rt.reports().contentFailureCount(), 1);

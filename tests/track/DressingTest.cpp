@@ -18,13 +18,14 @@ protected:
     // A template with `children` inactive children and behaviour B on its root.
     template <class B>
     TemplateRef picker(int children, const std::function<void(B&)>& configure = {}) {
-        return makeTemplate(std::string("Picker") + B::kTypeName + std::to_string(templates.size()),
-                            [&](SceneObject& o) {
-                                for (int i = 0; i < children; ++i)
-                                    rt.content().prototypes().create("c" + std::to_string(i), &o).setActive(false);
-                                B& b = o.add<B>();
-                                if (configure) configure(b);
-                            });
+        return makeTemplate(
+            std::string("Picker") + B::kTypeName + std::to_string(templates.size()),
+            [&](SceneObject& o) {
+                for (int i = 0; i < children; ++i)
+                    rt.content().prototypes().create("c" + std::to_string(i), &o).setActive(false);
+                B& b = o.add<B>();
+                if (configure) configure(b);
+            });
     }
     std::vector<int> shown(const ObjectRef& r) {
         std::vector<int> out;
@@ -43,13 +44,21 @@ TEST_F(DressingTest, ChildPickersShowOneChildWithTheirDraws) {
         std::vector<int> expectShown;
         std::vector<std::pair<int, int>> expectDraws;
     };
-    run->ChosenFruit = 2;
+    run->dressing.ChosenFruit = 2;
     const std::vector<Case> cases = {
         {"ChooseChild", picker<ChooseChild>(4), 0, {2}, {}},
         {"ChooseClimate", picker<ChooseClimate>(5), 4, {4}, {{0, 5}}},
         {"ChooseFloor", picker<ChooseFloor>(3), 1, {1}, {{0, 2}}},
-        {"ChooseFloor plane", picker<ChooseFloor>(3, [](ChooseFloor& f) { f.PlaneFloor = true; }), 0, {2}, {}},
-        {"ChooseFloor four", picker<ChooseFloor>(4, [](ChooseFloor& f) { f.FloorNumber = 4; }), 3, {3}, {{0, 4}}},
+        {"ChooseFloor plane",
+         picker<ChooseFloor>(3, [](ChooseFloor& f) { f.PlaneFloor = true; }),
+         0,
+         {2},
+         {}},
+        {"ChooseFloor four",
+         picker<ChooseFloor>(4, [](ChooseFloor& f) { f.FloorNumber = 4; }),
+         3,
+         {3},
+         {{0, 4}}},
         {"SingleFood", picker<SingleFood>(9), 8, {8}, {{0, 9}}},
         {"SinglePoint", picker<SinglePoint>(15), 14, {14}, {{0, 15}}},
     };
@@ -66,23 +75,24 @@ TEST_F(DressingTest, ChildPickersShowOneChildWithTheirDraws) {
 }
 
 TEST_F(DressingTest, TooFewChildrenIsReportedAndShowsNothing) {
-    run->ChosenFruit = 4;
+    run->dressing.ChosenFruit = 4;
     const ObjectRef o = cloneOf(picker<ChooseChild>(4));
     EXPECT_TRUE(shown(o).empty());
     EXPECT_EQ(rt.reports().contentFailureCount(), 1);
 }
 
 TEST_F(DressingTest, MaterialChangersGiveOwnCopiesWithTheRunsOffsets) {
-    run->ChosenVectorOne = {0.2f, 0.4f};
-    run->ChosenVectorThree = {0.8f, 0};
-    const Vec2 sharedOffset = run->ChosenDiffuseMat->textureOffset(Material::kMainTex);
+    run->dressing.ChosenVectorOne = {0.2f, 0.4f};
+    run->dressing.ChosenVectorThree = {0.8f, 0};
+    const Vec2 sharedOffset = run->dressing.ChosenDiffuseMat->textureOffset(Material::kMainTex);
     auto withRenderer = [&](auto* tag) {
         using B = std::remove_pointer_t<decltype(tag)>;
-        return makeTemplate(std::string("Mat") + B::kTypeName + std::to_string(templates.size()),
-                            [](SceneObject& o) {
-                                o.add<MeshRenderer>().setSharedMaterial(std::make_shared<Material>());
-                                o.add<B>();
-                            });
+        return makeTemplate(
+            std::string("Mat") + B::kTypeName + std::to_string(templates.size()),
+            [](SceneObject& o) {
+                o.add<MeshRenderer>().setSharedMaterial(std::make_shared<Material>());
+                o.add<B>();
+            });
     };
     const ObjectRef a = cloneOf(withRenderer(static_cast<ChangeOneMat*>(nullptr)));
     const ObjectRef b = cloneOf(withRenderer(static_cast<ChangeOneMat*>(nullptr)));
@@ -90,12 +100,15 @@ TEST_F(DressingTest, MaterialChangersGiveOwnCopiesWithTheRunsOffsets) {
     for (const ObjectRef& r : {a, b, c}) {
         MeshRenderer& mr = r->get<MeshRenderer>();
         EXPECT_TRUE(mr.hasOwnMaterial());
-        EXPECT_NE(mr.sharedMaterial(), run->ChosenDiffuseMat);
+        EXPECT_NE(mr.sharedMaterial(), run->dressing.ChosenDiffuseMat);
     }
-    EXPECT_EQ(a->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex), Vec2(0.2f, 0.4f));
-    EXPECT_EQ(b->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex), Vec2(0.2f, 0.4f));
-    EXPECT_EQ(c->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex), Vec2(0.8f, 0));
-    EXPECT_EQ(run->ChosenDiffuseMat->textureOffset(Material::kMainTex), sharedOffset);
+    EXPECT_EQ(a->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex),
+              Vec2(0.2f, 0.4f));
+    EXPECT_EQ(b->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex),
+              Vec2(0.2f, 0.4f));
+    EXPECT_EQ(c->get<MeshRenderer>().currentMaterial().textureOffset(Material::kMainTex),
+              Vec2(0.8f, 0));
+    EXPECT_EQ(run->dressing.ChosenDiffuseMat->textureOffset(Material::kMainTex), sharedOffset);
     EXPECT_TRUE(rnd->draws.empty());
 }
 

@@ -81,18 +81,21 @@ TEST_F(PlatformerTest, PopulationDrawsInOrderWithHeightsScalesAndParent) {
     for (float v : {4, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 5, 5, 4, 0, 6, 6}) rnd->push(v);
     // Trees: size, dx, dz.
     for (float v : {1, 7, 7, 2, 8, 8, 3, 9, 9}) rnd->push(v);
-    const ObjectRef seg = scene->clone(*run->Platform, {100, 5, 1000}, quatFromEuler({0, 90, 0}));
+    const ObjectRef seg =
+        scene->clone(*run->templates.Platform, {100, 5, 1000}, quatFromEuler({0, 90, 0}));
 
     std::vector<std::string> kinds;
-    for (auto& d : rnd->draws) kinds.push_back(d.kind + std::to_string(int(d.lo)) + ":" + std::to_string(int(d.hi)));
+    for (auto& d : rnd->draws)
+        kinds.push_back(d.kind + std::to_string(int(d.lo)) + ":" + std::to_string(int(d.hi)));
     const std::vector<std::string> expected = {
-        "int3:6", "int2:10", "int1:3", "int2:5", "int2:4", "int0:3", "int1:3",
-        "int1:4", "int0:1", "real-30:30", "real-30:30", "int1:4", "int0:1", "real-30:30", "real-30:30",
-        "int0:1", "real-30:30", "real-30:30",
-        "int2:5", "int0:1", "real-30:30", "real-30:30", "int2:5", "int0:1", "real-30:30", "real-30:30",
-        "int1:4", "int0:1", "real-30:30", "real-30:30",
-        "int2:5", "int0:1", "real-30:30", "real-30:30", "int2:5", "int0:1", "real-30:30", "real-30:30",
-        "int1:4", "real-30:30", "real-30:30", "int1:4", "real-30:30", "real-30:30", "int1:4", "real-30:30", "real-30:30"};
+        "int3:6",     "int2:10",    "int1:3",     "int2:5",     "int2:4",     "int0:3",
+        "int1:3",     "int1:4",     "int0:1",     "real-30:30", "real-30:30", "int1:4",
+        "int0:1",     "real-30:30", "real-30:30", "int0:1",     "real-30:30", "real-30:30",
+        "int2:5",     "int0:1",     "real-30:30", "real-30:30", "int2:5",     "int0:1",
+        "real-30:30", "real-30:30", "int1:4",     "int0:1",     "real-30:30", "real-30:30",
+        "int2:5",     "int0:1",     "real-30:30", "real-30:30", "int2:5",     "int0:1",
+        "real-30:30", "real-30:30", "int1:4",     "real-30:30", "real-30:30", "int1:4",
+        "real-30:30", "real-30:30", "int1:4",     "real-30:30", "real-30:30"};
     EXPECT_EQ(kinds, expected);
 
     SceneObject& s = *seg;
@@ -103,14 +106,14 @@ TEST_F(PlatformerTest, PopulationDrawsInOrderWithHeightsScalesAndParent) {
     EXPECT_NEAR(obstacle.position().z, 995, 1e-3);
     EXPECT_NEAR(obstacle.lossyScale().x, 3, 1e-5);
     EXPECT_NEAR(glm::dot(obstacle.rotation(), s.rotation()), 1.0f, 1e-5f);
-    EXPECT_NEAR(s.child(2).position().y, 5, 1e-3);      // ground objects stand at the segment's height
-    EXPECT_NEAR(s.child(2).lossyScale().x, 1, 1e-5);     // and keep their template's scale
-    EXPECT_NEAR(s.child(3).position().y, 6.2, 1e-3);     // flowers
-    EXPECT_NEAR(s.child(6).position().y, 30, 1e-3);      // clouds
+    EXPECT_NEAR(s.child(2).position().y, 5, 1e-3);  // ground objects stand at the segment's height
+    EXPECT_NEAR(s.child(2).lossyScale().x, 1, 1e-5);  // and keep their template's scale
+    EXPECT_NEAR(s.child(3).position().y, 6.2, 1e-3);  // flowers
+    EXPECT_NEAR(s.child(6).position().y, 30, 1e-3);   // clouds
     EXPECT_NEAR(s.child(6).lossyScale().y, 2, 1e-5);
     for (int t = 8; t < 11; ++t) {
         EXPECT_EQ(s.child(t).templateName(), "Tree");
-        EXPECT_EQ(s.child(t).get<MeshRenderer>().sharedMaterial(), run->ChosenTreeMat);
+        EXPECT_EQ(s.child(t).get<MeshRenderer>().sharedMaterial(), run->dressing.ChosenTreeMat);
     }
     EXPECT_NEAR(s.child(10).lossyScale().z, 3, 1e-5);
 
@@ -123,9 +126,8 @@ TEST_F(PlatformerTest, PopulationDrawsInOrderWithHeightsScalesAndParent) {
 
 TEST_F(PlatformerTest, FirstPlatformerTakesSevenDrawsAndPlacesNothing) {
     startRun();
-    TemplateRef first = makeTemplate("FirstPlatform", [](SceneObject& o) {
-        o.add<Platformer>().FirstPlatformer = true;
-    });
+    TemplateRef first = makeTemplate(
+        "FirstPlatform", [](SceneObject& o) { o.add<Platformer>().FirstPlatformer = true; });
     const ObjectRef seg = scene->clone(*first, {0, 0, 0}, Quat(1, 0, 0, 0));
     EXPECT_EQ(rnd->draws.size(), 7u);
     EXPECT_EQ(seg->childCount(), 0);
@@ -133,9 +135,9 @@ TEST_F(PlatformerTest, FirstPlatformerTakesSevenDrawsAndPlacesNothing) {
 
 TEST_F(PlatformerTest, EmptyListStopsPopulationButTheSegmentStillRecycles) {
     startRun();
-    run->Obstacles.clear();
+    run->templates.Obstacles.clear();
     for (float v : {3, 2, 1, 2, 2, 0, 1}) rnd->push(v);
-    const ObjectRef seg = scene->clone(*run->Platform, {0, 0, 1000}, Quat(1, 0, 0, 0));
+    const ObjectRef seg = scene->clone(*run->templates.Platform, {0, 0, 1000}, Quat(1, 0, 0, 0));
     EXPECT_EQ(seg->childCount(), 0);
     EXPECT_GE(rt.reports().contentFailureCount(), 1);
     player->setLocalPosition({0, 0, 1075});

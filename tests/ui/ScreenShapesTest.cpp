@@ -106,11 +106,11 @@ protected:
     ScreenRect runnerArea(Vec2 screen) {
         SceneObject& player = *scene().findWithTag("Player");
         const auto& run = player.get<PlayerScriptPlatformer>();
-        SceneObject& camera = *run.MainCamera;
-        const Vec3 aim = run.LookAtTarget->position();
+        SceneObject& camera = *run.camera.MainCamera;
+        const Vec3 aim = run.camera.LookAtTarget->position();
         const Vec3 feet = player.position();
         std::vector<Vec2> seen;
-        for (Vec3 v : run.PlayerCameraVectors)
+        for (Vec3 v : run.camera.PlayerCameraVectors)
             for (Vec3 nudge :
                  {Vec3(0), Vec3(1.5f, 0, 0), Vec3(-1.5f, 0, 0), Vec3(0, 2, 0), Vec3(0, -2, 0)})
                 for (float roll : {0.0f, 20.0f, -20.0f}) {
