@@ -50,6 +50,7 @@ public:
     // The keys the game keeps here. Only keys outside this set may be dropped to keep the file
     // within kMaxFileBytes; while it is empty nothing is dropped.
     void setOwnKeys(std::set<std::string> keys) { own = std::move(keys); }
+    bool hasOwnKeys() const { return !own.empty(); }
 
     // The lock on the store's folder (empty for an in-memory store). Whatever else this process
     // keeps in that folder shares it, and writes only while it is held.
