@@ -16,10 +16,18 @@ const std::string kBestLevelKey = "RECORDBESTLEVEL";
 const std::string kObstaclesKey = "RECORDOBSTACLES";
 const std::string kRunsKey = "RECORDRUNS";
 
+// Every write names the game's keys to the store: those it keeps when the file would grow past
+// what it reads back, dropping the rest.
+void setProgressKey(SettingsStore& store, const std::string& key, int value) {
+    if (!store.hasOwnKeys())
+        store.setOwnKeys({kLevelKey, kCharacterKey, kBestLevelKey, kObstaclesKey, kRunsKey});
+    store.setInt(key, value);
+}
+
 void addTo(SettingsStore& store, const std::string& key, int amount) {
     const int now = std::max(store.getInt(key), 0);
     const int room = std::numeric_limits<int>::max() - now;
-    store.setInt(key, now + std::min(std::max(amount, 0), room));
+    setProgressKey(store, key, now + std::min(std::max(amount, 0), room));
 }
 }  // namespace
 
@@ -28,7 +36,7 @@ int storedLevel(const SettingsStore& store) {
 }
 
 void storeLevel(SettingsStore& store, int level) {
-    store.setInt(kLevelKey, level);
+    setProgressKey(store, kLevelKey, level);
 }
 
 int startLevel(SettingsStore& store) {
@@ -46,7 +54,7 @@ int storedCharacter(const SettingsStore& store, int count, Reports& reports) {
 }
 
 void storeCharacter(SettingsStore& store, int character) {
-    store.setInt(kCharacterKey, character);
+    setProgressKey(store, kCharacterKey, character);
 }
 
 Records storedRecords(const SettingsStore& store) {
@@ -64,7 +72,7 @@ void addRun(SettingsStore& store) {
 
 bool raiseBestLevel(SettingsStore& store, int level) {
     if (level <= store.getInt(kBestLevelKey)) return false;
-    store.setInt(kBestLevelKey, level);
+    setProgressKey(store, kBestLevelKey, level);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>  // NAME_MAX, PATH_MAX
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -38,10 +39,14 @@ bool setError(std::string* error, const std::string& what) {
     return false;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+long systemWrite(int fd, const void* data, std::size_t size) {
+    return long(::write(fd, data, size));
+}
+
+bool writeAll(int fd, std::string_view bytes, WriteCall write) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const long n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += std::size_t(n);
@@ -131,7 +136,8 @@ std::string tempFilePrefix(const fs::path& file) {
     return file.filename().string() + ".tmp-";
 }
 
-bool writeFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
+bool writeFileAtomically(const fs::path& file, std::string_view bytes, std::string* error,
+                         WriteCall write) {
     const fs::path folder = folderOf(file);
     fs::path temp;
     int fd = -1;
@@ -142,15 +148,17 @@ bool writeFileAtomically(const fs::path& file, std::string_view bytes, std::stri
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return setError(error, "cannot create " + temp.string() + ": " + errnoText());
+    if (fd < 0)
+        return setError(error,
+                        "cannot create a temporary file for " + file.string() + ": " + errnoText());
 
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes, write ? write : systemWrite) && ::fsync(fd) == 0;
     const int writeError = written ? 0 : errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         const std::string why = errnoText(written ? errno : writeError);
         ::unlink(temp.c_str());
-        return setError(error, "cannot write " + temp.string() + ": " + why);
+        return setError(error, "cannot write " + file.string() + ": " + why);
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         const std::string why = errnoText();
@@ -170,6 +178,13 @@ bool writeFileAtomically(const fs::path& file, std::string_view bytes, std::stri
         return setError(error,
                         "cannot sync folder " + folder.string() + ": " + errnoText(syncError));
     return true;
+}
+
+bool pathTooLong(const fs::path& path) {
+    if (path.native().size() >= std::size_t(PATH_MAX)) return true;
+    for (const fs::path& name : path)
+        if (name.native().size() > std::size_t(NAME_MAX)) return true;
+    return false;
 }
 
 int removeLeftoverTempFiles(const fs::path& file) {
@@ -238,8 +253,24 @@ bool FolderLock::acquire() {
     } else {
         reason.clear();
     }
+    struct stat info {};
+    if (::fstat(dir, &info) == 0) {
+        device = info.st_dev;
+        inode = info.st_ino;
+    }
     fd = dir;
     return true;
+}
+
+std::string FolderLock::moved() const {
+    if (fd < 0) return "";
+    struct stat info {};
+    if (::stat(where.c_str(), &info) != 0)
+        return errno == ENOENT ? "was removed while the game ran"
+                               : "cannot be examined (" + errnoText() + ")";
+    if (info.st_dev != device || info.st_ino != inode)
+        return "was replaced by another folder while the game ran";
+    return "";
 }
 
 }  // namespace vr

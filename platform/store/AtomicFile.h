@@ -21,12 +21,22 @@ struct SmallFile {
 // Damaged, with `why` saying which. Never blocks on a FIFO or a device.
 SmallFile readSmallFile(const std::filesystem::path& file, std::size_t cap = std::size_t(1) << 20);
 
+// The write step of writeFileAtomically, as ::write: tests hand in one that fails the way a full
+// or failing disk does.
+using WriteCall = long (*)(int fd, const void* data, std::size_t size);
+
 // Replaces `file` with `bytes` so that a crash at any moment leaves either the old or the new
 // contents: a temporary file with a unique name in the same folder (created exclusively, never
 // through a link), written, synced, renamed over `file`, then the folder synced. The folder must
-// exist. On failure returns false with `error` set, and no temporary file is left behind.
+// exist. On failure returns false with `error` set, and no temporary file is left behind. The
+// error names `file`, never the temporary file's random name, so that the same cause reads the
+// same at every attempt ("cannot write <file>: No space left on device").
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::string* error);
+                         std::string* error, WriteCall write = nullptr);
+
+// Whether `path` is longer than the system takes (a name over NAME_MAX bytes, or the whole over
+// PATH_MAX): every call on it would fail with "File name too long", whatever is or is not there.
+bool pathTooLong(const std::filesystem::path& path);
 
 // The prefix of the temporary files writeFileAtomically makes for `file` ("<file>.tmp-").
 std::string tempFilePrefix(const std::filesystem::path& file);
@@ -59,10 +69,16 @@ public:
     // Why the lock is not held ("in use by another instance", "is not a folder", ...).
     const std::string& why() const { return reason; }
     const std::filesystem::path& folder() const { return where; }
+    // The lock holds the folder it opened, not its path: a folder removed and made again under
+    // the same name is another folder, which another copy of the game may lock. "" while the
+    // path still leads to the locked folder (or nothing is held), else what became of it.
+    std::string moved() const;
 
 private:
     std::filesystem::path where;
     int fd = -1;
+    // The locked folder's identity, from the descriptor the lock is on.
+    unsigned long long device = 0, inode = 0;
     bool isBusy = false;
     std::string reason;
 };

@@ -77,6 +77,14 @@ OptionsFile::OptionsFile(std::filesystem::path f, Reports* r, std::shared_ptr<Fo
 }
 
 bool OptionsFile::mayWrite() {
+    if (savingStopped) return false;
+    if (lock && lock->held()) {
+        if (const std::string moved = lock->moved(); !moved.empty()) {
+            savingStopped = true;
+            report("not saved this session: " + lock->folder().string() + " " + moved);
+            return false;
+        }
+    }
     if (!lock || lock->held() || lock->acquire()) return true;
     if (!lockRefused)
         report("not saved this session: " + lock->folder().string() + " " + lock->why());
@@ -105,14 +113,18 @@ std::string OptionsFile::toText(const PlayerOptions& o) {
 std::string OptionsFile::fromText(const std::string& text, PlayerOptions& out) {
     nlohmann::json doc;
     if (std::string bad = VersionedFile::parse(text, kVersion, doc); !bad.empty()) return bad;
-    return fromDocument(doc, out);
+    std::vector<std::string> refused;
+    out = fromDocument(doc, refused);
+    std::string problems;
+    for (const std::string& r : refused) problems += (problems.empty() ? "" : "; ") + r;
+    return problems;
 }
 
-std::string OptionsFile::fromDocument(const nlohmann::json& doc, PlayerOptions& out) {
+PlayerOptions OptionsFile::fromDocument(const nlohmann::json& doc,
+                                        std::vector<std::string>& refused) {
     PlayerOptions o;
-    std::string problem;
     auto check = [&](std::string p) {
-        if (problem.empty()) problem = std::move(p);
+        if (!p.empty()) refused.push_back(std::move(p));
     };
     check(readUnit(doc, "musicVolume", o.musicVolume, 0, 1));
     check(readUnit(doc, "effectsVolume", o.effectsVolume, 0, 1));
@@ -142,21 +154,31 @@ std::string OptionsFile::fromDocument(const nlohmann::json& doc, PlayerOptions& 
             check(readFlag(*h, "touch", o.hintsSeenTouch));
         }
     }
-    if (problem.empty()) out = o;
-    return problem;
+    return o;
 }
 
 void OptionsFile::load() {
+    if (pathTooLong(file)) {
+        // Nothing there can be read, set aside or written; nothing is damaged either.
+        savingStopped = true;
+        report("the data folder's path is too long: " +
+               (file.has_parent_path() ? file.parent_path() : fs::path(".")).string() +
+               "; using the default options, which will not be saved this session");
+        return;
+    }
     const bool mine = !lock || lock->held();
     // Whatever an interrupted save left behind was never committed; the real file is intact.
     if (mine) removeLeftoverTempFiles(file);
-    PlayerOptions read;
-    const VersionedFile got =
-        VersionedFile::read(file, kMaxFileBytes, kVersion,
-                            [&](const nlohmann::json& doc) { return fromDocument(doc, read); });
+    const VersionedFile got = VersionedFile::read(file, kMaxFileBytes, kVersion);
     if (got.status == VersionedFile::Status::Missing) return;
     if (got.status == VersionedFile::Status::Ok) {
-        values = read;
+        // One value the game cannot use costs the player that one option, not all of them.
+        std::vector<std::string> refused;
+        values = fromDocument(got.document, refused);
+        if (const std::string repeated = repeatedKeysNotice(got.repeatedKeys); !repeated.empty())
+            report(file.string() + " " + repeated);
+        for (const std::string& r : refused)
+            report(file.string() + ": " + r + "; that option takes its default");
         return;
     }
     const SetAside aside = setDamagedFileAside(file, mine);
@@ -179,7 +201,11 @@ bool OptionsFile::save() {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     std::string error;
-    if (!writeFileAtomically(file, toText(values), &error)) return report(error);
+    if (!writeFileAtomically(file, toText(values), &error, writeCall)) {
+        if (const std::string line = saveFailures.failed(error); !line.empty()) report(line);
+        return false;
+    }
+    if (const std::string after = saveFailures.succeeded(); !after.empty()) report(after);
     if (committed) committed();
     return true;
 }

@@ -2,16 +2,21 @@
 // The player's options: sound, screen, comfort, touch controls and the hints already seen, kept
 // in "options.json" in the data folder, apart from the progress store so that the run's keys
 // there stay the run's own. The file is {"version":1, "musicVolume":0.8, ...}; a key that is
-// missing takes its default, an unknown one is ignored. It is replaced atomically on save, so a
-// crash leaves the old or the new options; a damaged file is renamed aside and reported, and
-// the game goes on with the defaults.
+// missing takes its default, an unknown one is ignored, and one with a value out of its range or
+// of the wrong kind is reported and takes its default while the others keep theirs (the file
+// stays, and the next save writes it whole again). It is replaced atomically on save, so a crash
+// leaves the old or the new options; a file that is not a document of its version is renamed
+// aside and reported, and the game goes on with the defaults.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/core/Reports.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/SaveFailures.h"
 
 namespace vr {
 
@@ -73,20 +78,27 @@ public:
     float effectsVolume() const { return muteThisLaunch ? 0.0f : values.effectsVolume; }
     bool fullScreen() const { return fullScreenThisLaunch || values.fullScreen; }
 
-    // Writes the options atomically; false, with a report, when that fails.
+    // Writes the options atomically; false, with a report, when that fails (a failure with the
+    // cause of the last is counted rather than said again, as SaveFailures does).
     bool save();
     // Runs after each save that reached the disk (a browser copies the folder to lasting
     // storage from here).
     std::function<void()> committed;
     const std::filesystem::path& path() const { return file; }
+    // Test hook: the write step of a save (a full disk, a failing one).
+    WriteCall writeCall = nullptr;
 
-    // The document for `options` and back; reading says what is wrong ("" when nothing).
+    // The document for `options` and back. Reading says what is wrong ("" when nothing): the
+    // whole text when it is not a document of its version (`out` is then left alone), else
+    // each value that was refused and took its default, the others read into `out`.
     static std::string toText(const PlayerOptions& options);
     static std::string fromText(const std::string& text, PlayerOptions& out);
 
 private:
-    // The options from a document whose version is right; says what is wrong, as fromText.
-    static std::string fromDocument(const nlohmann::json& document, PlayerOptions& out);
+    // The options from a document whose version is right; each refused value is named in
+    // `refused` ("\"musicVolume\" is not a number") and keeps its default.
+    static PlayerOptions fromDocument(const nlohmann::json& document,
+                                      std::vector<std::string>& refused);
     void load();
     bool mayWrite();
     bool report(const std::string& what);
@@ -95,6 +107,9 @@ private:
     Reports* reports = nullptr;
     std::shared_ptr<FolderLock> lock;
     bool lockRefused = false;  // said once
+    // The path cannot be used at all, or the folder was replaced under the lock: said once.
+    bool savingStopped = false;
+    SaveFailures saveFailures;
     bool onDisk = false;
     // A damaged file that could not be moved aside is not written over.
     bool keepOffDisk = false;

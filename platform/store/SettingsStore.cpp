@@ -16,8 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kVersion = 1;
-// How many repeated keys one report names.
-constexpr std::size_t kMaxNamedDuplicates = 5;
 
 fs::path folderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -49,6 +47,11 @@ SettingsStore::SettingsStore(std::filesystem::path file, Reports* reports)
       reports(reports),
       lock(std::make_shared<FolderLock>(folderOf(this->file))),
       onDisk(true) {
+    if (pathTooLong(this->file)) {
+        // Every call on it fails alike; nothing is damaged and no other copy is involved.
+        stopSaving("the data folder's path is too long: " + lock->folder().string());
+        return;
+    }
     std::error_code ec;
     const fs::file_status folder = fs::status(lock->folder(), ec);
     if (lock->busy() || (fs::exists(folder) && !fs::is_directory(folder)))
@@ -93,14 +96,8 @@ void SettingsStore::load() {
         return;
     }
     values = std::move(got);
-    const std::vector<std::string>& repeated = read.repeatedKeys;
-    if (!repeated.empty()) {
-        std::string names;
-        for (std::size_t i = 0; i < repeated.size() && i < kMaxNamedDuplicates; ++i)
-            names += (i ? ", \"" : "\"") + repeated[i] + "\"";
-        if (repeated.size() > kMaxNamedDuplicates) names += " and more";
-        fail(file.string() + " gives " + names + " more than once; the last is kept");
-    }
+    if (const std::string repeated = repeatedKeysNotice(read.repeatedKeys); !repeated.empty())
+        fail(file.string() + " " + repeated);
 }
 
 void SettingsStore::stopSaving(const std::string& why) {
@@ -133,31 +130,70 @@ bool SettingsStore::writeFile() {
         return fail("not saved: the damaged " + file.string() + " is still in the way");
 
     const fs::path folder = folderOf(file);
+    // Before anything is made: a folder made again here would be one the lock does not hold.
+    if (const std::string moved = lock->moved(); !moved.empty()) {
+        stopSaving(folder.string() + " " + moved);
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return fail("cannot create folder " + folder.string() + ": " + ec.message());
+    if (ec) return failSave("cannot create folder " + folder.string() + ": " + ec.message());
     // A folder that did not exist at start is locked now; another instance may have been first.
     if (!lock->acquire()) {
         if (!lock->busy())
-            return fail("cannot lock folder " + folder.string() + ": " + lock->why());
+            return failSave("cannot lock folder " + folder.string() + ": " + lock->why());
         stopSaving(folder.string() + " " + lock->why());
         return false;
     }
 
-    const nlohmann::json doc = {{"version", kVersion}, {"values", values}};
-    const std::string text = doc.dump() + "\n";
+    const std::string text = documentWithinLimit();
+    if (text.empty())
+        return failSave("not saved: " + file.string() + " would be larger than " +
+                        std::to_string(kMaxFileBytes) + " bytes; the old file is kept");
     if (simulateCrashBeforeRename) {
         std::ofstream(folder / (tempFilePrefix(file) + "interrupted"), std::ios::binary) << text;
         return false;
     }
     std::string error;
-    if (!writeFileAtomically(file, text, &error)) return fail(error);
+    if (!writeFileAtomically(file, text, &error, writeCall)) return failSave(error);
+    if (const std::string after = saveFailures.succeeded(); !after.empty()) fail(after);
     if (committed) committed();
     return true;
 }
 
+std::string SettingsStore::documentWithinLimit() {
+    const auto dump = [](const std::map<std::string, int>& v) {
+        return nlohmann::json{{"version", kVersion}, {"values", v}}.dump() + "\n";
+    };
+    std::string text = dump(values);
+    if (text.size() <= kMaxFileBytes) return text;
+    if (own.empty()) return "";
+    // Whatever put the other keys here, they must not cost the player the level and records.
+    std::map<std::string, int> kept;
+    std::vector<std::string> dropped;
+    for (const auto& [key, value] : values) {
+        if (own.contains(key))
+            kept.emplace(key, value);
+        else
+            dropped.push_back(key);
+    }
+    text = dump(kept);
+    // Dropping them all is still not enough: keep them, the flush is refused anyway.
+    if (text.size() > kMaxFileBytes) return "";
+    values = std::move(kept);
+    fail("dropped " + std::to_string(dropped.size()) + " keys the game does not use (" +
+         quotedNames(dropped) + ") to keep " + file.string() + " within " +
+         std::to_string(kMaxFileBytes) + " bytes");
+    return text;
+}
+
 bool SettingsStore::fail(const std::string& what) {
     if (reports) reports->notice("progress store: " + what);
+    return false;
+}
+
+bool SettingsStore::failSave(const std::string& cause) {
+    if (const std::string line = saveFailures.failed(cause); !line.empty()) fail(line);
     return false;
 }
 

@@ -7,9 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/core/Reports.h"
+#include "platform/store/AtomicFile.h"
+#include "platform/store/SaveFailures.h"
 
 namespace vr {
 
@@ -23,6 +26,8 @@ public:
     // reported and the last one kept. Leftover temporary files from an interrupted flush are
     // removed. When another instance holds the folder, or the folder is not a folder, this is
     // said once and the store reads but never writes: flush returns false without a word more.
+    // The same holds for a path too long to use, and for a folder that is removed or replaced
+    // while the game runs (the lock held the old one, so the new one may be another copy's).
     explicit SettingsStore(std::filesystem::path file, Reports* reports = nullptr);
     ~SettingsStore();
     // An in-memory store that never touches the disk; flush does nothing and succeeds.
@@ -35,8 +40,17 @@ public:
     void setInt(const std::string& key, int value);  // in memory only; flush to keep it
     // Writes all values: temporary file in the same folder, fsync, rename over the file, fsync the
     // folder. Returns false, with a report, when any step fails; the file then keeps its old
-    // values.
+    // values. A failure with the same cause as the last is counted rather than said again
+    // (SaveFailures). A document larger than the store reads back (kMaxFileBytes) is never
+    // written: keys the game does not own are dropped first, when it has said which keys are
+    // its own (ownKeys), and reported; if it is still too large, or the game has not said, the
+    // flush is refused and the old file kept.
     bool flush();
+
+    // The keys the game keeps here. Only keys outside this set may be dropped to keep the file
+    // within kMaxFileBytes; while it is empty nothing is dropped.
+    void setOwnKeys(std::set<std::string> keys) { own = std::move(keys); }
+    bool hasOwnKeys() const { return !own.empty(); }
 
     // The lock on the store's folder (empty for an in-memory store). Whatever else this process
     // keeps in that folder shares it, and writes only while it is held.
@@ -53,6 +67,8 @@ public:
     // Test hook: flush writes the temporary file and returns false without renaming it, as if the
     // game had died in between.
     bool simulateCrashBeforeRename = false;
+    // Test hook: the write step of the flush (a full disk, a failing one).
+    WriteCall writeCall = nullptr;
 
 private:
     void load();
@@ -61,12 +77,18 @@ private:
     // Renames a damaged file aside; false when even that is impossible.
     bool setAside(const std::string& why);
     bool writeFile();
+    // The document to write, within kMaxFileBytes if it can be; "" when it cannot.
+    std::string documentWithinLimit();
     bool fail(const std::string& what);
+    // A failed save: reported once per cause, then counted.
+    bool failSave(const std::string& cause);
 
     std::filesystem::path file;
     Reports* reports = nullptr;
     std::shared_ptr<FolderLock> lock;
     std::map<std::string, int> values;
+    std::set<std::string> own;
+    SaveFailures saveFailures;
     bool onDisk = false;
     // Set when a damaged file could not be moved aside: flushing would destroy it, so we refuse.
     bool keepOffDisk = false;

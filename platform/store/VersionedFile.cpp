@@ -19,6 +19,9 @@ std::string VersionedFile::parse(const std::string& text, int version, nlohmann:
             repeatedKeys->push_back(parsed.get<std::string>());
         return true;
     };
+    // The parser takes a NUL byte for the end of its input and would read what comes before it
+    // as the whole file; but NUL is no part of any JSON text, wherever it stands.
+    if (text.find('\0') != std::string::npos) return "not JSON";
     nlohmann::json doc = nlohmann::json::parse(text, noteKeys, /*allow_exceptions=*/false);
     if (doc.is_discarded()) return "not JSON";
     if (!doc.is_object()) return "not a JSON object";
@@ -57,6 +60,23 @@ SetAside setDamagedFileAside(const std::filesystem::path& file, bool ours) {
     SetAside out;
     if (ours) out.keptAs = setFileAside(file, &out.error);
     return out;
+}
+
+}  // namespace vr
+
+namespace vr {
+
+std::string quotedNames(const std::vector<std::string>& names, std::size_t most) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < most; ++i)
+        out += (i ? ", \"" : "\"") + names[i] + "\"";
+    if (names.size() > most) out += " and more";
+    return out;
+}
+
+std::string repeatedKeysNotice(const std::vector<std::string>& repeatedKeys) {
+    if (repeatedKeys.empty()) return "";
+    return "gives " + quotedNames(repeatedKeys) + " more than once; the last is kept";
 }
 
 }  // namespace vr

@@ -36,6 +36,14 @@ struct VersionedFile {
                              std::vector<std::string>* repeatedKeys = nullptr);
 };
 
+// Up to `most` names, each in double quotes, "and more" after them when there are more:
+// "\"A\", \"B\" and more". For the reports that name keys.
+std::string quotedNames(const std::vector<std::string>& names, std::size_t most = 5);
+
+// What a report says of keys a file gives more than once ("" when none): "gives \"A\", \"B\"
+// more than once; the last is kept".
+std::string repeatedKeysNotice(const std::vector<std::string>& repeatedKeys);
+
 // What became of a damaged file. Only the holder of its folder's lock may move it (`ours`);
 // otherwise it stays where it is for the copy of the game that holds the folder.
 struct SetAside {

@@ -77,11 +77,7 @@ TEST_F(OptionsTest, ADamagedFileIsKeptAsideReportedAndTheDefaultsApply) {
         {"not JSON", "{\"version\":1, \"musicVolume\":"},
         {"not an object", "[1, 2]"},
         {"no version", "{\"musicVolume\": 0.5}"},
-        {"a volume above 1", "{\"version\":1, \"musicVolume\": 2}"},
-        {"a flag that is a number", "{\"version\":1, \"reducedMotion\": 1}"},
-        {"an unknown touch choice", "{\"version\":1, \"touchControls\": \"sometimes\"}"},
-        {"a size out of range", "{\"version\":1, \"controlsScale\": 9}"},
-        {"hints that are no object", "{\"version\":1, \"hintsSeen\": true}"},
+        // One bad value is no damage to the rest (tests/store/OptionsFileTest.cpp).
     };
     for (const auto& [why, bytes] : damaged) {
         SCOPED_TRACE(why);

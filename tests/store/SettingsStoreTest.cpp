@@ -6,10 +6,13 @@
 #include <unistd.h>  // getpid, for a folder no other test run shares
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +130,8 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndStoreStartsEmpty) {
         {"above 32 bits", R"({"version":1,"values":{"A":2147483648}})"},
         {"below 32 bits", R"({"version":1,"values":{"A":-2147483649}})"},
         {"above 64 bits", R"({"version":1,"values":{"A":18446744073709551616}})"},
+        {"bytes after a NUL", R"({"version":1,"values":{"A":1}})" + std::string(1, '\0') + "x"},
+        {"a NUL inside", std::string(R"({"version":1,"values":{"A":1)") + '\0' + "}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +361,217 @@ TEST_F(SettingsStoreTest, ObserverSeesSetsAndFlushesInOrder) {
         EXPECT_EQ(calls, (std::vector<std::string>{"store_set CURRENTLEVEL 2", "store_flush  0",
                                                    "store_set CHOSENPLAYER -1"}));
     }
+}
+
+// The keys the game keeps, as the run tells the store.
+const std::set<std::string> kGameKeys = {"CURRENTLEVEL", "CHOSENPLAYER", "RECORDBESTLEVEL",
+                                         "RECORDOBSTACLES", "RECORDRUNS"};
+
+// A progress file within a few bytes of the largest one read back: the level and as many
+// unknown keys as fit.
+std::string nearlyFullProgress(int level) {
+    const std::string head = R"({"version":1,"values":{"CURRENTLEVEL":)" + std::to_string(level);
+    const std::string tail = "}}\n";
+    std::string text = head;
+    for (int n = 0; text.size() + 16 + tail.size() <= SettingsStore::kMaxFileBytes; ++n) {
+        const std::string number = std::to_string(n);
+        text += ",\"J" + std::string(9 - number.size(), '0') + number + "\":1";  // 15 bytes
+    }
+    return text + tail;
+}
+
+TEST_F(SettingsStoreTest, AFlushNeverWritesMoreThanTheStoreReadsBack) {
+    struct Case {
+        const char* name;
+        std::set<std::string> own;  // what the game says is its own
+        bool saved;                 // the new level reaches the disk
+        const char* report;         // a part of the one report
+    };
+    const std::vector<Case> cases = {
+        {"unknown keys are dropped for the game's own", kGameKeys, true,
+         "keys the game does not use (\"J000000000\", \"J000000001\""},
+        {"nothing may be dropped: refused",
+         {},
+         false,
+         " would be larger than 1048576 bytes; the old file is kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path caseFolder = folder / c.name;
+        const fs::path caseFile = caseFolder / SettingsStore::kFileName;
+        fs::create_directories(caseFolder);
+        const std::string before = nearlyFullProgress(3);
+        ASSERT_LE(before.size(), SettingsStore::kMaxFileBytes);
+        writeBytes(caseFile, before);
+        Reports caseReports;
+        caseReports.setQuiet(true);
+        {
+            SettingsStore store(caseFile, &caseReports);
+            ASSERT_EQ(store.getInt("CURRENTLEVEL"), 3);
+            store.setOwnKeys(c.own);
+            store.setInt("CURRENTLEVEL", 4);
+            store.setInt("RECORDBESTLEVEL", 4);
+            store.setInt("RECORDOBSTACLES", 1234567);
+            EXPECT_EQ(store.flush(), c.saved);
+        }
+        ASSERT_EQ(caseReports.messages().size(), 1u);
+        EXPECT_NE(caseReports.messages()[0].find(c.report), std::string::npos)
+            << caseReports.messages()[0];
+        EXPECT_LE(fs::file_size(caseFile), SettingsStore::kMaxFileBytes);
+        EXPECT_EQ(entries(caseFolder), std::vector<std::string>{SettingsStore::kFileName});
+        SettingsStore next(caseFile, &caseReports);
+        EXPECT_EQ(caseReports.messages().size(), 1u);  // read back whole, nothing set aside
+        if (c.saved) {
+            EXPECT_EQ(next.getInt("CURRENTLEVEL"), 4);
+            EXPECT_EQ(next.getInt("RECORDBESTLEVEL"), 4);
+            EXPECT_EQ(next.getInt("RECORDOBSTACLES"), 1234567);
+            EXPECT_FALSE(next.hasKey("J000000000"));
+        } else {
+            EXPECT_EQ(readBytes(caseFile), before);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, TheGamesOwnKeysAloneTooLargeAreRefusedAndTheOldFileKept) {
+    {
+        SettingsStore store(file, &reports);
+        store.setInt("CURRENTLEVEL", 2);
+        ASSERT_TRUE(store.flush());
+    }
+    const std::string before = readBytes(file);
+    SettingsStore store(file, &reports);
+    std::set<std::string> own;
+    for (int n = 0; n < 70000; ++n) {
+        own.insert("OWN" + std::to_string(n));
+        store.setInt("OWN" + std::to_string(n), n);
+    }
+    store.setOwnKeys(own);
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_TRUE(store.hasKey("CURRENTLEVEL"));  // not the game's, but dropping it would not help
+    ASSERT_EQ(reports.messages().size(), 1u);
+    EXPECT_NE(
+        reports.messages()[0].find("would be larger than 1048576 bytes; the old file is kept"),
+        std::string::npos)
+        << reports.messages()[0];
+}
+
+// The lock holds the folder it opened. A folder removed, or removed and made again, under the
+// same path is not that folder: another copy of the game may hold it, and writing there would
+// overwrite that copy's progress.
+TEST_F(SettingsStoreTest, AFolderRemovedOrReplacedUnderTheLockStopsSavingWithOneReport) {
+    struct Case {
+        const char* name;
+        bool madeAgain;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"made again", true, " was replaced by another folder while the game ran"},
+        {"removed", false, " was removed while the game ran"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path d3 = folder / c.name;
+        const fs::path caseFile = d3 / SettingsStore::kFileName;
+        fs::create_directories(d3);
+        Reports aReports;
+        aReports.setQuiet(true);
+        SettingsStore a(caseFile, &aReports);
+        a.setInt("CURRENTLEVEL", 5);
+        ASSERT_TRUE(a.flush());
+
+        fs::remove_all(d3);
+        std::optional<SettingsStore> b;
+        if (c.madeAgain) {
+            fs::create_directories(d3);
+            b.emplace(caseFile, &reports);
+            b->setInt("CURRENTLEVEL", 2);
+            ASSERT_TRUE(b->flush());
+        }
+        a.setInt("CURRENTLEVEL", 9);
+        EXPECT_FALSE(a.flush());
+        EXPECT_FALSE(a.flush());
+        EXPECT_EQ(aReports.messages(),
+                  std::vector<std::string>{"progress store: " + d3.string() + c.what +
+                                           "; progress will not be saved this session"});
+        if (c.madeAgain) {
+            EXPECT_EQ(SettingsStore(caseFile).getInt("CURRENTLEVEL"), 2);
+            b->setInt("CURRENTLEVEL", 3);
+            EXPECT_TRUE(b->flush());  // the folder is B's
+        } else {
+            EXPECT_FALSE(fs::exists(d3));  // not made again behind the lock's back
+        }
+    }
+    EXPECT_TRUE(reports.messages().empty());
+}
+
+// Fails every write the way a full disk does.
+long writeToAFullDisk(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(SettingsStoreTest, AFailingDiskIsReportedOncePerCauseWithACount) {
+    SettingsStore store(file, &reports);
+    store.setInt("CURRENTLEVEL", 1);
+    ASSERT_TRUE(store.flush());
+    const std::string before = readBytes(file);
+
+    store.writeCall = writeToAFullDisk;
+    for (int n = 0; n < 9; ++n) {
+        store.setInt("CURRENTLEVEL", 2 + n);
+        EXPECT_FALSE(store.flush());
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{SettingsStore::kFileName});
+    const std::string cause =
+        "progress store: cannot write " + file.string() + ": No space left on device";
+    EXPECT_EQ(reports.messages(),
+              (std::vector<std::string>{cause, cause + " (2 times)", cause + " (4 times)",
+                                        cause + " (8 times)"}));
+
+    store.writeCall = nullptr;
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(file).getInt("CURRENTLEVEL"), 10);
+    ASSERT_EQ(reports.messages().size(), 5u);
+    EXPECT_EQ(reports.messages()[4],
+              "progress store: saved again after 9 failed saves (cannot write " + file.string() +
+                  ": No space left on device: 9 times)");
+
+    // Many more failures still leave the budget to other reports.
+    store.writeCall = writeToAFullDisk;
+    for (int n = 0; n < 1000; ++n) store.flush();
+    reports.notice("a later notice");
+    EXPECT_EQ(reports.droppedCount(), 0);
+    EXPECT_EQ(reports.messages().back(), "a later notice");
+    EXPECT_LT(reports.messages().size(), 20u);
+}
+
+TEST_F(SettingsStoreTest, APathTooLongIsSaidSoOnceAndNothingElse) {
+    struct Case {
+        const char* name;
+        fs::path dataFolder;
+    };
+    std::string deep;
+    while (deep.size() < 4200) deep += "/level";
+    const std::vector<Case> cases = {
+        {"a name longer than the system takes", folder / std::string(300, 'n')},
+        {"a path longer than the system takes", folder.string() + deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reports caseReports;
+        caseReports.setQuiet(true);
+        SettingsStore store(c.dataFolder / SettingsStore::kFileName, &caseReports);
+        store.setInt("CURRENTLEVEL", 2);
+        EXPECT_FALSE(store.flush());
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(caseReports.messages(),
+                  std::vector<std::string>{"progress store: the data folder's path is too long: " +
+                                           c.dataFolder.string() +
+                                           "; progress will not be saved this session"});
+    }
+    EXPECT_TRUE(entries(folder).empty());
 }
 
 // Sets XDG_DATA_HOME for one call of defaultDataFolder.

@@ -62,6 +62,20 @@ TEST_F(VersionedFileTest, ReadsTheDocumentOfItsVersionAndSaysWhyAnotherIsDamaged
     }
 }
 
+// The parser would stop at a NUL and take what stands before it for the whole text.
+TEST_F(VersionedFileTest, ANulByteAnywhereIsNotJson) {
+    const std::string good = R"({"version":2,"a":"text"})";
+    const std::vector<std::string> texts = {good + '\0', good + '\0' + "{}", '\0' + good,
+                                            good.substr(0, 18) + '\0' + good.substr(18)};
+    for (const std::string& text : texts) {
+        nlohmann::json doc;
+        EXPECT_EQ(VersionedFile::parse(text, 2, doc), "not JSON") << testing::PrintToString(text);
+        EXPECT_TRUE(doc.is_null());
+    }
+    nlohmann::json doc;
+    EXPECT_EQ(VersionedFile::parse(good, 2, doc), "");
+}
+
 TEST_F(VersionedFileTest, NamesKeysGivenTwiceInOneObjectAndKeepsTheLast) {
     writeBytes(file, R"({"version":1,"v":{"A":1,"B":2,"A":3},"w":{"A":0},"B":1,"B":2})");
     const VersionedFile read = VersionedFile::read(file, 1024, 1);
