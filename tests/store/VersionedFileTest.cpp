@@ -69,7 +69,7 @@ TEST_F(VersionedFileTest, ANulByteAnywhereIsNotJson) {
                                             good.substr(0, 18) + '\0' + good.substr(18)};
     for (const std::string& text : texts) {
         nlohmann::json doc;
-        EXPECT_EQ(VersionedFile::parse(text, 2, doc), "not JSON") << testing::PrintToString(text);
+        EXPECT_EQ(VersionedFile::parse(text, 2, doc), "not JSON") << ::testing::PrintToString(text);
         EXPECT_TRUE(doc.is_null());
     }
     nlohmann::json doc;
