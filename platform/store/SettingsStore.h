@@ -1,6 +1,6 @@
 #pragma once
-// The player's progress: integers by key ("CURRENTLEVEL", "CHOSENPLAYER"), kept in one small JSON
-// file, {"version":1,"values":{"KEY":int,...}}. Changes live in memory until flush, and a flush
+// The player's progress: integers by key (the game names its keys in run/Progress.h), kept in
+// one small JSON file, {"version":1,"values":{"KEY":int,...}}. Changes live in memory until flush, and a flush
 // replaces the file atomically, so a crash at any moment leaves either the old or the new values.
 #include <cstddef>
 #include <filesystem>
