@@ -130,7 +130,16 @@ void OptionsScreen::whenCreated() {
 }
 
 void OptionsScreen::open(std::function<void()> closed) {
-    if (isOpen()) return;
+    if (isOpen()) {
+        // Asked again while open (from the pause menu, say): every asker hears the close, or
+        // one of them would wait for it, holding its pause, for good.
+        if (closed)
+            onClose = [earlier = std::move(onClose), closed = std::move(closed)] {
+                if (earlier) earlier();
+                closed();
+            };
+        return;
+    }
     onClose = std::move(closed);
     GameHost& host = service<GameHost>();
     // Over the title the game runs on; the screen pauses it so that no key reaches it.

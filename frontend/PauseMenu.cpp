@@ -144,6 +144,8 @@ void PauseMenu::ShowOptions() {
         SceneObject* o = self.get();
         PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
         if (!menu || menu->current != State::InOptions) return;
+        // The options may have lifted a pause they set before the menu opened: the menu's holds.
+        menu->service<GameHost>().pause(PauseReason::Menu);
         menu->current = State::Open;
         menu->panel.show(true);
     });

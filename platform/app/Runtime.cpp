@@ -241,6 +241,8 @@ void Runtime::step(double realSeconds) {
     // An advert card covers the screen and takes the presses meant for it.
     if (!adsService.cardShown())
         updateUiLayer(scene, *inputService, screenService, clockService.realFrameTime());
+    // A paused frame starts the menus made since the last frame, so that they answer now.
+    if (!running) scene.runBeforeFirstMenuTicks();
     scene.runMenuTicks(clockService.realFrameTime());
     // Scripted "call" lines reach every behaviour that offers the operation.
     for (const std::string& op : inputService->calls())

@@ -12,12 +12,16 @@
 //     is up or menu buttons are live is claimed: its release is never seen, see
 //     Input::claimPresses); then the UI layer moves focus, follows pointers
 //     on the on-screen controls and menu buttons, and queues the calls by name they make (not
-//     while an advert card is up: its presses are the card's); then every started behaviour's
-//     menu tick (Behaviour::menuTick), paused or not, on the real frame time.
+//     while an advert card is up: its presses are the card's); then, in a paused frame only,
+//     "before the first frame tick" for the behaviours with a menu tick created since the last
+//     frame and still alive (the menus a scene loaded under a pause needs to lift it; step 3
+//     starts the others); then every started behaviour's menu tick (Behaviour::menuTick), paused
+//     or not, on the real frame time.
 //  2. Physics, as many fixed steps as the frame time owes (the project's physicsStep): every
 //     active behaviour's physics tick, one world step, then the trigger entered/left reports the
 //     step found, told to the behaviours of both objects.
-//  3. "Before the first frame tick" for behaviours created since the last frame and still alive.
+//  3. "Before the first frame tick" for behaviours created since the last frame and still alive
+//     (those with a menu tick that a paused frame has started in step 1 have had theirs).
 //  4. Frame ticks of every active behaviour, in creation order; then the trigger reports that
 //     character movers' moves in those ticks caused.
 //  5. Scheduled calls that have fallen due on the game clock, in due order.
@@ -38,7 +42,8 @@
 //
 // While the game is paused (the window lost focus, a menu or an advert card is up) the game
 // clock stands and steps 2-6 and 8, and the animation of step 7, are skipped; input, the UI
-// layer and the queued calls by name (step 7) go on, so a paused game's buttons still work.
+// layer, the menus' start and ticks (step 1) and the queued calls by name (step 7) go on, so a
+// paused game's buttons and menus still work, even in a scene that has not run a frame yet.
 // The game's sounds stand too and go on from where they were; the menus' sounds play on (see
 // SoundClock in platform/audio/AudioSource.h).
 #include <functional>

@@ -31,7 +31,8 @@ public:
     virtual void frameTick() {}
     // Every frame, paused or not, right after the UI layer (step 1 of the frame order), with the
     // real frame time: for menus and other screens that must answer while the game stands still.
-    // It starts once "before the first frame tick" has run, so only after the game first ran.
+    // It starts once "before the first frame tick" has run: in the first frame after the
+    // behaviour was made, paused or not (a paused frame starts only behaviours with a menu tick).
     virtual void menuTick(float realSeconds) {}
     // The game is leaving this scene: a load of a scene (this one again included) was accepted,
     // or the game is quitting. Once per scene, inside the call that asked; the scene is still

@@ -362,6 +362,26 @@ void Scene::runBeforeFirstTicks() {
     }
 }
 
+void Scene::runBeforeFirstMenuTicks() {
+    std::vector<Behaviour*> due;
+    for (Behaviour*& b : unstarted)
+        if (b && b->isLive() && b->type().menuTicks) {
+            due.push_back(b);
+            b = nullptr;  // the rest keep their order
+        }
+    if (due.empty()) return;
+    std::erase(unstarted, nullptr);
+    for (Behaviour* b : due) {
+        // An earlier one's call may have put this one's object away.
+        if (!b->isLive()) {
+            unstarted.push_back(b);
+            continue;
+        }
+        b->started = true;
+        guardedCall(*b, "before the first frame tick", [b] { b->beforeFirstTick(); });
+    }
+}
+
 void Scene::runFrameTicks() {
     const std::vector<Behaviour*>& walk = walks[kFrameWalk];
     const size_t n = walk.size();

@@ -166,6 +166,11 @@ public:
     // The frame loop's walks. Each walks a snapshot: behaviours added meanwhile wait their turn.
     void runPhysicsTicks();
     void runBeforeFirstTicks();
+    // "Before the first frame tick" for the behaviours with a menu tick only, the others waiting
+    // for a running frame: what a paused frame runs before its menu ticks, so that a menu made
+    // while the game stands (a scene loaded under an advert card or a menu) can answer and lift
+    // the pause it is asked to hold.
+    void runBeforeFirstMenuTicks();
     void runFrameTicks();
     void runMenuTicks(float realSeconds);
     void runScheduledCalls();

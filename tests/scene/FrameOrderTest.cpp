@@ -65,6 +65,46 @@ TEST_F(FrameOrder, MenuTicksComeBeforePhysicsOnceStartedAndGoOnThroughAPause) {
     EXPECT_EQ(frameLog(3), (Lines{"A:menu"}));
 }
 
+// Starts and ticks like the probe, but has no menu tick: it waits for a running frame.
+class GameOnlyProbe : public BehaviourOf<GameOnlyProbe> {
+public:
+    static constexpr const char* kTypeName = "FrameOrderGameOnlyProbe";
+    static const BehaviourType* registeredType;
+    std::string label;
+    std::vector<std::string>* log = nullptr;
+    void beforeFirstTick() override { log->push_back(label + ":first"); }
+    void frameTick() override { log->push_back(label + ":tick"); }
+};
+VR_BEHAVIOUR(GameOnlyProbe, s) {}
+
+TEST_F(FrameOrder, APausedFrameStartsTheMenusAndTheRestWaitsForTheGame) {
+    // Made while the game stands, as a scene loaded under an advert card or a menu is.
+    rt.pause(PauseReason::Advert);
+    SceneObject& game = scene->create("G");
+    GameOnlyProbe& g = game.add<GameOnlyProbe>();
+    g.label = "G";
+    g.log = &log;
+    scene->start(game);
+    CallProbe& menu = started("M");
+    menu.logMenuTicks = true;
+    CallProbe& hidden = probe("H");
+    hidden.logMenuTicks = true;
+    hidden.object().setActive(false);
+    scene->start(hidden.object());
+    frames();
+    EXPECT_EQ(frameLog(1), (Lines{"M:first", "M:menu"}));
+    frames();
+    EXPECT_EQ(frameLog(2), (Lines{"M:menu"}));
+    // An object activated while paused starts in the next paused frame, and only once.
+    hidden.object().setActive(true);
+    frames();
+    EXPECT_EQ(frameLog(3), (Lines{"H:first", "M:menu", "H:menu"}));
+    rt.resume(PauseReason::Advert);
+    frames();
+    EXPECT_EQ(frameLog(4), (Lines{"M:menu", "H:menu", "M:physics", "H:physics", "G:first", "G:tick",
+                                  "M:tick", "H:tick"}));
+}
+
 TEST_F(FrameOrder, SeveralPhysicsTicksWhenTheFrameOwesThem) {
     started("A");
     frames();
