@@ -20,7 +20,8 @@ VR_BEHAVIOUR(OptionsScreen, s) {
         .op("ChangeReducedMotion", &OptionsScreen::ChangeReducedMotion)
         .op("ChangeTouchControls", &OptionsScreen::ChangeTouchControls)
         .op("ChangeControlsSize", &OptionsScreen::ChangeControlsSize)
-        .op("ChangeControlsSide", &OptionsScreen::ChangeControlsSide);
+        .op("ChangeControlsSide", &OptionsScreen::ChangeControlsSide)
+        .op("ChangeRenderScale", &OptionsScreen::ChangeRenderScale);
 }
 
 namespace {
@@ -47,6 +48,17 @@ float cycled(float v, float step, float lo, float hi) {
     return v >= hi - step * 0.5f ? lo : stepped(v, step, 1, lo, hi);
 }
 
+// The render scale's choices in the order the row goes round: automatic, then largest first.
+int renderScaleIndex(float scale) {
+    for (int i = 0; i < 3; ++i)
+        if (scale == PlayerOptions::kRenderScales[i]) return i + 1;
+    return 0;
+}
+
+float renderScaleAt(int index) {
+    return index == 0 ? PlayerOptions::kAutoRenderScale : PlayerOptions::kRenderScales[index - 1];
+}
+
 }  // namespace
 
 std::string OptionsScreen::label(Row row, const PlayerOptions& o) {
@@ -70,6 +82,9 @@ std::string OptionsScreen::label(Row row, const PlayerOptions& o) {
             return "CONTROLS SIZE: " + percent(o.controlsScale);
         case Row::ControlsSide:
             return std::string("CONTROLS SIDE: ") + (o.leftHanded ? "LEFT HAND" : "RIGHT HAND");
+        case Row::RenderScale:
+            return "RENDER SCALE: " +
+                   (o.renderScale > 0 ? percent(o.renderScale) : std::string("AUTO"));
         case Row::Back:
         case Row::Count:
             break;
@@ -111,6 +126,10 @@ void OptionsScreen::step(Row row, PlayerOptions& o, int direction) {
         case Row::ControlsSide:
             o.leftHanded = !o.leftHanded;
             break;
+        case Row::RenderScale:
+            o.renderScale =
+                renderScaleAt((renderScaleIndex(o.renderScale) + (direction < 0 ? 3 : 1)) % 4);
+            break;
         case Row::Back:
         case Row::Count:
             break;
@@ -119,9 +138,9 @@ void OptionsScreen::step(Row row, PlayerOptions& o, int direction) {
 
 void OptionsScreen::whenCreated() {
     static const char* const kOperations[] = {
-        "ChangeMusicVolume",     "ChangeEffectsVolume", "ChangeFullScreen",
-        "ChangeReducedFlashing", "ChangeReducedMotion", "ChangeTouchControls",
-        "ChangeControlsSize",    "ChangeControlsSide",  "CloseOptions"};
+        "ChangeMusicVolume",   "ChangeEffectsVolume", "ChangeFullScreen",   "ChangeReducedFlashing",
+        "ChangeReducedMotion", "ChangeTouchControls", "ChangeControlsSize", "ChangeControlsSide",
+        "ChangeRenderScale",   "CloseOptions"};
     MenuPanelDef def{"OPTIONS", {}, "CloseOptions"};
     const PlayerOptions defaults;
     for (int r = 0; r < int(Row::Count); ++r)
@@ -212,6 +231,9 @@ void OptionsScreen::ChangeControlsSize() {
 }
 void OptionsScreen::ChangeControlsSide() {
     change(Row::ControlsSide, 0);
+}
+void OptionsScreen::ChangeRenderScale() {
+    change(Row::RenderScale, 0);
 }
 
 }  // namespace vr

@@ -29,6 +29,7 @@ public:
         TouchControls,
         ControlsSize,
         ControlsSide,
+        RenderScale,
         Back,
         Count
     };
@@ -52,6 +53,7 @@ public:
     void ChangeTouchControls();
     void ChangeControlsSize();
     void ChangeControlsSide();
+    void ChangeRenderScale();
 
     void whenCreated() override;
     void menuTick(float realSeconds) override;

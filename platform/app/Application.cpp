@@ -398,6 +398,12 @@ bool Application::frame() {
     }
     const bool last = f == options.frames || rt->quitRequested();
     backend->present(*rt, f, last);
+    if (const double budget = backend->frameBudget(); budget > 0) {
+        // The frame's own work, not the rest after it: what a smaller picture could save.
+        const auto done = std::chrono::steady_clock::now();
+        rt->frameDrawn(std::chrono::duration<double>(done.time_since_epoch()).count(),
+                       std::chrono::duration<double>(done - began).count(), budget);
+    }
     sceneFrames = &rt->scene() == shownScene ? sceneFrames + 1 : 1;
     shownScene = &rt->scene();
 #if defined(__GLIBC__)

@@ -66,6 +66,9 @@ public:
     // could be set, or the swaps come back at once), for the desktop loop to rest by in menus;
     // 0 where the frames are held already or are to run free (--no-vsync, headless).
     virtual double restingFramePeriod() const { return 0; }
+    // The display's time for one frame (1 / its refresh rate) where frames are drawn and shown;
+    // 0 where nothing is (headless), so that no frame time is taken for a picture's cost.
+    virtual double frameBudget() const { return 0; }
     // What the backend could not do that the command line asked for (a screenshot it could not
     // write); empty while all is well. It ends the run with status 2.
     virtual std::string failure() const { return {}; }

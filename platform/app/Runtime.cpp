@@ -116,6 +116,16 @@ void Runtime::applyPlayerOptions() {
     comfort.lensScale = v.reducedMotion ? kReducedMotion : 1.0f;
     comfort.rollScale = v.reducedMotion ? kReducedMotion : 1.0f;
     comfort.calmFlashes = v.reducedFlashing;
+    renderScaleControl.choose(v.renderScale);
+    screenService.renderScale = renderScaleControl.scale();
+}
+
+void Runtime::frameDrawn(double now, double seconds, double budget) {
+    renderScaleControl.setBudget(budget);
+    if (!renderScaleControl.frame(now, seconds)) return;
+    screenService.renderScale = renderScaleControl.scale();
+    if (traceService.on())
+        traceService.event("render_scale", {{"scale", screenService.renderScale}});
 }
 
 void Runtime::setRenderer(std::unique_ptr<Renderer> r) {

@@ -64,6 +64,7 @@
 #include "platform/physics/TriggerTracker.h"
 #include "platform/render/Effects.h"
 #include "platform/render/FlashCalmer.h"
+#include "platform/render/RenderScaleControl.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameHost.h"
 #include "platform/scene/ObjectRef.h"
@@ -111,8 +112,8 @@ public:
     OptionsFile& options() override { return *optionsService; }
     void setOptions(std::unique_ptr<OptionsFile> o);
     // Puts the options in force: sound volumes, full screen (when it changed), the on-screen
-    // controls' showing, size and side, and the comfort of the picture. Called at each scene
-    // load and by whoever changes the options.
+    // controls' showing, size and side, the comfort of the picture and the render scale.
+    // Called at each scene load and by whoever changes the options.
     void applyPlayerOptions() override;
     // Set by the window backend: switches the window into or out of full screen.
     std::function<void(bool)> fullScreenSwitch;
@@ -121,6 +122,10 @@ public:
     void setRenderer(std::unique_ptr<Renderer> r);
     // What the renderer reads of this frame (step 10 of the frame order).
     RenderFrame renderFrame();
+    // One frame drawn for a display of `budget` seconds a frame took `seconds` of real time,
+    // ending at `now`: the automatic render scale's measure. Nothing drawn, nothing told.
+    void frameDrawn(double now, double seconds, double budget);
+    const RenderScaleControl& renderScale() const { return renderScaleControl; }
     // The house-ads service, the one ads service of the game (AdsService in the service table).
     HouseAds& ads() { return adsService; }
     ObjectTable& objects() { return objectTable; }
@@ -227,6 +232,7 @@ private:
     EffectRandom effectRandom;
     // What flashing lights show while flashes are calmed (step 8).
     FlashCalmer flashCalmer;
+    RenderScaleControl renderScaleControl;
     unsigned pauseReasons = 0;
     unsigned awayCount = 0;
     bool quitting = false;

@@ -128,6 +128,8 @@ public:
 
     long long framesDrawn() const override { return drawn; }
 
+    double frameBudget() const override { return window->refreshSeconds(); }
+
     double restingFramePeriod() const override {
         // --no-vsync is for measuring the game's own speed: it runs free everywhere.
         if (!options.vsync || window->vsyncInForce()) return 0;

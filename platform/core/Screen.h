@@ -17,6 +17,10 @@ struct Screen {
     int renderWidth = 0;
     int renderHeight = 0;
     bool fullScreen = false;
+    // The share of the render resolution the 3-D picture is drawn at, on top of any cap: the
+    // runtime's render scale writes it. The screen-space layer is drawn over the scaled-up
+    // picture, so it keeps the full size.
+    float renderScale = 1.0f;
     FormFactor formFactor = FormFactor::Desktop;
     // Sets the render resolution. The window backend listens; the picture is rendered at this
     // size and scaled to fill the window, which is not forced to full screen.

@@ -38,6 +38,13 @@ void targetSize(const Screen& screen, int dw, int dh, int& tw, int& th) {
     th = std::max(1, int(std::lround(double(tw) * dh / dw)));
     if (std::abs(th - screen.renderHeight) <= 1) th = screen.renderHeight;
 }
+
+// The render scale's share of that size; full size leaves it exactly as it is.
+void scaledTarget(float scale, int& tw, int& th) {
+    if (!(scale > 0) || scale >= 1) return;
+    tw = std::max(1, int(std::lround(double(tw) * scale)));
+    th = std::max(1, int(std::lround(double(th) * scale)));
+}
 }  // namespace
 
 size_t GlesRenderer::BatchKeyHash::operator()(const BatchKey& k) const {
@@ -121,6 +128,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     window.drawableSize(dw, dh);
     int tw = dw, th = dh;
     if (passes.post) targetSize(frame.screen, dw, dh, tw, th);
+    // The render resolution, which the screen-space layer keeps when the window's presentation
+    // scales; the 3-D picture may be drawn smaller still and is scaled up to it by the post pass.
+    const int rw = tw, rh = th;
+    if (passes.post) scaledTarget(frame.screen.renderScale, tw, th);
     stats.targetWidth = tw;
     stats.targetHeight = th;
 
@@ -165,10 +176,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     }
     // Where the window's presentation scales (an X server does it several times faster than
     // a software rasteriser draws the window's pixels), the lens and the overlay are drawn at
-    // the picture's size too, as a screen of the lowered resolution would show them.
+    // the render resolution too, as a screen of the lowered resolution would show them.
     stats.scaledPresent =
-        stats.postPass && presentScaling && software && tw < dw && window.canPresentScaled();
-    const int ow = stats.scaledPresent ? tw : dw, oh = stats.scaledPresent ? th : dh;
+        stats.postPass && presentScaling && software && rw < dw && window.canPresentScaled();
+    const int ow = stats.scaledPresent ? rw : dw, oh = stats.scaledPresent ? rh : dh;
     if (stats.postPass) {
         if (stats.scaledPresent)
             post.bindOutput(ow, oh);

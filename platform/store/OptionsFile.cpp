@@ -1,5 +1,6 @@
 #include "platform/store/OptionsFile.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -34,6 +35,28 @@ std::string readFlag(const nlohmann::json& doc, const char* key, bool& value) {
     if (!it->is_boolean()) return std::string("\"") + key + "\" is not true or false";
     value = it->get<bool>();
     return "";
+}
+
+// "auto" or one of the scales there are.
+std::string readRenderScale(const nlohmann::json& doc, float& value) {
+    const auto it = doc.find("renderScale");
+    if (it == doc.end()) return "";
+    if (it->is_string() && it->get<std::string>() == "auto") {
+        value = PlayerOptions::kAutoRenderScale;
+        return "";
+    }
+    if (it->is_number())
+        for (const float s : PlayerOptions::kRenderScales)
+            if (std::abs(it->get<double>() - double(s)) < 1e-4) {
+                value = s;
+                return "";
+            }
+    return "\"renderScale\" is not \"auto\", 1.0, 0.75 or 0.5";
+}
+
+nlohmann::json renderScaleValue(float scale) {
+    if (!(scale > 0)) return "auto";
+    return double(scale);
 }
 
 }  // namespace
@@ -103,6 +126,7 @@ std::string OptionsFile::toText(const PlayerOptions& o) {
         {"touchControls", touchControlsName(o.touchControls)},
         {"controlsScale", o.controlsScale},
         {"leftHanded", o.leftHanded},
+        {"renderScale", renderScaleValue(o.renderScale)},
         {"hintsSeen",
          {{"keys", o.hintsSeenKeys}, {"pad", o.hintsSeenPad}, {"touch", o.hintsSeenTouch}}},
         {"howToPlaySeen", o.howToPlaySeen},
@@ -134,6 +158,7 @@ PlayerOptions OptionsFile::fromDocument(const nlohmann::json& doc,
     check(readUnit(doc, "controlsScale", o.controlsScale, PlayerOptions::kMinControlsScale,
                    PlayerOptions::kMaxControlsScale));
     check(readFlag(doc, "leftHanded", o.leftHanded));
+    check(readRenderScale(doc, o.renderScale));
     check(readFlag(doc, "howToPlaySeen", o.howToPlaySeen));
     if (const auto t = doc.find("touchControls"); t != doc.end()) {
         const std::string name = t->is_string() ? t->get<std::string>() : "";

@@ -39,12 +39,17 @@ struct PlayerOptions {
     TouchControls touchControls = TouchControls::Auto;
     float controlsScale = 1.0f;  // kMinControlsScale..kMaxControlsScale
     bool leftHanded = false;
+    // The share of the render resolution the 3-D picture is drawn at: kAutoRenderScale leaves
+    // it to the frame rate, else one of kRenderScales.
+    float renderScale = kAutoRenderScale;
     bool hintsSeenKeys = false, hintsSeenPad = false, hintsSeenTouch = false;
     // The card that says how to play has been shown on a first run.
     bool howToPlaySeen = false;
 
     static constexpr float kMinControlsScale = 0.75f;
     static constexpr float kMaxControlsScale = 1.5f;
+    static constexpr float kAutoRenderScale = 0.0f;
+    static constexpr float kRenderScales[] = {1.0f, 0.75f, 0.5f};
 
     bool hintsSeen(PlayDevice d) const;
     void setHintsSeen(PlayDevice d);

@@ -181,6 +181,15 @@ TEST(OptionsScreenSteps, EachRowStepsWithinItsRangeAndChoicesGoRound) {
          [](const PlayerOptions& o) { return o.controlsScale == 0.75f; }, "CONTROLS SIZE: 75%"},
         {Row::ControlsSide, 0, [](PlayerOptions&) {},
          [](const PlayerOptions& o) { return o.leftHanded; }, "CONTROLS SIDE: LEFT HAND"},
+        {Row::RenderScale, 0, [](PlayerOptions&) {},
+         [](const PlayerOptions& o) { return o.renderScale == 1.0f; }, "RENDER SCALE: 100%"},
+        {Row::RenderScale, +1, [](PlayerOptions& o) { o.renderScale = 1.0f; },
+         [](const PlayerOptions& o) { return o.renderScale == 0.75f; }, "RENDER SCALE: 75%"},
+        {Row::RenderScale, 0, [](PlayerOptions& o) { o.renderScale = 0.5f; },
+         [](const PlayerOptions& o) { return o.renderScale == PlayerOptions::kAutoRenderScale; },
+         "RENDER SCALE: AUTO"},
+        {Row::RenderScale, -1, [](PlayerOptions&) {},
+         [](const PlayerOptions& o) { return o.renderScale == 0.5f; }, "RENDER SCALE: 50%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -276,6 +276,45 @@ TEST_F(RenderTest, LowerResolutionIsScaledToFillTheWindow) {
     EXPECT_LT(differing, 40);
 }
 
+TEST_F(RenderTest, TheRenderScaleShrinksThePictureButNotTheTextsOverIt) {
+    Graphics& g = rt.scene().graphics();
+    g.skyMaterial = material({0.2f, 0.3f, 0.8f, 1}, Material::Shader::Sky);
+    camera({0, 0, 0});
+    SceneObject& o = scene->create("text");
+    auto& text = o.add<TextDisplay>();
+    text.text = "Power: 120";
+    text.size = 60;
+    text.color = {1, 1, 1, 1};
+    text.place.anchor = {0, 0};
+    text.place.offset = {20, 20};
+    scene->start(o);
+    const Image full = frame();
+    struct Case {
+        int capWidth;  // 0: no cap
+        float scale;
+        int expectWidth, expectHeight;
+    };
+    for (const Case& c :
+         {Case{0, 0.5f, kWidth / 2, kHeight / 2}, Case{0, 0.75f, 240, 135},
+          Case{kWidth / 2, 0.75f, 120, 68}, Case{kWidth / 2, 1.0f, kWidth / 2, kHeight / 2}}) {
+        SCOPED_TRACE(std::to_string(c.capWidth) + " " + std::to_string(c.scale));
+        rt.screen().renderWidth = rt.screen().renderHeight = 0;
+        if (c.capWidth) rt.screen().setResolution(c.capWidth, c.capWidth * kHeight / kWidth, true);
+        rt.screen().renderScale = c.scale;
+        const Image scaled = frame();
+        EXPECT_EQ(renderer->lastFrame().targetWidth, c.expectWidth);
+        EXPECT_EQ(renderer->lastFrame().targetHeight, c.expectHeight);
+        ASSERT_EQ(scaled.width, kWidth);
+        // The sky is one colour however small it is drawn; the text is drawn over it at the
+        // window's own size, so every pixel of it is as sharp as before.
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!near(scaled.at(x, y), glm::ivec4(full.at(x, y)), 2)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // Pixels of the green channel strictly between dark and bright, and the channel's sum.
 struct EdgeCount {
     int between = 0;

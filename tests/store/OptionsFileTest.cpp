@@ -45,6 +45,9 @@ TEST_F(OptionsFileTest, OneBadValueTakesItsDefaultAndTheOthersAreKept) {
          R"("touchControls" is not "auto", "always" or "never")"},
         {"controlsScale", "9", R"("controlsScale" is outside )"},
         {"hintsSeen", "true", R"("hintsSeen" is not an object)"},
+        {"renderScale", "0.6", R"("renderScale" is not "auto", 1.0, 0.75 or 0.5)"},
+        {"renderScale", R"("fast")", R"("renderScale" is not "auto", 1.0, 0.75 or 0.5)"},
+        {"renderScale", "true", R"("renderScale" is not "auto", 1.0, 0.75 or 0.5)"},
     };
     PlayerOptions chosen;
     chosen.musicVolume = 0.25f;
@@ -53,6 +56,7 @@ TEST_F(OptionsFileTest, OneBadValueTakesItsDefaultAndTheOthersAreKept) {
     chosen.touchControls = TouchControls::Never;
     chosen.controlsScale = 1.25f;
     chosen.leftHanded = true;
+    chosen.renderScale = 0.75f;
     chosen.hintsSeenPad = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -83,6 +87,32 @@ TEST_F(OptionsFileTest, OneBadValueTakesItsDefaultAndTheOthersAreKept) {
         EXPECT_EQ(OptionsFile(file, &again).values, expected);
         EXPECT_TRUE(again.messages().empty());
     }
+}
+
+TEST(OptionsFileText, TheRenderScaleIsAutoOrAShareAndAutoByDefault) {
+    struct Case {
+        float scale;
+        nlohmann::json written;
+    };
+    const std::vector<Case> cases = {
+        {PlayerOptions::kAutoRenderScale, "auto"}, {1.0f, 1.0}, {0.75f, 0.75}, {0.5f, 0.5}};
+    for (const Case& c : cases) {
+        PlayerOptions o;
+        o.renderScale = c.scale;
+        const nlohmann::json doc = nlohmann::json::parse(OptionsFile::toText(o));
+        EXPECT_EQ(doc.at("renderScale"), c.written) << c.scale;
+        PlayerOptions back;
+        back.renderScale = 0.5f;
+        ASSERT_EQ(OptionsFile::fromText(doc.dump(), back), "");
+        EXPECT_EQ(back.renderScale, c.scale);
+    }
+    PlayerOptions missing;
+    ASSERT_EQ(OptionsFile::fromText(R"({"version":1})", missing), "");
+    EXPECT_EQ(missing.renderScale, PlayerOptions::kAutoRenderScale);
+    // Written by hand as a whole number.
+    PlayerOptions whole;
+    ASSERT_EQ(OptionsFile::fromText(R"({"version":1,"renderScale":1})", whole), "");
+    EXPECT_EQ(whole.renderScale, 1.0f);
 }
 
 TEST_F(OptionsFileTest, ANulByteIsDamageWhereverItStands) {
