@@ -167,7 +167,10 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     glDepthMask(GL_TRUE);
     glClearColor(std::clamp(g.fogColor.x, 0.0f, 1.0f), std::clamp(g.fogColor.y, 0.0f, 1.0f),
                  std::clamp(g.fogColor.z, 0.0f, 1.0f), 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky shades every pixel the opaque meshes leave at the cleared depth, so with a sky no
+    // pixel keeps the clear colour: a software rasteriser is spared writing the picture twice.
+    const bool skyFills = cameraObject && passes.sky && g.skyMaterial;
+    glClear(skyFills ? GLbitfield(GL_DEPTH_BUFFER_BIT) : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (cameraObject) {
         if (passes.opaque) drawOpaque(view, curvature, g);
         if (passes.sky) drawSky(frame, view);
