@@ -120,6 +120,10 @@ void GlesRenderer::warmUp() {
     glFinish();
     // The triangles and the tiles are gone now; so are their uploads.
     cache.collect();
+    // Every program is linked by now. The compiler's library of built-in functions, which the
+    // first compile parses and keeps, is the larger part of what compiling leaves in memory;
+    // a later compile, if any, parses it again.
+    glReleaseShaderCompiler();
     framesSinceWarmUp = 0;
 }
 
