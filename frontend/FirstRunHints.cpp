@@ -12,8 +12,7 @@ VR_BEHAVIOUR(FirstRunHints, s) {
     s.field("Seconds", &FirstRunHints::Seconds).field("HowToPlay", &FirstRunHints::HowToPlay);
 }
 
-namespace {
-PlayDevice deviceOf(Input::Device d) {
+PlayDevice FirstRunHints::deviceOf(Input::Device d) {
     switch (d) {
         case Input::Device::Pad:
             return PlayDevice::Pad;
@@ -24,7 +23,6 @@ PlayDevice deviceOf(Input::Device d) {
     }
     return PlayDevice::Keys;
 }
-}  // namespace
 
 std::string FirstRunHints::hintText(PlayDevice device, bool leftHanded) {
     // One control a line: short enough for a portrait phone's width.
@@ -73,8 +71,9 @@ bool FirstRunHints::waiting() const {
 void FirstRunHints::frameTick() {
     if (left <= 0) return;
     // Checked here too, so that a card shown in the same frame as the hints hides them at once.
-    hint->setActive(!waiting());
-    if (waiting()) return;
+    const bool cardFirst = waiting();
+    hint->setActive(!cardFirst);
+    if (cardFirst) return;
     left -= frameTime();
     if (left <= 0) hint->setActive(false);
 }

@@ -6,6 +6,7 @@
 // wait for the how-to-play card (`HowToPlay`, when set) to go first.
 #include <string>
 
+#include "platform/input/Input.h"
 #include "platform/scene/Schema.h"
 #include "platform/store/OptionsFile.h"
 
@@ -21,6 +22,9 @@ public:
 
     // The hint for a device; `leftHanded` puts the on-screen stick on the right.
     static std::string hintText(PlayDevice device, bool leftHanded);
+    // The way of playing that the device used last stands for (what the hints and the
+    // how-to-play card are written for).
+    static PlayDevice deviceOf(Input::Device d);
     bool showing() const;
 
     void whenCreated() override;

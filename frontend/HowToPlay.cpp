@@ -1,10 +1,10 @@
 #include "frontend/HowToPlay.h"
 
+#include "frontend/FirstRunHints.h"
 #include "platform/input/Input.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
-#include "platform/ui/UiMenu.h"
 #include "run/PlayerScriptPlatformer.h"
 
 namespace vr {
@@ -16,18 +16,6 @@ VR_BEHAVIOUR(HowToPlay, s) {
 namespace {
 // Over the HUD and the hints, and over the pause menu whose page it is.
 constexpr int kCardLayer = 54;
-
-PlayDevice deviceUsed(Input::Device d) {
-    switch (d) {
-        case Input::Device::Pad:
-            return PlayDevice::Pad;
-        case Input::Device::Pointer:
-            return PlayDevice::Touch;
-        case Input::Device::Keys:
-            break;
-    }
-    return PlayDevice::Keys;
-}
 }  // namespace
 
 std::string HowToPlay::cardText(PlayDevice device, int target, int life) {
@@ -87,7 +75,8 @@ void HowToPlay::show(std::function<void()> done) {
             target = run->score.PlayerLevelTarget;
             life = run->score.PlayerLife;
         }
-    words->get<ScreenImage>().text = cardText(deviceUsed(input().lastDevice()), target, life);
+    words->get<ScreenImage>().text =
+        cardText(FirstRunHints::deviceOf(input().lastDevice()), target, life);
     // As a page of the pause menu it hides the run like the menu does; over a running game it
     // lets the track show through.
     veil->get<ScreenImage>().color = {0.02f, 0.03f, 0.06f,

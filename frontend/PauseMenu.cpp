@@ -136,33 +136,27 @@ void PauseMenu::leave(const std::string& name) {
 }
 
 void PauseMenu::ShowOptions() {
-    if (current != State::Open) return;
-    current = State::InOptions;
+    if (current == State::Open) Options->get<OptionsScreen>().open(openPage(State::InOptions));
+}
+
+std::function<void()> PauseMenu::openPage(State page) {
+    current = page;
     panel.show(false);
+    // The page may outlive the menu (a scene load), so it comes back by handle.
     const ObjectRef self = object().ref();
-    Options->get<OptionsScreen>().open([self] {
+    return [self, page] {
         SceneObject* o = self.get();
         PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
-        if (!menu || menu->current != State::InOptions) return;
-        // The options may have lifted a pause they set before the menu opened: the menu's holds.
+        if (!menu || menu->current != page) return;
+        // The page may have lifted a pause it set before the menu opened: the menu's holds.
         menu->service<GameHost>().pause(PauseReason::Menu);
         menu->current = State::Open;
         menu->panel.show(true);
-    });
+    };
 }
 
 void PauseMenu::ShowHowToPlay() {
-    if (current != State::Open) return;
-    current = State::InHowToPlay;
-    panel.show(false);
-    const ObjectRef self = object().ref();
-    HowToPlay->get<vr::HowToPlay>().show([self] {
-        SceneObject* o = self.get();
-        PauseMenu* menu = o ? o->find<PauseMenu>() : nullptr;
-        if (!menu || menu->current != State::InHowToPlay) return;
-        menu->current = State::Open;
-        menu->panel.show(true);
-    });
+    if (current == State::Open) HowToPlay->get<vr::HowToPlay>().show(openPage(State::InHowToPlay));
 }
 
 void PauseMenu::showControls(bool on) {

@@ -52,6 +52,9 @@ private:
     void open();
     void leave(const std::string& scene);
     void showControls(bool on);
+    // Leaves the menu for one of its pages; what it gives, called when the page closes, brings
+    // the menu back.
+    std::function<void()> openPage(State page);
 
     MenuPanel panel;
     ObjectRef countRef;

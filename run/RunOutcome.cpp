@@ -100,13 +100,12 @@ void PlayerScriptPlatformer::AnticipatedChangeLevel() {
 
 void PlayerScriptPlatformer::ChangeLevel() {
     if (outcome.ChangedIsDone) return;
+    // Stored before the load is asked for, which tells this run it is being left.
     storeNextLevel();
     SceneLoader->get<vr::SceneLoader>().load(scene().name());
 }
 
 void PlayerScriptPlatformer::storeNextLevel() {
-    if (outcome.ChangedIsDone) return;
-    // Before the load is asked for, which tells this run it is being left.
     const int next = outcome.advanceLevel();
     SettingsStore& store = service<SettingsStore>();
     storeLevel(store, next);
@@ -114,8 +113,8 @@ void PlayerScriptPlatformer::storeNextLevel() {
 }
 
 void PlayerScriptPlatformer::whenLeaving() {
-    // A scene change that already ran has stored what it meant to; a win comes first, since a
-    // fall after it still reaches the next level by its own scheduled change.
+    // A scene change that already ran has stored what it meant to. A win counts even if the
+    // runner fell after it: the win's scene change would have come first.
     if (outcome.levelStored) return;
     if (outcome.PlayerWon)
         storeNextLevel();

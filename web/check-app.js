@@ -19,6 +19,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
+const { launchChromium } = require('./devtools');
 
 const [buildDir, outDir, timeoutArg] = process.argv.slice(2);
 if (!buildDir || !outDir) {
@@ -86,39 +87,7 @@ async function checkServing(origin) {
 
 // ----- the browser -----
 function launch(profile) {
-  const chrome = spawn(process.env.VR_CHROMIUM || 'chromium', [
-    '--headless=new', '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check',
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--enable-webgl', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--disable-backgrounding-occluded-windows', '--mute-audio', '--window-size=1280,720',
-    `--user-data-dir=${profile}`, 'about:blank',
-  ], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-  let nextId = 1;
-  const waiting = new Map();
-  const listeners = new Set();
-  let pending = Buffer.alloc(0);
-  chrome.stdio[4].on('data', (chunk) => {
-    pending = Buffer.concat([pending, chunk]);
-    let end;
-    while ((end = pending.indexOf(0)) >= 0) {
-      const msg = JSON.parse(pending.subarray(0, end).toString('utf8'));
-      pending = pending.subarray(end + 1);
-      if (msg.id && waiting.has(msg.id)) {
-        const w = waiting.get(msg.id);
-        waiting.delete(msg.id);
-        if (msg.error) w.reject(new Error(`${w.method}: ${msg.error.message}`));
-        else w.resolve(msg.result);
-      } else if (msg.method) {
-        for (const l of listeners) l(msg);
-      }
-    }
-  });
-  function send(method, params = {}, sessionId) {
-    const id = nextId++;
-    chrome.stdio[3].write(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }) + '\0');
-    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject, method }));
-  }
+  const { chrome, send, listeners } = launchChromium(profile);
   function until(test, what) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => { listeners.delete(l); reject(new Error(`timed out waiting for ${what}`)); }, timeoutMs);

@@ -17,10 +17,10 @@
 // Exits 0 when the page said the game ended (or the scenario passed), 1 on a time-out, a
 // failed scenario or a browser failure.
 'use strict';
-const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { launchChromium } = require('./devtools');
 
 const [url, consoleOut, shotOut, timeoutArg] = process.argv.slice(2);
 if (!url || !consoleOut || !shotOut) {
@@ -28,22 +28,12 @@ if (!url || !consoleOut || !shotOut) {
   process.exit(2);
 }
 const timeoutMs = Number(timeoutArg || 600) * 1000;
-const browser = process.env.VR_CHROMIUM || 'chromium';
 const keepProfile = Boolean(process.env.VR_PROFILE);
 const profile = keepProfile ? process.env.VR_PROFILE
   : fs.mkdtempSync(path.join(os.tmpdir(), 'vr-chromium-'));
 fs.mkdirSync(profile, { recursive: true });
 
-const chrome = spawn(browser, [
-  '--headless=new', '--remote-debugging-pipe', '--no-first-run', '--no-default-browser-check',
-  // Root cannot use the sandbox; the page is our own, served from this machine.
-  ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-  // WebGL 2 on the software rasteriser: there is no GPU.
-  '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-  '--enable-webgl', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-  '--disable-backgrounding-occluded-windows', '--mute-audio', '--window-size=1280,720',
-  `--user-data-dir=${profile}`, 'about:blank',
-], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+const { chrome, send, listeners } = launchChromium(profile, { stderr: 'pipe' });
 
 // The browser's own log, less the noise of a machine without a desktop bus or a GPU.
 let browserLog = '';
@@ -51,37 +41,6 @@ chrome.stderr.on('data', (d) => {
   const kept = String(d).split('\n').filter((l) => l && !/dbus|vkCreateInstance|VulkanError|on_device_model|unexpected operator/.test(l));
   if (kept.length) browserLog = (browserLog + kept.join('\n') + '\n').slice(-20000);
 });
-const toBrowser = chrome.stdio[3];
-const fromBrowser = chrome.stdio[4];
-
-let nextId = 1;
-const waiting = new Map();
-const listeners = [];
-function send(method, params = {}, sessionId) {
-  const id = nextId++;
-  const msg = { id, method, params };
-  if (sessionId) msg.sessionId = sessionId;
-  toBrowser.write(JSON.stringify(msg) + '\0');
-  return new Promise((resolve, reject) => waiting.set(id, { resolve, reject, method }));
-}
-let pending = Buffer.alloc(0);
-fromBrowser.on('data', (chunk) => {
-  pending = Buffer.concat([pending, chunk]);
-  let end;
-  while ((end = pending.indexOf(0)) >= 0) {
-    const msg = JSON.parse(pending.subarray(0, end).toString('utf8'));
-    pending = pending.subarray(end + 1);
-    if (msg.id && waiting.has(msg.id)) {
-      const w = waiting.get(msg.id);
-      waiting.delete(msg.id);
-      if (msg.error) w.reject(new Error(`${w.method}: ${msg.error.message}`));
-      else w.resolve(msg.result);
-    } else if (msg.method) {
-      for (const l of listeners) l(msg);
-    }
-  }
-});
-
 const lines = [];
 let finish;
 const ended = new Promise((resolve) => { finish = resolve; });
@@ -92,7 +51,7 @@ function text(arg) {
   return arg.description || arg.type;
 }
 
-listeners.push((msg) => {
+listeners.add((msg) => {
   if (msg.method === 'Runtime.consoleAPICalled') {
     const line = msg.params.args.map(text).join(' ');
     for (const part of line.split('\n')) lines.push(msg.params.type === 'log' ? part : `[${msg.params.type}] ${part}`);

@@ -3,7 +3,6 @@
 // card or left a menu page never quits, a cleared level is kept and a lost run is not dodged by
 // leaving through the pause menu, the quit key or the window.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "platform/store/OptionsFile.h"
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Files.h"
 
 namespace vr {
 namespace {
@@ -101,14 +101,6 @@ const ExitCase kCases[] = {
 
 class ExitsKeepProgress : public ::testing::TestWithParam<ExitCase> {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vr-exits-" + std::to_string(::getpid()) + "-" + GetParam().name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::optional<int> levelOnDisk() const {
         std::ifstream in(dir / SettingsStore::kFileName);
         if (!in) return std::nullopt;
@@ -117,7 +109,8 @@ protected:
         return doc["values"]["CURRENTLEVEL"].get<int>();
     }
 
-    fs::path dir;
+    testing_support::TempFolder temp{"vr-exits"};
+    fs::path dir = temp.path();
 };
 
 PlayerScriptPlatformer* runOf(Runtime& rt) {

@@ -4,7 +4,6 @@
 #include "frontend/HowToPlay.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>  // getpid
 
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
+#include "tests/support/Files.h"
 #include "tests/support/Headless.h"
 
 namespace vr::testing {
@@ -25,15 +25,7 @@ using K = InputEvent::Kind;
 
 class HowToPlayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("vr-howto-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        reports.setQuiet(true);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    void SetUp() override { reports.setQuiet(true); }
     void launch(int level = 3) {
         rt = std::make_unique<Runtime>();
         rt->setOptions(std::make_unique<OptionsFile>(folder / OptionsFile::kFileName, &reports));
@@ -48,7 +40,8 @@ protected:
     }
     float runnerZ() { return rt->scene().findWithTag("Player")->position().z; }
 
-    fs::path folder;
+    testing_support::TempFolder temp{"vr-howto"};
+    fs::path folder = temp.path();
     Reports reports;
     std::unique_ptr<Runtime> rt;
 };
@@ -65,7 +58,7 @@ TEST_F(HowToPlayTest, TheFirstRunSaysTheGoalWhileTheRunMovesAndAnyInputDismisses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(folder);
+        fs::remove(folder / OptionsFile::kFileName);  // a new player again
         launch();
         ASSERT_TRUE(card().showing());
         // The level's own target and its count on the HUD, and the run is not held up.

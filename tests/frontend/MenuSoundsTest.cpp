@@ -63,29 +63,8 @@ public:
             if (v.clip.rfind(prefix, 0) == 0) h = v.handle;
         return h;
     }
-    void key(Key k, K kind = K::KeyDown) {
-        InputEvent e;
-        e.kind = kind;
-        e.key = k;
-        rt.input().push(e);
-    }
-    // A press and its release, a frame each.
-    void tapKey(Key k) {
-        key(k);
-        steps(1);
-        key(k, K::KeyUp);
-        steps(1);
-    }
-    void tapPad(int button) {
-        InputEvent e;
-        e.kind = K::PadDown;
-        e.index = button;
-        rt.input().push(e);
-        steps(1);
-        e.kind = K::PadUp;
-        rt.input().push(e);
-        steps(1);
-    }
+    void tapKey(Key k) { testing_support::tapKey(rt, k); }
+    void tapPad(int button) { testing_support::tapPad(rt, button); }
     // Presses the live menu button labelled `label` with a finger, then lifts it, a frame each.
     void tap(const std::string& label) {
         Vec2 at{-1};

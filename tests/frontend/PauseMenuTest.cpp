@@ -37,31 +37,12 @@ public:
         steps(5);
     }
     void steps(int n) { testing_support::stepFrames(rt, n); }
-    void key(Key k, K kind = K::KeyDown) {
-        InputEvent e;
-        e.kind = kind;
-        e.key = k;
-        rt.input().push(e);
-    }
+    void key(Key k, K kind = K::KeyDown) { testing_support::pushKey(rt, k, kind == K::KeyDown); }
     void pad(int button, K kind = K::PadDown) {
-        InputEvent e;
-        e.kind = kind;
-        e.index = button;
-        rt.input().push(e);
+        testing_support::pushPad(rt, button, kind == K::PadDown);
     }
-    // A press and its release, a frame each.
-    void tapKey(Key k) {
-        key(k);
-        steps(1);
-        key(k, K::KeyUp);
-        steps(1);
-    }
-    void tapPad(int button) {
-        pad(button);
-        steps(1);
-        pad(button, K::PadUp);
-        steps(1);
-    }
+    void tapKey(Key k) { testing_support::tapKey(rt, k); }
+    void tapPad(int button) { testing_support::tapPad(rt, button); }
     PauseMenu& menu() { return rt.scene().findByPath("PauseMenu")->get<PauseMenu>(); }
     SceneObject& player() { return *rt.scene().findWithTag("Player").get(); }
     // The label of the focused live menu button; "" when none.

@@ -42,19 +42,8 @@ public:
         e.position = at;
         rt.input().push(e);
     }
-    // A press and its release, a frame each.
-    void tapKey(Key k) {
-        push(K::KeyDown, k);
-        steps(1);
-        push(K::KeyUp, k);
-        steps(1);
-    }
-    void tapPad(int button) {
-        push(K::PadDown, Key::Unknown, button);
-        steps(1);
-        push(K::PadUp, Key::Unknown, button);
-        steps(1);
-    }
+    void tapKey(Key k) { testing_support::tapKey(rt, k); }
+    void tapPad(int button) { testing_support::tapPad(rt, button); }
     Vec2 centreOf(const std::string& label) {
         Vec2 at{-1};
         rt.scene().forEachLive<UiButton>([&](UiButton& b) {

@@ -201,18 +201,24 @@ TEST_F(RenderTest, AWindowWithoutADepthBufferGetsTheSamePictureThroughTheTarget)
     window->makeCurrent();
 }
 
-TEST_F(RenderTest, TextShowsInsideItsPanel) {
-    Graphics& g = rt.scene().graphics();
-    g.skyMaterial = material({0.9f, 0.9f, 0.2f, 1}, Material::Shader::Sky);
-    camera({0, 0, 0});
-    SceneObject& o = scene->create("text");
+// A large white text in the top left corner, as the HUD's power text sits.
+TextDisplay& powerText(Scene& scene) {
+    SceneObject& o = scene.create("text");
     auto& text = o.add<TextDisplay>();
     text.text = "Power: 120";
     text.size = 60;
     text.color = {1, 1, 1, 1};
     text.place.anchor = {0, 0};
     text.place.offset = {20, 20};
-    scene->start(o);
+    scene.start(o);
+    return text;
+}
+
+TEST_F(RenderTest, TextShowsInsideItsPanel) {
+    Graphics& g = rt.scene().graphics();
+    g.skyMaterial = material({0.9f, 0.9f, 0.2f, 1}, Material::Shader::Sky);
+    camera({0, 0, 0});
+    TextDisplay& text = powerText(*scene);
 
     const Image img = frame();
     const TextLayout layout = layoutText(renderer->font(), text, {float(kWidth), float(kHeight)});
@@ -280,14 +286,7 @@ TEST_F(RenderTest, TheRenderScaleShrinksThePictureButNotTheTextsOverIt) {
     Graphics& g = rt.scene().graphics();
     g.skyMaterial = material({0.2f, 0.3f, 0.8f, 1}, Material::Shader::Sky);
     camera({0, 0, 0});
-    SceneObject& o = scene->create("text");
-    auto& text = o.add<TextDisplay>();
-    text.text = "Power: 120";
-    text.size = 60;
-    text.color = {1, 1, 1, 1};
-    text.place.anchor = {0, 0};
-    text.place.offset = {20, 20};
-    scene->start(o);
+    powerText(*scene);
     const Image full = frame();
     struct Case {
         int capWidth;  // 0: no cap

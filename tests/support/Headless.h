@@ -60,4 +60,31 @@ inline void stepFrames(Runtime& rt, int n) {
     for (int i = 0; i < n; ++i) rt.step(0);
 }
 
+// A key or a pad button going down (or up) at the next frame.
+inline void pushKey(Runtime& rt, Key k, bool down = true) {
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    e.key = k;
+    rt.input().push(e);
+}
+inline void pushPad(Runtime& rt, int button, bool down = true) {
+    InputEvent e;
+    e.kind = down ? InputEvent::Kind::PadDown : InputEvent::Kind::PadUp;
+    e.index = button;
+    rt.input().push(e);
+}
+// A press and its release, a frame each.
+inline void tapKey(Runtime& rt, Key k) {
+    pushKey(rt, k);
+    stepFrames(rt, 1);
+    pushKey(rt, k, false);
+    stepFrames(rt, 1);
+}
+inline void tapPad(Runtime& rt, int button) {
+    pushPad(rt, button);
+    stepFrames(rt, 1);
+    pushPad(rt, button, false);
+    stepFrames(rt, 1);
+}
+
 }  // namespace vr::testing_support
