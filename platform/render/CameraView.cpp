@@ -82,4 +82,10 @@ SceneObject* findMainCamera(const Scene& scene) {
     return tagged ? tagged : any;
 }
 
+Vec3 lensFor(float amount, float aspect) {
+    if (amount == 0 || !(aspect > 0)) return Vec3(0);
+    const float weight = 1.0f / (aspect * aspect + 1.0f);
+    return Vec3(std::max(amount * 0.5f, -0.9f), aspect * aspect * weight, weight);
+}
+
 }  // namespace vr

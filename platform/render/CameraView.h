@@ -30,6 +30,9 @@ public:
     Mat4 view{1};
     Mat4 projection{1};
     Mat4 viewProjection{1};
+    // The lens bend as the vertex stage applies it (uLens): its strength k, 0 for none, then
+    // the weights that put the picture's corners at 1 (see lensFor).
+    Vec3 lens{0};
 
     // Where a world point lands in normalised device coordinates (-1..1, +x right, +y up).
     Vec3 project(Vec3 world) const;
@@ -45,6 +48,10 @@ public:
 private:
     std::array<Vec4, 6> planes{};  // inside where dot(plane, (p, 1)) >= 0
 };
+
+// The uLens of a lens distortion of `amount` on a picture of `aspect` (width / height): the
+// middle is magnified by 1 + amount / 2 and the corners stay where they are.
+Vec3 lensFor(float amount, float aspect);
 
 // The object tagged "MainCamera" that carries a camera (the first active one); failing that,
 // the first active object with a camera; nullptr when there is none.

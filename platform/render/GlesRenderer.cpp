@@ -149,11 +149,13 @@ void GlesRenderer::draw(const RenderFrame& frame) {
     // A scene that never set the bend has no id for it, and so no bend.
     const Vec4 c4 = g.globalVector(g.properties.find("_Curvature"));
     const Vec2 curvature(c4.x, c4.y);
-    if (!passes.post) amount = 0;
+    // The lens bends the world's vertices; the post pass is left for what only a pass over the
+    // finished picture can do.
+    view.lens = lensFor(amount, float(tw) / float(th));
     // The 3-D picture needs a depth buffer, which a window may not have: then it is drawn into
     // the target, which has one, and copied over.
     const bool needsDepth = cameraObject && !window.hasDepthBuffer();
-    stats.postPass = tw != dw || th != dh || amount != 0 || needsDepth;
+    stats.postPass = tw != dw || th != dh || needsDepth || (edgeSmoothing && cameraObject);
     if (stats.postPass)
         post.bindTarget(tw, th);
     else {
@@ -188,7 +190,7 @@ void GlesRenderer::draw(const RenderFrame& frame) {
             post.bindOutput(ow, oh);
         else
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        post.draw(ow, oh, amount, edgeSmoothing);
+        post.draw(ow, oh, edgeSmoothing);
         ++stats.drawCalls;
     }
     drawOverlay(frame, dw, dh, ow, oh);

@@ -32,6 +32,7 @@ void GlesRenderer::drawEffects(const CameraView& view, Vec2 curvature, const Gra
     effectProgram.set("uViewProjection", view.viewProjection);
     effectProgram.set("uCameraPosition", view.position);
     effectProgram.set("uCameraForward", view.forward);
+    effectProgram.set("uLens", view.lens);
     effectProgram.set("uCurvature", curvature);
     effectProgram.set("uFogColor", Vec3(g.fogColor));
     effectProgram.set("uFogDensity", std::max(g.fogDensity, 0.0f));

@@ -99,6 +99,7 @@ ShaderProgram& GlesRenderer::meshProgramFor(bool pointLit) {
     p.set("uViewProjection", view.viewProjection);
     p.set("uCameraPosition", view.position);
     p.set("uCameraForward", view.forward);
+    p.set("uLens", view.lens);
     p.set("uAmbient", Vec3(g.ambient));
     p.set("uFogColor", Vec3(g.fogColor));
     p.set("uFogDensity", std::max(g.fogDensity, 0.0f));

@@ -39,6 +39,7 @@ void GlesRenderer::drawSkyGrid(GLuint texture, Color color, const CameraView& vi
     skyProgram.use();
     skyProgram.set("uInverseViewProjection", glm::inverse(view.viewProjection));
     skyProgram.set("uCameraPosition", view.position);
+    skyProgram.set("uLens", view.lens);
     skyProgram.set("uColor", color);
     skyProgram.set("uTexture", 0);
     skyProgram.set("uGrid", Vec2(float(shaders::kSkyGrid[0]), float(shaders::kSkyGrid[1])));

@@ -112,7 +112,7 @@ void GlesRenderer::warmUp() {
     // A corner of the window is enough for the rasteriser, which keeps only the pages it has
     // drawn: where the window's presentation scales, the rest of the back buffer is never used.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    post.draw(kWidth, kHeight, 0.1f, edgeSmoothing);
+    post.draw(kWidth, kHeight, edgeSmoothing);
     glViewport(0, 0, kWidth, kHeight);
     overlay.begin(kWidth, kHeight);
     overlay.text("A", 16, {0, 0}, Color(1));

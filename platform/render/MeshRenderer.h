@@ -31,7 +31,11 @@ public:
     // A clone shares the template's material again: copies are per object, never per template.
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer& o)
-        : ComponentOf<MeshRenderer>(o), mesh(o.mesh), castShadow(o.castShadow), material(o.material), owned(false) {
+        : ComponentOf<MeshRenderer>(o),
+          mesh(o.mesh),
+          castShadow(o.castShadow),
+          material(o.material),
+          owned(false) {
         if (o.owned && o.material) material = std::make_shared<Material>(*o.material), owned = true;
     }
 

@@ -85,7 +85,7 @@ void PostPass::bindTarget(int width, int height) {
     glViewport(0, 0, w, h);
 }
 
-void PostPass::draw(int width, int height, float amount, bool smooth) {
+void PostPass::draw(int width, int height, bool smooth) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -101,18 +101,12 @@ void PostPass::draw(int width, int height, float amount, bool smooth) {
     p.use();
     p.set("uScene", 0);
     p.set("uTexel", Vec2(1.0f / float(w), 1.0f / float(h)));
-    p.set("uAmount", amount);
-    p.set("uAspect", float(width) / float(height > 0 ? height : 1));
-    // Without a bend the picture's coordinates run straight across the screen, which one cell
-    // draws as well as the grid; a software rasteriser copies such a cell at its fastest, and
-    // sets up two triangles instead of the grid's thousand.
-    const int cols = amount != 0 ? shaders::kPostGrid[0] : 1;
-    const int rows = amount != 0 ? shaders::kPostGrid[1] : 1;
-    p.set("uGrid", Vec2(float(cols), float(rows)));
+    // One cell over the whole screen: a software rasteriser copies it at its fastest.
+    p.set("uGrid", Vec2(1.0f));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, colorTexture);
     glBindVertexArray(emptyArray);
-    glDrawArrays(GL_TRIANGLES, 0, cols * rows * 6);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The off-screen picture of the 3-D scene and the pass that puts it on the window: scaled to
-// fill the window when the render resolution differs from it, and bent by the lens distortion.
+// fill the window when the render resolution differs from it (the lens bends the world's vertices
+// on the way in, so nothing here bends the picture).
 #include <string>
 
 #include <GLES3/gl3.h>
@@ -23,9 +24,9 @@ public:
     // presentation does the scaling, in the byte order it reads fastest.
     void bindOutput(int width, int height);
     // Draws the target over the whole of the bound framebuffer (width x height pixels).
-    // `amount` 0 copies the picture unchanged; larger amounts bend it more. Linear filtering
-    // scales it smoothly; `smooth` also softens the stair steps along its edges.
-    void draw(int width, int height, float amount, bool smooth);
+    // Linear filtering scales it smoothly; `smooth` also softens the stair steps along its
+    // edges.
+    void draw(int width, int height, bool smooth);
 
     int targetWidth() const { return w; }
     int targetHeight() const { return h; }

@@ -17,6 +17,27 @@ namespace vr::shaders {
     "    return world;\n"                                        \
     "}\n"
 
+// The lens: a barrel bend that keeps the corners where they are and magnifies the middle of
+// the picture by 1 + k, worked out per vertex instead of by resampling the finished picture (a
+// full-screen pass costs a software rasteriser more than all the bends of the world's
+// vertices). A scene point at s on the screen shows at p = s * t, where t solves
+// k m t^3 + t = 1 + k and m = |s|^2 weighted by uLens.yz, the screen's shape (corners at 1).
+// t is 1 at k = 0; Newton's steps from 1 stay on the root's far side and converge in four.
+#define VR_LENS_GLSL                                                      \
+    "uniform vec3 uLens;\n"                                               \
+    "float lensFactor(vec2 s) {\n"                                        \
+    "    float k = uLens.x, m = dot(s * s, uLens.yz), t = 1.0;\n"         \
+    "    for (int i = 0; i < 4; ++i) {\n"                                 \
+    "        float g = k * m * t * t * t + t - (1.0 + k);\n"              \
+    "        t -= g / max(3.0 * k * m * t * t + 1.0, 0.1);\n"             \
+    "    }\n"                                                             \
+    "    return t;\n"                                                     \
+    "}\n"                                                                 \
+    "vec4 lensed(vec4 clip) {\n"                                          \
+    "    if (uLens.x == 0.0 || clip.w <= 0.0) return clip;\n"             \
+    "    return vec4(clip.xy * lensFactor(clip.xy / clip.w), clip.zw);\n" \
+    "}\n"
+
 #define VR_FOG_GLSL                                                            \
     "uniform vec3 uFogColor;\n"                                                \
     "uniform float uFogDensity;\n"                                             \
@@ -57,7 +78,7 @@ uniform vec3 uPointColor[8];
 out vec4 vMul;  // rgb: colour times light times fog; a: the material's alpha
 out vec3 vAdd;  // emission times fog, plus the fog colour's share
 out vec2 vUv;
-)" VR_BEND_GLSL R"(
+)" VR_BEND_GLSL VR_LENS_GLSL R"(
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 void main() {
@@ -89,7 +110,7 @@ void main() {
     // Mesh uvs lie in 0..1; keeping them a hair inside means a material scaled to one tile of
     // an atlas never samples its neighbour at a face edge.
     vUv = clamp(aUv, 0.0005, 0.9995) * aUvTransform.xy + aUvTransform.zw;
-    gl_Position = uViewProjection * vec4(bend(world, depth), 1.0);
+    gl_Position = lensed(uViewProjection * vec4(bend(world, depth), 1.0));
 }
 )";
 
@@ -128,6 +149,11 @@ void main() {
     "}\n"
 
 const char* const kSkyVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(
+uniform vec3 uLens;
+// The bend's forward direction: the screen point p shows the scene point p * f.
+float lensSource(vec2 p) {
+    return (1.0 + uLens.x * dot(p * p, uLens.yz)) / (1.0 + uLens.x);
+}
 uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform mat4 uInverseViewProjection;
@@ -136,7 +162,8 @@ out vec3 vColor;
 void main() {
     vec2 uv = gridPoint();
     vec2 ndc = uv * 2.0 - 1.0;
-    vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    // Through the lens this point of the screen shows the sky's direction at ndc * f.
+    vec4 far = uInverseViewProjection * vec4(ndc * lensSource(ndc), 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
     // The gradient's bottom row lies 30 degrees below the horizon and its top row 30 degrees
     // above, so a level camera sees the whole of it.
@@ -163,14 +190,14 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProjection;
 out vec4 vColor;
 out vec2 vUv;
-)" VR_BEND_GLSL VR_FOG_GLSL R"(
+)" VR_BEND_GLSL VR_FOG_GLSL VR_LENS_GLSL R"(
 void main() {
     // Fogged per corner: a puff is too small, and a ribbon's points too close, for the fog to
     // change across them, and every pixel of a cloud of puffs is blended several times over.
     float depth = viewDepth(aPosition);
     vColor = vec4(fogged(aColor.rgb, depth), aColor.a);
     vUv = aUv;
-    gl_Position = uViewProjection * vec4(bend(aPosition, depth), 1.0);
+    gl_Position = lensed(uViewProjection * vec4(bend(aPosition, depth), 1.0));
 }
 )";
 
@@ -222,19 +249,10 @@ void main() {
 )";
 
 const char* const kPostVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(
-uniform float uAmount;
-uniform float uAspect;
 out vec2 vUv;
 void main() {
-    vec2 uv = gridPoint();
-    vec2 p = uv * 2.0 - 1.0;
-    // Barrel distortion that keeps the corners where they are: the middle of the picture is
-    // magnified by 1 + amount / 2, so 0.3 is a slight bulge and 2 doubles the centre.
-    vec2 q = p * vec2(uAspect, 1.0) / length(vec2(uAspect, 1.0));
-    float k = max(uAmount * 0.5, -0.9);
-    float f = (1.0 + k * dot(q, q)) / (1.0 + k);
-    vUv = 0.5 + 0.5 * p * f;
-    gl_Position = vec4(p, 0.0, 1.0);
+    vUv = gridPoint();
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 

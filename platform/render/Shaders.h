@@ -23,10 +23,9 @@ inline constexpr int kMaxPointLights = 8;
 extern const char* const kPointLights;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
-// Sky and post pass draw grids of cells over the screen: kSkyGrid and kPostGrid cells across
-// and down, six vertices a cell, set as uGrid.
+// The sky draws a grid of cells over the screen, kSkyGrid cells across and down, six vertices a
+// cell, set as uGrid (the post pass one cell).
 inline constexpr int kSkyGrid[2] = {16, 12};
-inline constexpr int kPostGrid[2] = {32, 18};
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 // Trails and particles: world-space vertices with colour, shaped by uv.
@@ -35,7 +34,7 @@ extern const char* const kEffectFragment;
 // Screen-space panels, images and text in pixels.
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
-// The scene picture scaled to the window, with the lens distortion.
+// The scene picture scaled to the window.
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;
 // The same with edge smoothing.

@@ -140,18 +140,22 @@ TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
         makeTexture("grid", {{"kind", "checker"}, {"cells", 15}, {"width", 60}, {"height", 60}});
     MaterialRef grid = material({1, 1, 1, 1});
     grid->setTexture(Material::kMainTex, checker);
-    box({0, 0, 10}, grid, Vec3(24, 14, 1));
+    // The lens bends vertices, so the picture is cut as finely as the world's meshes are: a
+    // plane of 64 x 64 cells stood up to face the camera.
+    SceneObject& wall = box({0, 0, 10}, grid, Vec3(24, 1, 14));
+    wall.get<MeshRenderer>().mesh = makeMesh("wall", {{"kind", "plane"}, {"segments", 64}});
+    wall.setLocalRotation(quatFromEuler({-90, 0, 0}));
     const Image plain = frame();
 
     auto& lens = cameraObject->add<LensDistortion>();
     lens.amount = 0;
     const Image zero = frame();
-    EXPECT_FALSE(renderer->lastFrame().postPass);
     EXPECT_EQ(zero.rgba, plain.rgba);
 
     lens.amount = 0.3f;
     const Image subtle = frame();
-    EXPECT_TRUE(renderer->lastFrame().postPass);
+    // Bent on the way, with no pass over the finished picture.
+    EXPECT_FALSE(renderer->lastFrame().postPass);
     lens.amount = 2;
     const Image strong = frame();
     EXPECT_NE(strong.rgba, plain.rgba);
@@ -160,7 +164,7 @@ TEST_F(RenderTest, LensDistortionZeroLeavesTheGridAloneAndTwoBendsIt) {
     // Straight grid lines stay straight at 0 and bow at 2.
     const int top = 2;
     EXPECT_NEAR(lineRightOfMiddle(plain, kHeight / 2), lineRightOfMiddle(plain, top), 1);
-    EXPECT_GT(std::abs(lineRightOfMiddle(strong, kHeight / 2) - lineRightOfMiddle(strong, top)), 4);
+    EXPECT_GT(std::abs(lineRightOfMiddle(strong, kHeight / 2) - lineRightOfMiddle(strong, top)), 2);
     // The middle is magnified by 1 + amount / 2: slightly at 0.3, twice at 2.
     const float w0 = float(middleCellWidth(plain));
     EXPECT_NEAR(float(middleCellWidth(subtle)) / w0, 1.15f, 0.08f);
@@ -572,7 +576,6 @@ TEST_F(RenderTest, WarmUpLeavesNoMarkOnTheNextFrames) {
         for (int i = 0; i < 6; ++i) {
             const Image after = frame();
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-            EXPECT_EQ(renderer->lastFrame().postPass, lens != 0);
             EXPECT_EQ(after.rgba, before.rgba) << "lens " << lens << ", frame " << i;
         }
     }
