@@ -115,6 +115,7 @@ void GlesRenderer::warmUp() {
     post.draw(kWidth, kHeight, edgeSmoothing);
     glViewport(0, 0, kWidth, kHeight);
     overlay.begin(kWidth, kHeight);
+    overlay.rect({{0, 0}, {4, 4}}, Color(1));
     overlay.text("A", 16, {0, 0}, Color(1));
     overlay.end();
     glFinish();

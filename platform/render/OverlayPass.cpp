@@ -46,7 +46,9 @@ OverlayPass::~OverlayPass() {
 
 bool OverlayPass::init(std::unique_ptr<FontAtlas> font, std::string& error) {
     atlas = std::move(font);
-    if (!program.build(shaders::kOverlayVertex, shaders::kOverlayFragment, error)) return false;
+    if (!program.build(shaders::kOverlayVertex, shaders::kOverlayFragment, error) ||
+        !flatProgram.build(shaders::kOverlayVertex, shaders::kOverlayFlatFragment, error))
+        return false;
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -96,12 +98,10 @@ void OverlayPass::begin(int width, int height) {
 }
 
 void OverlayPass::quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode, GLuint texture) {
-    // Flat colours draw with whatever texture the run has, so they never break a run.
+    // A panel is most of the overlay's pixels and needs no texture: a software rasteriser
+    // filters a sample for every pixel a textured program shades, wanted or not.
     const GLuint wanted = mode > 0.5f ? texture : 0;
-    if (runs.empty())
-        runs.push_back({wanted ? wanted : fontTexture, vertices.size(), 0});
-    else if (wanted && runs.back().texture != wanted)
-        runs.push_back({wanted, vertices.size(), 0});
+    if (runs.empty() || runs.back().texture != wanted) runs.push_back({wanted, vertices.size(), 0});
     const Vertex a{p0.x, p0.y, uv0.x, uv0.y, c.x, c.y, c.z, c.w, mode};
     const Vertex b{p1.x, p0.y, uv1.x, uv0.y, c.x, c.y, c.z, c.w, mode};
     const Vertex d{p0.x, p1.y, uv0.x, uv1.y, c.x, c.y, c.z, c.w, mode};
@@ -128,9 +128,13 @@ void OverlayPass::text(const std::string& text, float pixelSize, Vec2 topLeft, C
 
 int OverlayPass::end() {
     if (vertices.empty()) return 0;
+    const Vec2 size{float(screenWidth), float(screenHeight)};
+    flatProgram.use();
+    flatProgram.set("uScreenSize", size);
     program.use();
-    program.set("uScreenSize", Vec2(float(screenWidth), float(screenHeight)));
+    program.set("uScreenSize", size);
     program.set("uTexture", 0);
+    const ShaderProgram* current = &program;
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
@@ -144,7 +148,12 @@ int OverlayPass::end() {
     int calls = 0;
     for (const Run& r : runs) {
         if (r.count == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, r.texture);
+        const ShaderProgram* wanted = r.texture ? &program : &flatProgram;
+        if (wanted != current) {
+            current = wanted;
+            current->use();
+        }
+        if (r.texture) glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
         ++calls;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The screen-space layer over the 3-D picture: panels, images and text in window pixels, drawn
-// in the order they are given, one draw call per run of the same texture.
+// in the order they are given, one draw call per run of the same texture; runs of flat colour
+// (the panels behind texts) draw with a program that samples nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,11 +57,11 @@ private:
     void quad(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, float mode, GLuint texture);
 
     std::unique_ptr<FontAtlas> atlas;
-    ShaderProgram program;
+    ShaderProgram program, flatProgram;
     GLuint vertexArray = 0, vertexBuffer = 0, fontTexture = 0;
     std::vector<Vertex> vertices;
     struct Run {
-        GLuint texture;
+        GLuint texture;  // 0 for a run of flat colour
         size_t first, count;
     };
     std::vector<Run> runs;

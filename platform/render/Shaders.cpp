@@ -248,6 +248,15 @@ void main() {
 }
 )";
 
+const char* const kOverlayFlatFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 const char* const kPostVertex = "#version 300 es\n" VR_SCREEN_GRID_GLSL R"(
 out vec2 vUv;
 void main() {

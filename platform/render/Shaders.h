@@ -34,6 +34,8 @@ extern const char* const kEffectFragment;
 // Screen-space panels, images and text in pixels.
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
+// The same for flat colour alone.
+extern const char* const kOverlayFlatFragment;
 // The scene picture scaled to the window.
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;
