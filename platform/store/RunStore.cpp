@@ -214,7 +214,12 @@ void RunStore::loadFile(const fs::path& file) {
     (*onShelf)[*key] = std::move(entry);
 }
 
-std::optional<KeptRun> RunStore::withReplay(const Entry& entry) const {
+std::optional<KeptRun> RunStore::withReplay(const Entry& entry, Bytes bytes) const {
+    if (bytes == Bytes::Without) {
+        KeptRun run = entry.run;
+        run.replay.clear();
+        return run;
+    }
     if (!onDisk) return entry.run;
     const SmallFile read = readSmallFile(entry.file, kMaxHeaderBytes + kMaxReplayBytes);
     KeptRun run;
@@ -356,34 +361,35 @@ void RunStore::say(const std::string& what) const {
     if (reports) reports->notice("run store: " + what);
 }
 
-std::vector<KeptRun> RunStore::lastRuns() const {
+std::vector<KeptRun> RunStore::lastRuns(Bytes bytes) const {
     std::vector<KeptRun> out;
     for (auto it = last.rbegin(); it != last.rend(); ++it)
-        if (std::optional<KeptRun> run = withReplay(it->second)) out.push_back(std::move(*run));
+        if (std::optional<KeptRun> run = withReplay(it->second, bytes))
+            out.push_back(std::move(*run));
     return out;
 }
 
-std::optional<KeptRun> RunStore::bestOfLevel(int level) const {
+std::optional<KeptRun> RunStore::bestOfLevel(int level, Bytes bytes) const {
     const auto it = levels.find(level);
     if (it == levels.end()) return std::nullopt;
-    return withReplay(it->second);
+    return withReplay(it->second, bytes);
 }
 
-std::optional<KeptRun> RunStore::bestRun() const {
+std::optional<KeptRun> RunStore::bestRun(Bytes bytes) const {
     for (auto it = levels.rbegin(); it != levels.rend(); ++it)
-        if (std::optional<KeptRun> run = withReplay(it->second)) return run;
+        if (std::optional<KeptRun> run = withReplay(it->second, bytes)) return run;
     return std::nullopt;
 }
 
-std::optional<KeptRun> RunStore::dailyBest(const std::string& date) const {
+std::optional<KeptRun> RunStore::dailyBest(const std::string& date, Bytes bytes) const {
     const std::optional<int64_t> day = dayNumber(date);
     if (!day) return std::nullopt;
     const auto it = dailies.find(*day);
     if (it == dailies.end()) return std::nullopt;
-    return withReplay(it->second);
+    return withReplay(it->second, bytes);
 }
 
-std::optional<KeptRun> RunStore::dailyBestOfWeek(const std::string& date) const {
+std::optional<KeptRun> RunStore::dailyBestOfWeek(const std::string& date, Bytes bytes) const {
     const std::optional<int64_t> day = dayNumber(date);
     if (!day) return std::nullopt;
     const Entry* best = nullptr;
@@ -391,7 +397,7 @@ std::optional<KeptRun> RunStore::dailyBestOfWeek(const std::string& date) const 
          it != dailies.end() && it->first <= *day; ++it)
         if (!best || betterDaily(it->second.run.result, best->run.result)) best = &it->second;
     if (!best) return std::nullopt;
-    return withReplay(*best);
+    return withReplay(*best, bytes);
 }
 
 }  // namespace vr

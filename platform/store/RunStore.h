@@ -71,13 +71,18 @@ public:
     // its day's best result for a daily run. False with a report when a file cannot be written.
     bool keep(const KeptRun& run);
 
-    std::vector<KeptRun> lastRuns() const;  // newest first
-    std::optional<KeptRun> bestOfLevel(int level) const;
+    // What the readers hand back: the runs with their replays (read from their files), or
+    // only their results, kinds and dates (no file read), for a screen that shows them.
+    enum class Bytes { With, Without };
+
+    std::vector<KeptRun> lastRuns(Bytes bytes = Bytes::With) const;  // newest first
+    std::optional<KeptRun> bestOfLevel(int level, Bytes bytes = Bytes::With) const;
     // The run to show: the best of the highest level reached.
-    std::optional<KeptRun> bestRun() const;
+    std::optional<KeptRun> bestRun(Bytes bytes = Bytes::With) const;
     // The day's best daily result, and the best over the kDailyDays days up to `date`.
-    std::optional<KeptRun> dailyBest(const std::string& date) const;
-    std::optional<KeptRun> dailyBestOfWeek(const std::string& date) const;
+    std::optional<KeptRun> dailyBest(const std::string& date, Bytes bytes = Bytes::With) const;
+    std::optional<KeptRun> dailyBestOfWeek(const std::string& date,
+                                           Bytes bytes = Bytes::With) const;
 
     // The bytes all the kept files take.
     size_t totalBytes() const;
@@ -101,7 +106,7 @@ private:
     void loadFile(const std::filesystem::path& file);
     // The entry with its replay, read from its file when on disk; nothing (reported) when the
     // file no longer reads as the run it held.
-    std::optional<KeptRun> withReplay(const Entry& entry) const;
+    std::optional<KeptRun> withReplay(const Entry& entry, Bytes bytes = Bytes::With) const;
     // Writes (or, in memory, keeps) `entry` on `shelf` under `key`.
     bool put(Shelf shelf, int64_t key, const KeptRun& run, const std::string& name);
     void drop(Shelf shelf, int64_t key);

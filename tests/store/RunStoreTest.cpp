@@ -245,7 +245,9 @@ TEST_F(RunStoreTest, AnInMemoryStoreTouchesNoDisk) {
 
 TEST_F(RunStoreTest, ALeftoverTemporaryFileIsRemovedAtStart) {
     fs::create_directories(runs);
-    writeBytes(fs::path(tempFilePrefix(runs / "last-1.run") + "xyz"), "half");
+    const fs::path leftover = runs / (tempFilePrefix(runs / "last-1.run") + "xyz");
+    writeBytes(leftover, "half");
+    ASSERT_TRUE(fs::exists(leftover));
     const RunStore store = openStore();
     EXPECT_TRUE(entries(runs).empty());
     EXPECT_TRUE(store.lastRuns().empty());
