@@ -11,6 +11,8 @@
 
 namespace vr {
 
+class RunStore;
+
 // What a run came to, as the game counts it.
 struct RunResult {
     bool won = false;
@@ -33,7 +35,9 @@ public:
     virtual ~RunPlays() = default;
 
     virtual RunKind runKind() const = 0;
-    bool playingBack() const { return runKind() == RunKind::Replay || runKind() == RunKind::Attract; }
+    bool playingBack() const {
+        return runKind() == RunKind::Replay || runKind() == RunKind::Attract;
+    }
     // The daily run's date, "YYYY-MM-DD" (UTC); "" for the other kinds.
     virtual std::string dailyDate() const = 0;
 
@@ -49,6 +53,9 @@ public:
     // outcome decided or not): its recording is kept in the run store with the result. Nothing
     // is kept for a play-back.
     virtual void runEnded(const RunResult& result) = 0;
+
+    // The runs kept so far (platform/store/RunStore.h), for the title to show and play back.
+    virtual const RunStore& keptRuns() const = 0;
 };
 
 }  // namespace vr
