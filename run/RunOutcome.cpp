@@ -53,7 +53,9 @@ void PlayerScriptPlatformer::deathState() {
 void PlayerScriptPlatformer::showTexts() {
     TextDisplay& life = LifeText->get<TextDisplay>();
     TextDisplay& power = PointsText->get<TextDisplay>();
-    const int stored = storedLevel(service<SettingsStore>());
+    // The level being played where the run stores none: a daily run's is not the player's.
+    const int stored =
+        runKeepsProgress(scene()) ? storedLevel(service<SettingsStore>()) : startedAtLevel;
     TextDisplay& level = LevelText->get<TextDisplay>();
     const std::string& place = at(locationNames, ChosenCountry, "locationNames");
     const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;

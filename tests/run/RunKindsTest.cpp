@@ -8,8 +8,10 @@
 #include "frontend/FirstRunHints.h"
 #include "frontend/HowToPlay.h"
 #include "platform/app/Runtime.h"
+#include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/OptionsFile.h"
+#include "run/DailyRun.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "run/Progress.h"
 #include "tests/support/FakeRunPlays.h"
@@ -127,6 +129,33 @@ TEST_P(RunKindsTest, APlayBackShowsTheReplayMarkAndNoHintsOrCard) {
         ASSERT_FALSE(rt.scene().findByPath("FirstRunHints")->get<FirstRunHints>().showing());
         ASSERT_TRUE(shown("ReplayMark"));
     }
+}
+
+TEST_P(RunKindsTest, TheHudShowsTheLevelBeingPlayed) {
+    frames(2);
+    const std::string level = rt.scene().findWithTag("LevelText")->get<TextDisplay>().text;
+    EXPECT_EQ(level.substr(0, level.find('\n')),
+              GetParam() == RunKind::Daily ? "LEVEL: 1" : "LEVEL: 4");
+}
+
+TEST_P(RunKindsTest, RestartingFromThePauseMenuKeepsTheKindOfRun) {
+    plays.date = "2027-01-03";
+    frames(30);
+    SceneObject& menu = *rt.scene().findByPath("PauseMenu");
+    rt.scene().callByName(menu.ref(), "PauseGame", CallReach::Object, "test");
+    frames(2);
+    rt.scene().callByName(menu.ref(), "RestartRun", CallReach::Object, "test");
+    frames(2);
+    if (GetParam() == RunKind::Daily) {
+        ASSERT_EQ(plays.dailyStarts.size(), 1u);
+        EXPECT_EQ(plays.dailyStarts[0].date, "2027-01-03");
+        EXPECT_EQ(plays.dailyStarts[0].seed, dailySeed("2027-01-03"));
+    } else {
+        EXPECT_TRUE(plays.dailyStarts.empty());
+    }
+    EXPECT_EQ(rt.pendingSceneName(), "SampleScene");
+    EXPECT_EQ(plays.ended.size(), 1u);
+    EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 4);
 }
 
 std::string kindName(const ::testing::TestParamInfo<RunKind>& info) {
