@@ -292,6 +292,7 @@ bool RunStore::keep(const KeptRun& run) {
             drop(Shelf::Daily, dailies.begin()->first);
     }
     keepWithinTotal();
+    if (onDisk && committed) committed();
     return ok;
 }
 

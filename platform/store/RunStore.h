@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,10 @@ public:
 
     // The bytes all the kept files take.
     size_t totalBytes() const;
+
+    // Called once a keep has written its files; where the folder lives in memory until it is
+    // copied to lasting storage (a browser's), this is where the copy starts, as for progress.
+    std::function<void()> committed;
 
     // The file format, for tests and tools: a kept run as a file's bytes, and back ("" or a
     // reason when the bytes are no kept run).

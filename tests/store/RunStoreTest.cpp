@@ -214,6 +214,18 @@ TEST_F(RunStoreTest, TheTotalStaysBoundedDroppingTheLeastWanted) {
     EXPECT_EQ(store.lastRuns().front().result.level, 20) << "the run just kept stays";
 }
 
+TEST_F(RunStoreTest, EachKeepThatWritesIsCommittedOnce) {
+    RunStore store = openStore();
+    int commits = 0;
+    store.committed = [&] { ++commits; };
+    ASSERT_TRUE(store.keep(dailyRun("2027-01-03", 2)));  // three files, one commit
+    EXPECT_EQ(commits, 1);
+    KeptRun huge = playRun(1, 1);
+    huge.replay.assign(RunStore::kMaxReplayBytes + 1, 0);
+    EXPECT_FALSE(store.keep(huge));
+    EXPECT_EQ(commits, 1) << "nothing was written";
+}
+
 TEST_F(RunStoreTest, WithoutTheLockNothingIsWritten) {
     RunStore store(runs, nullptr, &reports);
     EXPECT_FALSE(store.keep(playRun(1, 1)));
