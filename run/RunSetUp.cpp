@@ -52,8 +52,10 @@ void PlayerScriptPlatformer::readStartLevel() {
             break;
         case RunKind::Replay:
         case RunKind::Attract:
-            // The progress the recording started from; read only, never stored.
-            outcome.CurrentLevelInt = storedLevel(store);
+            // As the recorded run began: a daily run at level 1, another at the level of the
+            // progress it started from (read only, never stored).
+            outcome.CurrentLevelInt =
+                runPlaysOf(scene())->dailyDate().empty() ? storedLevel(store) : 1;
             break;
     }
     score.aimFor(outcome.CurrentLevelInt);

@@ -38,7 +38,9 @@ public:
     bool playingBack() const {
         return runKind() == RunKind::Replay || runKind() == RunKind::Attract;
     }
-    // The daily run's date, "YYYY-MM-DD" (UTC); "" for the other kinds.
+    // The daily run's date, "YYYY-MM-DD" (UTC); also while a daily run's recording plays back
+    // (the run then plays level 1, as the daily run did, whatever the progress says); "" for
+    // the other kinds.
     virtual std::string dailyDate() const = 0;
 
     // Loads the run scene as the daily run of `date` on `seed`. False when a load is under way.

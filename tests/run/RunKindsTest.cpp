@@ -131,6 +131,24 @@ TEST_P(RunKindsTest, APlayBackShowsTheReplayMarkAndNoHintsOrCard) {
     }
 }
 
+TEST(RunKinds, ADailyRunPlayedBackPlaysLevelOneAsItWasPlayed) {
+    for (const bool daily : {false, true}) {
+        Runtime rt;
+        testing_support::FakeRunPlays plays(rt);
+        plays.kind = RunKind::Replay;
+        plays.date = daily ? "2027-01-03" : "";
+        rt.store().setInt("CURRENTLEVEL", 4);
+        ASSERT_TRUE(testing_support::setUpHeadless(rt, {.frameTime = 1.0 / 60.0,
+                                                        .project = true,
+                                                        .input = true,
+                                                        .seed = 11,
+                                                        .scene = "SampleScene"}));
+        const auto& run = rt.scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
+        EXPECT_EQ(run.outcome.CurrentLevelInt, daily ? 1 : 4) << daily;
+        EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 4);
+    }
+}
+
 TEST_P(RunKindsTest, TheHudShowsTheLevelBeingPlayed) {
     frames(2);
     const std::string level = rt.scene().findWithTag("LevelText")->get<TextDisplay>().text;

@@ -37,7 +37,8 @@ public:
     std::vector<Playback> playbacks;
 
     RunKind runKind() const override { return kind; }
-    std::string dailyDate() const override { return kind == RunKind::Daily ? date : ""; }
+    // The date of the daily run, or of the daily run played back.
+    std::string dailyDate() const override { return kind == RunKind::Play ? "" : date; }
     bool startDailyRun(const std::string& d, uint64_t seed) override {
         dailyStarts.push_back({d, seed});
         kind = RunKind::Daily;
@@ -47,6 +48,7 @@ public:
     bool startPlayback(const std::vector<uint8_t>& replay, RunKind k) override {
         playbacks.push_back({replay, k});
         kind = k;
+        date.clear();  // the test sets the date of a daily run played back
         return rt.requestSceneLoad("SampleScene");
     }
     void runEnded(const RunResult& result) override { ended.push_back(result); }
