@@ -161,7 +161,10 @@ void RunStore::load() {
     if (!fs::is_directory(folder, ec)) return;
     const bool ours = lock && lock->held() && lock->moved().empty();
     std::vector<fs::path> found;
-    for (const auto& item : fs::directory_iterator(folder, ec)) found.push_back(item.path());
+    // Stepped with an error code: a folder that fails to list mid-way ends the listing, and the
+    // game goes on with the runs it found.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        found.push_back(it->path());
     for (const fs::path& file : found) {
         const std::string name = file.filename().string();
         // Left by a write that died before its rename; never committed, so never wanted.
