@@ -1278,8 +1278,8 @@ def intro_scene():
     # it; WATCH goes on top, since it hides while no run is kept and leaves no gap there. The
     # options screen comes last in focus order before QUIT.
     menu = obj("Menu", components=[{"type": "UiMenu", "cancel": "AskQuit", "target": "QuitQuestion"}],
-               behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd",
-                               WatchButton="Menu/WatchButton")], children=[
+               behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd"),
+                           beh("TitleRuns", BigAd="BigAd", WatchButton="Menu/WatchButton")], children=[
         button("StartButton", "START", "FirstLevel", 0, 2),
         button("DailyRunButton", "DAILY RUN", "DailyRun", 1, 3),
         button("RateButton", "RATE", "LeaveAReview", 2, 1),

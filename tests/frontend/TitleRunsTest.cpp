@@ -7,8 +7,8 @@
 #include <string>
 
 #include "frontend/AttractMode.h"
-#include "frontend/LoadPlayerScene.h"
 #include "frontend/ShowDailyBest.h"
+#include "frontend/TitleRuns.h"
 #include "platform/app/Runtime.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
@@ -44,7 +44,7 @@ protected:
                                                         .seed = 3,
                                                         .scene = "IntroScene"}));
         rt.settings.loadingScreenSeconds = 1000;
-        rt.scene().findByPath("Menu")->get<LoadPlayerScene>().wallClock = [] { return kToday; };
+        rt.scene().findByPath("Menu")->get<TitleRuns>().wallClock = [] { return kToday; };
         rt.scene().findByPath("DailyText")->get<ShowDailyBest>().wallClock = [] { return kToday; };
     }
     void frames(int n) { testing_support::stepFrames(rt, n); }
