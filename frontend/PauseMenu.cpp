@@ -9,6 +9,8 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
+#include "run/DailyRun.h"
+#include "run/RunKinds.h"
 
 namespace vr {
 
@@ -121,7 +123,18 @@ void PauseMenu::ResumeGame() {
 }
 
 void PauseMenu::RestartRun() {
-    if (current == State::Open) leave(scene().name());
+    if (current != State::Open) return;
+    // The day's run starts again as the day's run, on the same seed; a plain load would make
+    // it the player's own.
+    RunPlays* plays = runPlaysOf(scene());
+    if (plays && plays->runKind() == RunKind::Daily) {
+        const std::string date = plays->dailyDate();
+        if (!plays->startDailyRun(date, dailySeed(date))) return;
+        current = State::Leaving;
+        panel.show(false);
+        return;
+    }
+    leave(scene().name());
 }
 
 void PauseMenu::QuitToTitle() {

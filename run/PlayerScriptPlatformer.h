@@ -173,6 +173,14 @@ private:
     void storeFirstLevel();
     // Asks the run scene's advert holder for its interstitial; it answers on the next call round.
     void askForBigAd();
+    // Tells the runtime how the run ended (RunPlays::runEnded), once, as the scene is left.
+    void tellRunEnded();
+
+    // Where and when the run began, and at which level: what its result is measured from.
+    float startTime = 0;
+    float startZ = 0;
+    int startedAtLevel = 1;
+    bool endTold = false;
 
     // What the score texts last showed, and where: they are built again only when it changes.
     struct ShownTexts {

@@ -8,6 +8,7 @@
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "run/Progress.h"
+#include "run/RunKinds.h"
 #include "run/Saturating.h"
 
 namespace vr {
@@ -29,7 +30,7 @@ void PlayerScriptPlatformer::win() {
     if (!score.reachedTarget() || outcome.PlayerWon) return;
     outcome.PlayerWon = true;
     anim->setFlag("PLAYERWON", true);
-    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1 && !playingBack(scene())) askForBigAd();
     YouWin->setActive(true);
     YouLose->setActive(false);
     AnticipatedChangeLevel();
@@ -45,14 +46,16 @@ void PlayerScriptPlatformer::lossByFalling() {
 void PlayerScriptPlatformer::deathState() {
     // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
     if (!anim->currentStateHasTag("DEATH") || outcome.restartLevel) return;
-    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1 && !playingBack(scene())) askForBigAd();
     AnticipateRestart();
 }
 
 void PlayerScriptPlatformer::showTexts() {
     TextDisplay& life = LifeText->get<TextDisplay>();
     TextDisplay& power = PointsText->get<TextDisplay>();
-    const int stored = storedLevel(service<SettingsStore>());
+    // The level being played where the run stores none: a daily run's is not the player's.
+    const int stored =
+        runKeepsProgress(scene()) ? storedLevel(service<SettingsStore>()) : startedAtLevel;
     TextDisplay& level = LevelText->get<TextDisplay>();
     const std::string& place = at(locationNames, ChosenCountry, "locationNames");
     const ShownTexts* was = shownTexts ? &*shownTexts : nullptr;
@@ -88,6 +91,7 @@ void PlayerScriptPlatformer::RestartLevel() {
 
 void PlayerScriptPlatformer::storeFirstLevel() {
     outcome.levelStored = true;
+    if (!runKeepsProgress(scene())) return;
     SettingsStore& store = service<SettingsStore>();
     storeLevel(store, 1);
     store.flush();
@@ -102,17 +106,22 @@ void PlayerScriptPlatformer::ChangeLevel() {
     if (outcome.ChangedIsDone) return;
     // Stored before the load is asked for, which tells this run it is being left.
     storeNextLevel();
-    SceneLoader->get<vr::SceneLoader>().load(scene().name());
+    // Only the player's own run goes on to the next level; a daily run is one level, and a
+    // play-back ends with the run it recorded.
+    SceneLoader->get<vr::SceneLoader>().load(runKeepsProgress(scene()) ? scene().name()
+                                                                       : kTitleScene);
 }
 
 void PlayerScriptPlatformer::storeNextLevel() {
     const int next = outcome.advanceLevel();
+    if (!runKeepsProgress(scene())) return;
     SettingsStore& store = service<SettingsStore>();
     storeLevel(store, next);
     store.flush();
 }
 
 void PlayerScriptPlatformer::whenLeaving() {
+    tellRunEnded();
     // A scene change that already ran has stored what it meant to. A win counts even if the
     // runner fell after it: the win's scene change would have come first.
     if (outcome.levelStored) return;
@@ -120,6 +129,20 @@ void PlayerScriptPlatformer::whenLeaving() {
         storeNextLevel();
     else if (anim.isValid() && anim->flag("DEATH"))
         storeFirstLevel();
+}
+
+void PlayerScriptPlatformer::tellRunEnded() {
+    if (endTold) return;
+    endTold = true;
+    RunPlays* plays = runPlaysOf(scene());
+    if (!plays) return;
+    RunResult result;
+    result.won = outcome.PlayerWon;
+    result.level = startedAtLevel;
+    result.destroyed = score.PlayerLevel;
+    result.gameTime = double(time() - startTime);
+    result.distance = double(object().position().z - startZ);
+    plays->runEnded(result);
 }
 
 int RunOutcome::advanceLevel() {

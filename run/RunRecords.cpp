@@ -7,6 +7,7 @@
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "run/Progress.h"
+#include "run/RunKinds.h"
 #include "run/Saturating.h"
 
 namespace vr {
@@ -21,6 +22,8 @@ void RunRecords::beforeFirstTick() {
 }
 
 void RunRecords::frameTick() {
+    // The records are the player's own runs': a daily run or a play-back adds nothing.
+    if (!runKeepsProgress(scene())) return;
     const PlayerScriptPlatformer& run = player->get<PlayerScriptPlatformer>();
     SettingsStore& store = service<SettingsStore>();
     if (run.score.PlayerLevel > counted) {

@@ -8,6 +8,7 @@
 #include "platform/store/SettingsStore.h"
 #include "run/PlayerScriptPlatformer.h"
 #include "run/Progress.h"
+#include "run/RunKinds.h"
 
 namespace vr {
 
@@ -40,8 +41,27 @@ void PlayerScriptPlatformer::buildTextTables() {
 }
 
 void PlayerScriptPlatformer::readStartLevel() {
-    outcome.CurrentLevelInt = startLevel(service<SettingsStore>());
+    SettingsStore& store = service<SettingsStore>();
+    switch (runKindOf(scene())) {
+        case RunKind::Play:
+            outcome.CurrentLevelInt = startLevel(store);
+            break;
+        case RunKind::Daily:
+            // The same run on every device, whatever level each player has reached.
+            outcome.CurrentLevelInt = 1;
+            break;
+        case RunKind::Replay:
+        case RunKind::Attract:
+            // As the recorded run began: a daily run at level 1, another at the level of the
+            // progress it started from (read only, never stored).
+            outcome.CurrentLevelInt =
+                runPlaysOf(scene())->dailyDate().empty() ? storedLevel(store) : 1;
+            break;
+    }
     score.aimFor(outcome.CurrentLevelInt);
+    startedAtLevel = outcome.CurrentLevelInt;
+    startTime = time();
+    startZ = object().position().z;
 }
 
 void PlayerScriptPlatformer::drawFog() {

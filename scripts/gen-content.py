@@ -1034,6 +1034,11 @@ HUD = {
                       portrait=place([0, 0], [16, 16 + 2 * (33 + HUD_GAP)]),
                       tv=place([0, 0], [HUD_TV_MARGIN[0], HUD_TV_MARGIN[1] + 33 * HUD_TV_SCALE + HUD_GAP],
                                HUD_TV_SCALE)),
+    # The REPLAY mark: under the level in the middle; under the stack on a portrait screen; on
+    # a TV the top middle, which its layout leaves free.
+    "ReplayMark": dict(anchor=[0.5, 0], offset=[0, 16 + 59 + HUD_GAP],
+                       portrait=place([0, 0], [16, 16 + 2 * (33 + HUD_GAP) + 59 + HUD_GAP]),
+                       tv=place([0.5, 0], [0, HUD_TV_MARGIN[1]], HUD_TV_SCALE)),
 }
 
 
@@ -1117,6 +1122,9 @@ def sample_scene():
                                         "tv": place([1, 0], [-HUD_TV_MARGIN[0],
                                                              HUD_TV_MARGIN[1] + 33 * HUD_TV_SCALE + 2 * HUD_GAP],
                                                     HUD_TV_SCALE)}])])
+    # Shown only while a kept run plays back, under the HUD's texts.
+    replay_mark = text("ReplayMark", value="REPLAY", color=[1, 0.45, 0.4, 1], **HUD["ReplayMark"])
+    replay_mark["behaviours"] = [beh("ReplayMark")]
     # Under the win banner; the records behaviour fills in the level and shows it.
     new_best = obj("NewBest", active=False, components=[{
         "type": "ScreenImage", "anchor": [0.5, 0.3], "offset": [0, 100], "size": [420, 56],
@@ -1135,6 +1143,7 @@ def sample_scene():
                 text("LifeText", value="Player : 100", color=[0.75, 1, 0.75, 1], **HUD["LifeText"]),
                 text("PointsText", value="Power: 30", color=[1, 0.92, 0.5, 1], **HUD["PointsText"]),
                 text("LevelText", value="LEVEL: 1", color=[1, 1, 1, 1], **HUD["LevelText"]),
+                replay_mark,
                 banner("YouWin", "LEVEL CLEARED!", [0.1, 0.55, 0.25, 0.88]),
                 banner("YouLose", "OUT OF THE RUN", [0.6, 0.1, 0.1, 0.88]),
                 new_best,
@@ -1183,13 +1192,15 @@ PROJECT = {
 # clear of the 5 % edge a TV may crop, as the HUD is.
 TITLE_MARGIN = [22, 18]
 TITLE_GAP = 14
-# The panels' heights at scale 1: the title (46-pixel text), the level and the three records lines.
-TITLE_PANEL_HEIGHT = [60, 34, 84]
+# The panels' heights at scale 1: the title (46-pixel text), the level, the three records lines
+# and the four daily lines (16-pixel text).
+TITLE_PANEL_HEIGHT = [60, 34, 84, 70]
 TITLE_BUTTON = [260, 56]
 TITLE_BUTTON_PITCH = 66
 TITLE_TV_SCALE = HUD_TV_SCALE
-# The title's own text is large already: less enlarged, so it keeps clear of the character.
-TITLE_TV_SCALES = [1.1, TITLE_TV_SCALE, TITLE_TV_SCALE]
+# The title's own text is large already, and the daily lines are the widest: both less enlarged,
+# so they keep clear of the character.
+TITLE_TV_SCALES = [1.1, TITLE_TV_SCALE, TITLE_TV_SCALE, 1.1]
 # The buttons' text is larger than the HUD's to begin with; this much keeps the column clear of
 # the character.
 TITLE_TV_BUTTON_SCALE = 1.15
@@ -1201,18 +1212,35 @@ def title_text_places(index):
     def top(margin, scales):
         return margin + sum(h * k + TITLE_GAP for h, k in zip(TITLE_PANEL_HEIGHT[:index], scales))
     ones = [1] * len(TITLE_PANEL_HEIGHT)
+    # A portrait screen has no room below the records before the character: the records and the
+    # daily lines share that row, one at each side.
+    portrait = place([0.5, 0], [0, top(TITLE_MARGIN[1], ones)])
+    if index >= 2:
+        side = index - 2
+        row = [h + TITLE_GAP for h in TITLE_PANEL_HEIGHT[:2]]
+        portrait = place([side, 0], [TITLE_MARGIN[0] * (1 - 2 * side), TITLE_MARGIN[1] + sum(row)])
     return {"anchor": [0, 0], "offset": [TITLE_MARGIN[0], top(TITLE_MARGIN[1], ones)],
-            "portrait": place([0.5, 0], [0, top(TITLE_MARGIN[1], ones)]),
+            "portrait": portrait,
             "tv": place([0, 0], [TITLE_TV_MARGIN[0], top(TITLE_TV_MARGIN[1], TITLE_TV_SCALES)],
                         TITLE_TV_SCALES[index])}
 
 
-def title_button_places(slot):
-    """The menu column's slot number `slot`, counted up from the bottom-right corner."""
-    def offset(margin, scale):
-        return [-margin[0], -margin[1] - slot * TITLE_BUTTON_PITCH * scale]
-    return {"anchor": [1, 1], "offset": offset([22, 20], 1),
-            "tv": place([1, 1], offset(TITLE_TV_MARGIN, TITLE_TV_BUTTON_SCALE), TITLE_TV_BUTTON_SCALE)}
+# A portrait screen's column holds four buttons below the character; the rest stand in a
+# narrower column bottom-left, above QUIT, where they still clear the right-hand one.
+TITLE_PORTRAIT_LEFT_SCALE = 0.85
+
+
+def title_button_places(slot, portrait_left_slot=None):
+    """The menu column's slot number `slot`, counted up from the bottom-right corner; on a
+    portrait screen, slot `portrait_left_slot` of the bottom-left column when one is given."""
+    def offset(margin, scale, k=slot):
+        return [-margin[0], -margin[1] - k * TITLE_BUTTON_PITCH * scale]
+    places = {"anchor": [1, 1], "offset": offset([22, 20], 1),
+              "tv": place([1, 1], offset(TITLE_TV_MARGIN, TITLE_TV_BUTTON_SCALE), TITLE_TV_BUTTON_SCALE)}
+    if portrait_left_slot is not None:
+        places["portrait"] = place([0, 1], [TITLE_MARGIN[0], -20 - portrait_left_slot * TITLE_BUTTON_PITCH],
+                                   TITLE_PORTRAIT_LEFT_SCALE)
+    return places
 
 
 def intro_scene():
@@ -1240,27 +1268,31 @@ def intro_scene():
     island = obj("Island", components=[mr("IslandBody", "IslandRock")], children=[
         obj("Top", position=(0, 0.52, 0), scale=[0.2, 1, 0.12], components=[mr("FloorFull", "Grass")])])
 
-    def button(name, label, operation, order, slot, target="Menu"):
+    def button(name, label, operation, order, slot, target="Menu", portrait_left_slot=None):
         return obj(name, components=[dict(
             type="UiButton", size=TITLE_BUTTON, label=label, textSize=27, operation=operation,
-            target=target, order=order, **title_button_places(slot))])
+            target=target, order=order, **title_button_places(slot, portrait_left_slot))])
 
     # Escape and the pad's east and back buttons on the title's own buttons ask whether to quit.
-    # The buttons' handlers belong on Menu; the top one opens the options screen, last in focus
-    # order.
+    # The buttons' handlers belong on Menu. START keeps its place in the column, DAILY RUN above
+    # it; WATCH goes on top, since it hides while no run is kept and leaves no gap there. The
+    # options screen comes last in focus order before QUIT.
     menu = obj("Menu", components=[{"type": "UiMenu", "cancel": "AskQuit", "target": "QuitQuestion"}],
-               behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd")], children=[
+               behaviours=[beh("LoadPlayerScene", SceneLoader="SceneLoader", BigAd="BigAd"),
+                           beh("TitleRuns", BigAd="BigAd", WatchButton="Menu/WatchButton")], children=[
         button("StartButton", "START", "FirstLevel", 0, 2),
-        button("RateButton", "RATE", "LeaveAReview", 1, 1),
-        button("MoreGamesButton", "MORE GAMES", "MoreGames", 2, 0),
-        button("OptionsButton", "OPTIONS", "OpenOptions", 3, 3, target="Options"),
+        button("DailyRunButton", "DAILY RUN", "DailyRun", 1, 3),
+        button("RateButton", "RATE", "LeaveAReview", 2, 1),
+        button("MoreGamesButton", "MORE GAMES", "MoreGames", 3, 0),
+        button("WatchButton", "WATCH", "Watch", 4, 5, portrait_left_slot=2),
+        button("OptionsButton", "OPTIONS", "OpenOptions", 5, 4, target="Options", portrait_left_slot=1),
         # Shown on a desktop only (QuitQuestion): in the corner where a window closes, away from
         # the column so that it is never pressed on the way to START.
         obj("QuitButton", components=[{
             "type": "UiButton", "anchor": [1, 0], "offset": [-TITLE_MARGIN[0], TITLE_MARGIN[1]],
             "portrait": place([0, 1], [TITLE_MARGIN[0], -20]),
             "size": [150, 50], "label": "QUIT", "textSize": 24, "operation": "AskQuit",
-            "target": "QuitQuestion", "order": 4}])])
+            "target": "QuitQuestion", "order": 6}])])
 
     def title_text(name, value, size, color, index, behaviours=()):
         return obj(name, components=[dict(
@@ -1271,6 +1303,7 @@ def intro_scene():
     title = title_text("Title", "Volley Run", 46, [1, 0.92, 0.5, 1], 0)
     level = title_text("LevelText", "LEVEL: 1", 26, [1, 1, 1, 1], 1, [beh("ShowStoredLevel")])
     records = title_text("RecordsText", "", 22, [0.85, 0.95, 1, 1], 2, [beh("ShowRecords")])
+    daily = title_text("DailyText", "", 16, [1, 0.9, 0.75, 1], 3, [beh("ShowDailyBest")])
     return {"name": "IntroScene",
             "graphics": {"fogColor": [0.78, 0.9, 1.0, 1], "fogDensity": 0.004, "ambient": [0.5, 0.52, 0.6, 1],
                          "skyMaterial": "SkyDay"},
@@ -1284,7 +1317,9 @@ def intro_scene():
                 title,
                 level,
                 records,
+                daily,
                 menu,
+                obj("AttractMode", behaviours=[beh("AttractMode", Seconds=20)]),
                 obj("QuitQuestion", behaviours=[beh("QuitQuestion", QuitButton="Menu/QuitButton")]),
                 obj("BigAd", behaviours=[beh("BigAdTwo")]),
                 obj("SceneLoader", components=[{"type": "SceneLoader"}]),

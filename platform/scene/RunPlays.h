@@ -11,6 +11,8 @@
 
 namespace vr {
 
+class RunStore;
+
 // What a run came to, as the game counts it.
 struct RunResult {
     bool won = false;
@@ -33,8 +35,12 @@ public:
     virtual ~RunPlays() = default;
 
     virtual RunKind runKind() const = 0;
-    bool playingBack() const { return runKind() == RunKind::Replay || runKind() == RunKind::Attract; }
-    // The daily run's date, "YYYY-MM-DD" (UTC); "" for the other kinds.
+    bool playingBack() const {
+        return runKind() == RunKind::Replay || runKind() == RunKind::Attract;
+    }
+    // The daily run's date, "YYYY-MM-DD" (UTC); also while a daily run's recording plays back
+    // (the run then plays level 1, as the daily run did, whatever the progress says); "" for
+    // the other kinds.
     virtual std::string dailyDate() const = 0;
 
     // Loads the run scene as the daily run of `date` on `seed`. False when a load is under way.
@@ -49,6 +55,9 @@ public:
     // outcome decided or not): its recording is kept in the run store with the result. Nothing
     // is kept for a play-back.
     virtual void runEnded(const RunResult& result) = 0;
+
+    // The runs kept so far (platform/store/RunStore.h), for the title to show and play back.
+    virtual const RunStore& keptRuns() const = 0;
 };
 
 }  // namespace vr

@@ -67,15 +67,15 @@ TEST(IntroScene, OffersStartFocusedFirstThenRateAndMoreGamesOnTheMenu) {
     Scene& sc = rt.scene();
     const SceneObject* menu = sc.findByPath("Menu");
     ASSERT_NE(menu, nullptr);
-    // The title's own three controls call the menu's handlers; the options screen's buttons
+    // The title's own five controls call the menu's handlers; the options screen's buttons
     // call their own object.
     std::map<std::string, const UiButton*> byOperation;
     sc.forEachObject([&](SceneObject& o) {
         if (const UiButton* b = o.find<UiButton>(); b && b->target.get() == menu)
             byOperation[b->operation] = b;
     });
-    ASSERT_EQ(byOperation.size(), 3u);
-    for (const char* op : {"FirstLevel", "LeaveAReview", "MoreGames"}) {
+    ASSERT_EQ(byOperation.size(), 5u);
+    for (const char* op : {"FirstLevel", "DailyRun", "Watch", "LeaveAReview", "MoreGames"}) {
         ASSERT_EQ(byOperation.count(op), 1u) << op;
         const UiButton& b = *byOperation[op];
         EXPECT_EQ(b.target.get(), menu) << op;
@@ -86,6 +86,11 @@ TEST(IntroScene, OffersStartFocusedFirstThenRateAndMoreGamesOnTheMenu) {
     EXPECT_TRUE(byOperation["FirstLevel"]->focused());
     EXPECT_FALSE(byOperation["LeaveAReview"]->focused());
     EXPECT_FALSE(byOperation["MoreGames"]->focused());
+    EXPECT_FALSE(byOperation["DailyRun"]->focused());
+    // Without a kept run there is nothing to watch.
+    EXPECT_FALSE(byOperation["Watch"]->object().activeInHierarchy());
+    EXPECT_LT(byOperation["FirstLevel"]->order, byOperation["DailyRun"]->order);
+    EXPECT_LT(byOperation["DailyRun"]->order, byOperation["LeaveAReview"]->order);
     EXPECT_LT(byOperation["FirstLevel"]->order, byOperation["LeaveAReview"]->order);
     EXPECT_LT(byOperation["LeaveAReview"]->order, byOperation["MoreGames"]->order);
 }

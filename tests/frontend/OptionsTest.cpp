@@ -235,7 +235,10 @@ TEST_F(OptionsTest, TheTitlesOptionsScreenSavesEachChangeAndPutsItInForce) {
     };
     testing_support::stepFrames(rt, 2);
     ASSERT_EQ(focused(), "START");
-    // Up from START is the title's OPTIONS button.
+    // Up from START is DAILY RUN, then the title's OPTIONS button (WATCH above it hides while
+    // no run is kept).
+    tapKey(Key::Up);
+    ASSERT_EQ(focused(), "DAILY RUN");
     tapKey(Key::Up);
     ASSERT_EQ(focused(), "OPTIONS");
     tapKey(Key::Return);

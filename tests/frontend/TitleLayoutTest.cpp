@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/AttractMode.h"
 #include "frontend/RotatingCamera.h"
 #include "platform/content/MeshData.h"
 #include "platform/render/CameraView.h"
@@ -18,6 +19,8 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/ScreenLayout.h"
 #include "platform/ui/UiButton.h"
+#include "run/DailyRun.h"
+#include "tests/support/FakeRunPlays.h"
 #include "tests/support/Headless.h"
 
 namespace vr::testing {
@@ -63,17 +66,27 @@ protected:
         rt->store().setInt("RECORDOBSTACLES", 99999);
         rt->store().setInt("RECORDRUNS", 9999);
         rt->store().setInt("CURRENTLEVEL", 99);
+        // A run to watch, and the daily lines at their longest.
+        plays = new testing_support::FakeRunPlays(*rt);
+        KeptRun daily;
+        daily.result = RunResult{true, 99, 99999, 999, 99999};
+        daily.kind = RunKind::Daily;
+        daily.date = todayUtc();
+        plays->runs.keep(daily);
         ASSERT_TRUE(testing_support::setUpHeadless(*rt, {.frameTime = 1.0 / 60.0,
                                                          .project = true,
                                                          .input = true,
                                                          .seed = 5,
                                                          .scene = "IntroScene"}));
+        // The title stays up however long the gathering below runs.
+        rt->scene().findByPath("AttractMode")->get<AttractMode>().Seconds = 1e9f;
         std::string error;
         font = FontAtlas::load(FontAtlas::kDefaultFont, 64, error).release();
         ASSERT_NE(font, nullptr) << error;
         characterBox = new Box(everyCharactersBox());
     }
     static void TearDownTestSuite() {
+        delete plays;
         delete rt;
         delete font;
         delete characterBox;
@@ -150,14 +163,16 @@ protected:
         Scene& sc = rt->scene();
         const Vec2 size(float(screen.width), float(screen.height));
         std::vector<std::pair<std::string, ScreenRect>> out;
-        for (const char* name : {"Title", "LevelText", "RecordsText"}) {
+        for (const char* name : {"Title", "LevelText", "RecordsText", "DailyText"}) {
             const TextDisplay& display = sc.findByPath(name)->get<TextDisplay>();
             EXPECT_FALSE(display.text.empty()) << name;
             out.emplace_back(name, layoutText(*font, display, size, screenShape(screen)).panel);
         }
-        for (const char* name :
-             {"StartButton", "RateButton", "MoreGamesButton", "OptionsButton", "QuitButton"}) {
+        for (const char* name : {"StartButton", "DailyRunButton", "RateButton", "MoreGamesButton",
+                                 "WatchButton", "OptionsButton", "QuitButton"}) {
             const UiButton& b = sc.findByPath(std::string("Menu/") + name)->get<UiButton>();
+            EXPECT_TRUE(b.object().activeInHierarchy() || std::string(name) == "QuitButton")
+                << name;
             // The QUIT button counts only where it shows.
             if (std::string(name) == "QuitButton" && screen.formFactor != FormFactor::Desktop)
                 continue;
@@ -167,10 +182,12 @@ protected:
     }
 
     static Runtime* rt;
+    static testing_support::FakeRunPlays* plays;
     static FontAtlas* font;
     static Box* characterBox;
 };
 Runtime* TitleLayoutTest::rt = nullptr;
+testing_support::FakeRunPlays* TitleLayoutTest::plays = nullptr;
 FontAtlas* TitleLayoutTest::font = nullptr;
 TitleLayoutTest::Box* TitleLayoutTest::characterBox = nullptr;
 
@@ -184,12 +201,13 @@ TEST_F(TitleLayoutTest, TheTextsAndButtonsStayOnScreenApartAndOnATvClearOfItsEdg
         const auto rects = titleRects(screen);
         for (size_t i = 0; i < rects.size(); ++i) {
             EXPECT_TRUE(inside(rects[i].second, safe))
-                << describeOnTitle(s) << " " << rects[i].first << describeOnTitle(rects[i].second) << " outside "
-                << describeOnTitle(safe);
+                << describeOnTitle(s) << " " << rects[i].first << describeOnTitle(rects[i].second)
+                << " outside " << describeOnTitle(safe);
             for (size_t j = i + 1; j < rects.size(); ++j)
                 EXPECT_FALSE(rects[i].second.overlaps(rects[j].second))
-                    << describeOnTitle(s) << " " << rects[i].first << describeOnTitle(rects[i].second) << " and "
-                    << rects[j].first << describeOnTitle(rects[j].second);
+                    << describeOnTitle(s) << " " << rects[i].first
+                    << describeOnTitle(rects[i].second) << " and " << rects[j].first
+                    << describeOnTitle(rects[j].second);
         }
     }
 }

@@ -77,7 +77,7 @@ protected:
 
     Scene& scene() { return rt->scene(); }
 
-    // The three texts at their longest: the longest place name, three-digit counts and the
+    // The HUD's texts at their longest: the longest place name, three-digit counts and the
     // widest numbers the life and the power take.
     std::vector<ScreenRect> hudRects(Vec2 screen, ScreenShape shape, float* pixelSize) {
         const auto& run = scene().findWithTag("Player")->get<PlayerScriptPlatformer>();
@@ -88,10 +88,13 @@ protected:
             {"LifeText", "Player : -100"},
             {"PointsText", "Power: 9999"},
             {"LevelText", "LEVEL: 99\n" + place + " : 990/990"},
+            // Shown during a play-back only, over the same run.
+            {"ReplayMark", "REPLAY"},
         };
         std::vector<ScreenRect> out;
         for (const auto& [tag, text] : texts) {
-            TextDisplay display = scene().findWithTag(tag)->get<TextDisplay>();
+            // By path: the REPLAY mark is put away outside a play-back.
+            TextDisplay display = scene().findByPath(tag)->get<TextDisplay>();
             display.text = text;
             const TextLayout t = layoutText(*font, display, screen, shape);
             *pixelSize = t.pixelSize;
