@@ -110,6 +110,7 @@ struct PointerState {
     int id = 0;
     Vec2 position{0};
     bool down = false;
+    bool operator==(const PointerState&) const = default;
 };
 
 // What one frame's input inherits from the frames before it: keys, pad buttons and pointers
