@@ -351,6 +351,10 @@ std::string Runtime::playReplayNow(const std::vector<uint8_t>& bytes) {
         playableReplay(bytes, *contentService, contentId(), settings.runScene, why);
     if (!replay) return why;
     endRecording();
+    // One play-back after another (a benchmark's): the first gives the player's files back,
+    // and the load its run asked for at its end is forgotten.
+    if (playback) restorePlayerFiles();
+    pendingScene.clear();
     playback = std::make_unique<Playback>();
     playback->replay = std::move(*replay);
     playback->quitsAtEnd = true;
