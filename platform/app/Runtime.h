@@ -6,6 +6,9 @@
 // One frame, in order. This list is the one place the order is written; everything else refers
 // to it ("step N of the frame order") and tests/scene/FrameOrderTest.cpp checks it.
 //
+//  0. Runs (see "Runs" below): the frame's input, frame time, focus and drawable size are
+//     recorded while a run is recorded, or replaced by the recorded ones while one is played
+//     back.
 //  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
 //     backend's events of the frame (polled by Application::frame before step()) become this
 //     frame's keys, buttons, axes and pointers (a press made while the game is paused, a card
