@@ -1,7 +1,6 @@
 #include "platform/input/Replay.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -23,6 +22,15 @@ constexpr uint64_t kFrameFlags = 31;
 
 constexpr uint64_t kCardShown = 1, kCardAtOnce = 2, kCardShownThisFrame = 4;
 
+// The bits of a float as they are (libc++ 13 has no std::bit_cast).
+template <class To, class From>
+To sameBits(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 class ReplayWriter {
 public:
     void bytes(const void* p, size_t n) {
@@ -43,8 +51,8 @@ public:
     void fixed32(uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     }
-    void real(double v) { fixed64(std::bit_cast<uint64_t>(v)); }
-    void real(float v) { fixed32(std::bit_cast<uint32_t>(v)); }
+    void real(double v) { fixed64(sameBits<uint64_t>(v)); }
+    void real(float v) { fixed32(sameBits<uint32_t>(v)); }
     void flag(bool v) { out.push_back(v ? 1 : 0); }
     void text(const std::string& s) {
         varint(s.size());
@@ -106,8 +114,8 @@ public:
         for (int i = 0; i < 4; ++i) v |= uint32_t(*at++) << (8 * i);
         return v;
     }
-    double real64(const char* what) { return finite(std::bit_cast<double>(fixed64()), what); }
-    float real32(const char* what) { return finite(std::bit_cast<float>(fixed32()), what); }
+    double real64(const char* what) { return finite(sameBits<double>(fixed64()), what); }
+    float real32(const char* what) { return finite(sameBits<float>(fixed32()), what); }
     bool flag(const char* what) { return varintByte(what) != 0; }
     std::string text(size_t max, const char* what) {
         const size_t n = size_t(varint(max, what));

@@ -99,7 +99,7 @@ void writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
     writeBytes(file, std::string(bytes.begin(), bytes.end()));
 }
 
-std::vector<uint8_t> rechecksummed(std::vector<uint8_t> bytes) {
+std::vector<uint8_t> withChecksumRedone(std::vector<uint8_t> bytes) {
     const uint64_t sum = fnv1a(bytes.data(), bytes.size() - 8);
     for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + size_t(i)] = uint8_t(sum >> (8 * i));
     return bytes;
@@ -234,7 +234,7 @@ TEST_F(ReplayRun, RefusedReplaysSayWhyAndExitWithStatus2) {
         {"cut short", {good.begin(), good.begin() + ptrdiff_t(good.size() / 2)}, "damaged"},
         {"a flipped byte", flipped, "damaged: bad checksum"},
         {"random bytes", noise, "not a replay file"},
-        {"newer format", rechecksummed(newer), "made by a newer game"},
+        {"newer format", withChecksumRedone(newer), "made by a newer game"},
         {"other content", writeReplay(*read.replay), "made with other content"},
     };
     for (const auto& c : cases) {
