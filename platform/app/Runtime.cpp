@@ -253,6 +253,10 @@ void Runtime::pauseSounds() {
 
 void Runtime::step(double realSeconds) {
     // Step numbers are those of the frame order in Runtime.h.
+    // A real frame time is kept to whole microseconds: nobody can tell, and a recording then
+    // writes it in a few bytes.
+    if (clockService.fixed() <= 0 && realSeconds >= 0 && realSeconds < 1e6)
+        realSeconds = microsecondsToSeconds(std::llround(realSeconds * 1e6));
     const double seconds = runFrame(realSeconds);
     ++frame;
     if (playback) {

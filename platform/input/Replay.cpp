@@ -18,7 +18,19 @@ constexpr uint64_t kHasAway = 2;
 constexpr uint64_t kAwayOn = 4;
 constexpr uint64_t kHasScreen = 8;
 constexpr uint64_t kHasEvents = 16;
-constexpr uint64_t kFrameFlags = 31;
+// The frame time is a whole number of microseconds, written as the change from the last one
+// so written: a window's frame times change every frame, by a little.
+constexpr uint64_t kTimeInMicroseconds = 32;
+constexpr uint64_t kFrameFlags = 63;
+constexpr int64_t kMaxMicroseconds = int64_t(1) << 50;
+
+// The frame time's whole microseconds when it is exactly microsecondsToSeconds of them.
+std::optional<int64_t> wholeMicroseconds(double seconds) {
+    if (!(seconds >= 0) || seconds > double(kMaxMicroseconds) * 1e-6) return std::nullopt;
+    const int64_t n = std::llround(seconds * 1e6);
+    if (microsecondsToSeconds(n) != seconds) return std::nullopt;
+    return n;
+}
 
 constexpr uint64_t kCardShown = 1, kCardAtOnce = 2, kCardShownThisFrame = 4;
 
@@ -365,15 +377,24 @@ std::vector<uint8_t> writeReplay(const Replay& replay) {
     w.varint(Replay::kFormat);
     writeStart(w, replay.start);
     uint64_t last = 0;
+    int64_t lastMicroseconds = 0;
     for (const ReplayFrame& f : replay.frames) {
+        const std::optional<int64_t> micros =
+            f.frameTime ? wholeMicroseconds(*f.frameTime) : std::nullopt;
         const uint64_t flags = (f.frameTime ? kHasFrameTime : 0) |
+                               (micros ? kTimeInMicroseconds : 0) |
                                (f.away ? kHasAway | (*f.away ? kAwayOn : 0) : 0) |
                                (f.screen ? kHasScreen : 0) | (f.events.empty() ? 0 : kHasEvents);
         if (flags == 0 || f.frame <= last) continue;
         w.varint(f.frame - last);
         last = f.frame;
         w.varint(flags);
-        if (f.frameTime) w.real(*f.frameTime);
+        if (micros) {
+            w.signedVarint(*micros - lastMicroseconds);
+            lastMicroseconds = *micros;
+        } else if (f.frameTime) {
+            w.real(*f.frameTime);
+        }
         if (f.screen) {
             w.varint(uint64_t(std::clamp(f.screen->first, 0, Replay::kMaxScreenSide)));
             w.varint(uint64_t(std::clamp(f.screen->second, 0, Replay::kMaxScreenSide)));
@@ -423,6 +444,7 @@ ReplayReading readReplay(const uint8_t* bytes, size_t size, uint64_t content) {
         if (content != 0 && replay.start.content != content)
             return refuse("made with other content");
         uint64_t frame = 0;
+        int64_t lastMicroseconds = 0;
         while (true) {
             const uint64_t delta = r.varint(Replay::kMaxFrames, "a frame number");
             if (delta == 0) break;
@@ -431,9 +453,16 @@ ReplayReading readReplay(const uint8_t* bytes, size_t size, uint64_t content) {
             ReplayFrame f;
             f.frame = frame;
             const uint64_t flags = r.varint(kFrameFlags, "a frame's contents");
-            if (flags == 0 || ((flags & kAwayOn) && !(flags & kHasAway)))
+            if (flags == 0 || ((flags & kAwayOn) && !(flags & kHasAway)) ||
+                ((flags & kTimeInMicroseconds) && !(flags & kHasFrameTime)))
                 throw Damaged("a frame's contents are out of bounds");
-            if (flags & kHasFrameTime) {
+            if (flags & kTimeInMicroseconds) {
+                lastMicroseconds +=
+                    r.signedVarint(-kMaxMicroseconds, kMaxMicroseconds, "a frame time");
+                if (lastMicroseconds < 0 || lastMicroseconds > kMaxMicroseconds)
+                    throw Damaged("a frame time is out of bounds");
+                f.frameTime = microsecondsToSeconds(lastMicroseconds);
+            } else if (flags & kHasFrameTime) {
                 const double dt = r.real64("a frame time");
                 if (dt < 0) throw Damaged("a frame time is out of bounds");
                 f.frameTime = dt;

@@ -94,6 +94,12 @@ inline ReplayReading readReplay(const std::vector<uint8_t>& bytes, uint64_t cont
 // The 64-bit FNV-1a hash of a folder's files in sorted path order: for each, its path relative
 // to the folder ('/' separated), a zero byte, its size as 8 bytes little-endian, its bytes.
 uint64_t contentIdentity(const std::filesystem::path& folder);
+// A frame time of whole microseconds, as the runtime rounds a window's real frame times (and a
+// replay writes them in a few bytes).
+inline double microsecondsToSeconds(int64_t us) {
+    return double(us) * 1e-6;
+}
+
 // FNV-1a over `size` bytes, continuing from `hash`.
 uint64_t fnv1a(const void* data, size_t size, uint64_t hash = 0xcbf29ce484222325ull);
 

@@ -72,6 +72,10 @@ Replay sampleReplay() {
           {.kind = K::PointerMove, .index = 1, .position = {101, 201}},
           {.kind = K::PointerUp, .index = 1, .position = {102, 202}},
           {.kind = K::Call, .operation = "FirstLevel"}}},
+        // A window's frame times, in whole microseconds, rising and falling.
+        {301, microsecondsToSeconds(16667), std::nullopt, std::nullopt, {}},
+        {302, microsecondsToSeconds(16659), std::nullopt, std::nullopt, {}},
+        {303, microsecondsToSeconds(33410), std::nullopt, std::nullopt, {}},
     };
     r.frameCount = 360;
     return r;
@@ -114,6 +118,25 @@ TEST(Replay, WhatIsWrittenReadsBackTheSame) {
     }
     // Content 0 asks for no identity check.
     EXPECT_TRUE(readReplay(bytes, 0).replay);
+}
+
+TEST(Replay, AWindowsFrameTimesTakeAFewBytesEach) {
+    Replay r = sampleReplay();
+    r.frames.clear();
+    for (uint64_t f = 1; f <= 3000; ++f)
+        r.frames.push_back({f,
+                            microsecondsToSeconds(16667 + int64_t(f % 7) * 40 - 120),
+                            std::nullopt,
+                            std::nullopt,
+                            {}});
+    r.frameCount = 3000;
+    const std::vector<uint8_t> bytes = writeReplay(r);
+    // A frame delta, its flags and a change of at most a few hundred microseconds.
+    EXPECT_LE(bytes.size(), writeReplay(sampleReplay()).size() + 3000 * 4);
+    const ReplayReading read = readReplay(bytes, kContent);
+    ASSERT_TRUE(read.replay) << read.error;
+    for (size_t i = 0; i < r.frames.size(); ++i)
+        ASSERT_EQ(read.replay->frames[i].frameTime, r.frames[i].frameTime) << i;
 }
 
 TEST(Replay, ThreeThousandQuietFramesTakeAFewBytes) {
