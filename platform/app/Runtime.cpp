@@ -185,7 +185,6 @@ bool Runtime::loadSceneNow(const std::string& name) {
         recording.reset();
         return false;
     }
-    afterLoad(name);
     Scene& scene = replaceScene(std::move(fresh));
     if (traceService.on()) traceService.event("scene_loaded", {{"name", name}});
     applyPlayerOptions();

@@ -255,8 +255,6 @@ private:
     // At each scene load, before the scene is built: a run scene starts a recording (or, for a
     // play-back's own load, nothing); another scene ends the play-back.
     void beforeLoad(const std::string& name);
-    // At the end of a successful load.
-    void afterLoad(const std::string& name);
     ReplayStart runStart(const std::string& scene, uint64_t seed);
     void restoreStart(const ReplayStart& start);
     // At the start of step: records this frame's input, or feeds the recorded one; returns the

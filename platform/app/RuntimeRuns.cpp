@@ -195,8 +195,6 @@ void Runtime::beforeLoad(const std::string& name) {
     recording->height = screenService.height;
 }
 
-void Runtime::afterLoad(const std::string&) {}
-
 double Runtime::runFrame(double realSeconds) {
     if (playback && !playback->pending) {
         Playback& p = *playback;
