@@ -138,6 +138,9 @@ void PlayerScriptPlatformer::tellRunEnded() {
     if (!plays) return;
     RunResult result;
     result.won = outcome.PlayerWon;
+    // Lost as the loss counts it when it stores level 1: the death was played, and no win came
+    // first.
+    result.lost = !result.won && anim.isValid() && anim->flag("DEATH");
     result.level = startedAtLevel;
     result.destroyed = score.PlayerLevel;
     result.gameTime = double(time() - startTime);

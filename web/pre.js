@@ -8,6 +8,10 @@
 // (?utm_source=...&fbclid=...) must still start the game, so the rest is named in the console
 // and left out. The page's own parameters (device, render-scale) are read below.
 var vrPageParams = { 'device': 1, 'render-scale': 1 };
+// ?replay=ADDRESS plays the replay file at ADDRESS (of this page's site): it is fetched into
+// the page's memory before the game starts, and the game gets --replay with it.
+var vrReplayFile = '/replay.vrr';
+var vrReplayAddress = null;
 Module['arguments'] = Module['arguments'] || (function () {
   var flags = { 'headless': 1, 'autoplay': 1, 'fullscreen': 1, 'no-vsync': 1, 'mute': 1,
                 'no-browser': 1 };
@@ -19,6 +23,9 @@ Module['arguments'] = Module['arguments'] || (function () {
     var off = value === '0' || value === 'false';
     if (key === 'trace') {
       if (!off) args.push('--trace', '/dev/stdout');
+    } else if (key === 'replay') {
+      vrReplayAddress = value;
+      args.push('--replay', vrReplayFile);
     } else if (key === 'vsync') {
       if (off) args.push('--no-vsync');
     } else if (flags[key]) {
@@ -133,6 +140,21 @@ Module['vrSetFullscreen'] = function (on) {
 var vrStoreFolder = '/libsdl/VolleyRun';
 
 Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  if (vrReplayAddress === null) return;
+  addRunDependency('vr-replay');
+  fetch(vrReplayAddress, { cache: 'no-store' }).then(function (response) {
+    if (!response.ok) throw new Error('HTTP ' + response.status);
+    return response.arrayBuffer();
+  }).then(function (bytes) {
+    FS.writeFile(vrReplayFile, new Uint8Array(bytes));
+  }).catch(function (err) {
+    // The game then says the file is missing and ends with status 2.
+    console.error('volley-run: cannot fetch the replay ' + vrReplayAddress + ' (' + err + ')');
+  }).finally(function () {
+    removeRunDependency('vr-replay');
+  });
+});
 Module['preRun'].push(function () {
   FS.mkdir('/libsdl');
   FS.mkdir(vrStoreFolder);

@@ -85,6 +85,18 @@ bool HouseAds::open(const std::string& adUnitId, AdClosing closing) {
     return true;
 }
 
+HouseAds::Carried HouseAds::carried() const {
+    return {
+        card.shown, card.closing == AdClosing::AtOnce, card.shownThisFrame, card.index, nextCard,
+        card.age};
+}
+
+void HouseAds::carry(const Carried& c) {
+    card = Card{c.shown, c.index, c.age, c.atOnce ? AdClosing::AtOnce : AdClosing::AfterDelay,
+                c.shownThisFrame};
+    nextCard = c.nextCard;
+}
+
 void HouseAds::close(const char* by) {
     card.shown = false;
     if (trace.on()) trace.event("ad_closed", {{"by", by}});

@@ -53,6 +53,15 @@ public:
     // frame's) and, unless its request said AdClosing::AtOnce, once the close delay is over.
     void update(const Input& input, const Screen& screen, float frameSeconds, float realSeconds);
     bool cardShown() const { return card.shown; }
+    // What a scene load leaves of the service for the next scene: the card up, if any, and
+    // whose turn the next card is. A replay puts it back as its run found it.
+    struct Carried {
+        bool shown = false, atOnce = false, shownThisFrame = false;
+        size_t index = 0, nextCard = 0;
+        float age = 0;
+    };
+    Carried carried() const;
+    void carry(const Carried& c);
     // The card's primitives, drawn over everything else; nothing while no card is up.
     void appendCard(const Screen& screen, UiDrawList& out) const;
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -20,10 +22,13 @@
 #include "platform/content/ContentError.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/input/Input.h"
+#include "platform/input/Replay.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Schema.h"
+#include "platform/store/AtomicFile.h"
 #include "platform/store/OptionsFile.h"
+#include "platform/store/RunStore.h"
 #include "platform/store/SettingsStore.h"
 
 namespace vr {
@@ -144,7 +149,22 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o, std::F
     app.add_option("--ads", ads, "Full-screen adverts: on or off")
         ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
-    app.add_flag("--autoplay", o.autoplay, "Let the game play itself");
+    CLI::Option* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the game play itself");
+    CLI::Option* record =
+        app.add_option("--record", o.record, "Write each run as a replay FILE (the last run)")
+            ->check(nonEmpty());
+    CLI::Option* replay =
+        app.add_option("--replay", o.replay, "Play the replay FILE")->check(CLI::ExistingFile);
+    CLI::Option* verify =
+        app.add_option("--verify", o.verify,
+                       "Play the replay FILE headless at full speed and print its outcome")
+            ->check(CLI::ExistingFile);
+    // A replay brings its own seed, scene and input, and records nothing.
+    for (CLI::Option* playing : {replay, verify})
+        for (const char* name : {"--seed", "--scene", "--input", "--frames", "--ads"})
+            playing->excludes(name);
+    for (CLI::Option* playing : {replay, verify}) playing->excludes(autoplay)->excludes(record);
+    verify->excludes(replay);
     std::string size;
     app.add_option("--size", size, "Window size WxH")->check(nonEmpty());
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
@@ -200,9 +220,45 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o, std::F
                      "they cannot be used with --headless\n");
         return 2;
     }
+    if (!o.verify.empty()) {
+        o.headless = true;
+        o.mute = true;
+    }
     if (o.headless && o.frameTime == 0) o.frameTime = 1.0 / 60.0;
     return std::nullopt;
 }
+
+namespace {
+// Finished runs are kept in the run store, next to the progress and under its lock.
+void keepRunsIn(Runtime& rt, const std::filesystem::path& dataDir) {
+    auto runs = std::make_shared<RunStore>(dataDir / RunStore::kFolderName, rt.store().folderLock(),
+                                           &rt.reports());
+    rt.setRunStore(runs);
+    rt.keepRun = [runs](const KeptRun& run) { runs->keep(run); };
+}
+
+std::optional<int> playReplayFile(Runtime& rt, const std::string& file) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        why = ec.message();
+    } else if (size > Replay::kMaxBytes) {
+        why = "damaged: " + std::to_string(size) + " bytes, more than a replay may hold";
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) why = "cannot be read";
+    }
+    if (why.empty()) {
+        why = rt.playReplayNow(bytes);
+        if (why.empty()) return std::nullopt;
+    }
+    std::fprintf(stderr, "volley-run: %s: %s\n", shown(file).c_str(), oneLine(why).c_str());
+    return 2;
+}
+}  // namespace
 
 std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
     if (!o.contentDir.empty()) rt.content().setRoot(o.contentDir);
@@ -215,30 +271,50 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
         std::fprintf(stderr, "volley-run: %s\n", e.what());
         return 3;
     }
-    if (o.seed)
-        static_cast<SeededRandom&>(rt.random()).reseed(*o.seed);
-    else if (!o.headless)
-        static_cast<SeededRandom&>(rt.random())
-            .reseed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // The run the launch loads first plays on this seed; headless runs without one take the
+    // stream's own, 1.
+    const uint64_t seed =
+        o.seed       ? *o.seed
+        : o.headless ? 1
+                     : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    static_cast<SeededRandom&>(rt.random()).reseed(seed);
+    rt.setLaunchSeed(seed);
     if (o.frameTime > 0) rt.clock().setFixedFrameTime(o.frameTime);
     // Nobody is there to close an advert card in a headless run.
     constexpr float kHeadlessAdSeconds = 3;
     rt.ads().settings.enabled = o.ads;
     if (o.headless) rt.ads().settings.autoCloseSeconds = kHeadlessAdSeconds;
 
-    std::filesystem::path dataDir =
-        o.dataDir.empty() ? defaultDataFolder(&rt.reports()) : std::filesystem::path(o.dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    rt.setStore(std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
-    // The player's options share the store's folder and its lock. --mute and --fullscreen hold
-    // for this launch only and are never saved; a saved full screen is put in force with the
-    // first scene.
-    auto playerOptions = std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName,
-                                                       &rt.reports(), rt.store().folderLock());
-    playerOptions->muteThisLaunch = o.mute;
-    playerOptions->fullScreenThisLaunch = o.fullscreen;
-    rt.setOptions(std::move(playerOptions));
+    const std::string replayFile = !o.verify.empty() ? o.verify : o.replay;
+    // A replay plays with its own progress and options, in memory: the player's files are
+    // neither read nor written, nor locked against the player's own game.
+    if (replayFile.empty()) {
+        std::filesystem::path dataDir =
+            o.dataDir.empty() ? defaultDataFolder(&rt.reports()) : std::filesystem::path(o.dataDir);
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        rt.setStore(
+            std::make_unique<SettingsStore>(dataDir / SettingsStore::kFileName, &rt.reports()));
+        // The player's options share the store's folder and its lock. --mute and --fullscreen
+        // hold for this launch only and are never saved; a saved full screen is put in force
+        // with the first scene.
+        auto playerOptions = std::make_unique<OptionsFile>(dataDir / OptionsFile::kFileName,
+                                                           &rt.reports(), rt.store().folderLock());
+        playerOptions->muteThisLaunch = o.mute;
+        playerOptions->fullScreenThisLaunch = o.fullscreen;
+        rt.setOptions(std::move(playerOptions));
+        keepRunsIn(rt, dataDir);
+    } else {
+        rt.options().muteThisLaunch = o.mute;
+        rt.options().fullScreenThisLaunch = o.fullscreen;
+    }
+    if (!o.record.empty())
+        rt.recordingDone = [&rt, file = o.record](const std::vector<uint8_t>& bytes) {
+            std::string error;
+            if (!writeFileAtomically(
+                    file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &error))
+                rt.reports().notice("--record: " + error);
+        };
     if (!o.trace.empty()) {
         if (!rt.trace().open(o.trace)) {
             std::fprintf(stderr, "volley-run: --trace: cannot write %s: %s\n", o.trace.c_str(),
@@ -262,6 +338,7 @@ std::optional<int> prepareRuntime(Runtime& rt, const AppOptions& o) {
                 rt.trace().event(ev);
         };
     }
+    if (!replayFile.empty()) return playReplayFile(rt, replayFile);
     const std::string scene = o.scene.empty() ? rt.settings.launchScene : o.scene;
     if (!rt.loadSceneNow(scene)) {
         std::fprintf(stderr, "volley-run: scene \"%s\" cannot be loaded\n", scene.c_str());
@@ -396,7 +473,8 @@ bool Application::frame() {
         status = 3;
         return !(over = true);
     }
-    const bool last = f == options.frames || rt->quitRequested();
+    // A replay from the command line ends with its last recorded frame.
+    const bool last = f == options.frames || rt->quitRequested() || rt->playbackOver();
     backend->present(*rt, f, last);
     if (const double budget = backend->frameBudget(); budget > 0) {
         // The frame's own work, not the rest after it: what a smaller picture could save.
@@ -434,6 +512,8 @@ int Application::finish() {
     // stored.
     rt->quit();
     rt->store().flush();
+    // After the quit, which ended the run: the game has told how.
+    if (!options.verify.empty()) std::printf("%s\n", verifyLine(*rt).c_str());
     // The quit's line and whatever was still buffered.
     rt->trace().flush();
     reportTraceFailure();
@@ -447,6 +527,24 @@ void Application::reportTraceFailure() {
     std::fprintf(stderr,
                  "volley-run: --trace: cannot write %s: %s; the flight recorder stops here\n",
                  options.trace.c_str(), rt->trace().failure().c_str());
+}
+
+std::string verifyLine(const Runtime& rt) {
+    const std::optional<RunResult>& told = rt.lastResult();
+    RunResult result = told.value_or(RunResult{});
+    const uint64_t frames = rt.playedBackFrames();
+    if (!told) {
+        result.level = 0;
+        result.gameTime = rt.playedBackTime();
+    }
+    nlohmann::ordered_json line;
+    line["outcome"] = result.won ? "won" : result.lost ? "lost" : "undecided";
+    line["level"] = result.level;
+    line["destroyed"] = result.destroyed;
+    line["game_time"] = result.gameTime;
+    line["distance"] = result.distance;
+    line["frames"] = frames;
+    return line.dump();
 }
 
 int runApplication(int argc, char** argv) {

@@ -36,6 +36,12 @@ struct AppOptions {
     std::string screenshot;
     int screenshotEvery = 0;
     std::string screenshotDir;
+    // Runs as replay files (docs/REPLAYS.md): --record writes each run's when it ends (the
+    // file holds the last run); --replay plays one; --verify plays one headless as fast as it
+    // goes and prints its outcome as one JSON line.
+    std::string record;
+    std::string replay;
+    std::string verify;
 };
 
 // The loop's view of a backend: the headless one does nothing; the window one polls SDL
@@ -89,8 +95,8 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options,
                                     std::FILE* out = stdout, std::FILE* err = stderr);
 
-// Sets up a runtime from the options (content, store, trace, random seed, scene). Returns the
-// exit status on failure.
+// Sets up a runtime from the options (content, store, trace, random seed, scene, or the replay
+// to play). Returns the exit status on failure: 2 for a replay that cannot be played here.
 std::optional<int> prepareRuntime(Runtime& runtime, const AppOptions& options);
 
 // Something that plays: called once a frame before the step, it pushes this frame's events into
@@ -151,6 +157,10 @@ private:
     bool traceFailureReported = false;
     std::optional<std::chrono::steady_clock::time_point> resting;
 };
+
+// The line --verify prints for a played-back run: the result the game reported, else
+// "undecided" with the frames and game time played.
+std::string verifyLine(const Runtime& runtime);
 
 int runApplication(int argc, char** argv);
 

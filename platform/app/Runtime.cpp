@@ -1,5 +1,7 @@
 #include "platform/app/Runtime.h"
 
+#include "platform/app/RuntimeRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>  // the resident size, from /proc
@@ -53,6 +55,7 @@ Runtime::~Runtime() {
 void Runtime::provideServices() {
     serviceTable.provide<GameHost>(this);
     serviceTable.provide<SceneLoads>(this);
+    serviceTable.provide<RunPlays>(this);
     serviceTable.provide<Clock>(&clockService);
     serviceTable.provide<RandomStream>(randomService.get());
     serviceTable.provide<Reports>(&reportService);
@@ -171,6 +174,7 @@ bool Runtime::loadSceneNow(const std::string& name) {
     // Build first, so a scene that cannot be loaded leaves the running one untouched. Building
     // runs no game code; the old scene goes before the new one starts, so the new scene's
     // creation code sees only its own objects.
+    beforeLoad(name);
     auto fresh = makeScene(name);
     std::vector<ObjectRef> roots;
     try {
@@ -178,6 +182,7 @@ bool Runtime::loadSceneNow(const std::string& name) {
     } catch (const ContentError& e) {
         failedScene = name;
         reportService.notice(std::string("cannot load scene \"") + name + "\": " + e.what());
+        recording.reset();
         return false;
     }
     Scene& scene = replaceScene(std::move(fresh));
@@ -190,10 +195,13 @@ bool Runtime::loadSceneNow(const std::string& name) {
 
 bool Runtime::requestSceneLoad(const std::string& name) {
     if (!pendingScene.empty()) return false;
-    pendingScene = name;
+    // A play-back the game started shows only its run: whatever the run asks for next, the
+    // title comes back.
+    pendingScene = playback && !playback->quitsAtEnd ? settings.launchScene : name;
     loadFraction = 0;
     loadShown = 0;
     activeScene->tellLeaving();
+    endRecording();
     return true;
 }
 
@@ -211,6 +219,11 @@ void Runtime::finishLoad() {
 }
 
 void Runtime::pause(PauseReason reason) {
+    // A play-back keeps the recorded focus; the window's own waits for its end.
+    if (reason == PauseReason::Away && playback && !playback->applyingAway) {
+        liveAway = true;
+        return;
+    }
     const bool was = paused();
     if (reason == PauseReason::Away && !pausedFor(PauseReason::Away)) ++awayCount;
     pauseReasons |= unsigned(reason);
@@ -220,6 +233,10 @@ void Runtime::pause(PauseReason reason) {
 }
 
 void Runtime::resume(PauseReason reason) {
+    if (reason == PauseReason::Away && playback && !playback->applyingAway) {
+        liveAway = false;
+        return;
+    }
     const bool was = paused();
     pauseReasons &= ~unsigned(reason);
     clockService.setPaused(paused());
@@ -235,8 +252,21 @@ void Runtime::pauseSounds() {
 
 void Runtime::step(double realSeconds) {
     // Step numbers are those of the frame order in Runtime.h.
+    // A real frame time is kept to whole microseconds: nobody can tell, and a recording then
+    // writes it in a few bytes.
+    if (clockService.fixed() <= 0 && realSeconds >= 0 && realSeconds < 1e6)
+        realSeconds = microsecondsToSeconds(std::llround(realSeconds * 1e6));
+    const double seconds = runFrame(realSeconds);
     ++frame;
-    clockService.advance(realSeconds);
+    if (playback) {
+        // The recorded frame time, whatever the launch fixed.
+        const double fixed = clockService.fixed();
+        clockService.setFixedFrameTime(0);
+        clockService.advance(seconds);
+        clockService.setFixedFrameTime(fixed);
+    } else {
+        clockService.advance(seconds);
+    }
     traceService.setFrame(frame, clockService.timePrecise());
     const float dt = clockService.frameTime();
     const bool running = !paused();
@@ -272,9 +302,6 @@ void Runtime::step(double realSeconds) {
     // Through a pause too, as the menus may turn calming on.
     flashCalmer.step(scene, clockService.timePrecise(), comfort.calmFlashes);
     endOfFrame();  // 9.
-    // After the frame's ticks, so that the press that closes a card reaches no behaviour.
-    adsService.update(*inputService, screenService, clockService.frameTime(),
-                      clockService.realFrameTime());
 }
 
 void Runtime::runPhysics(float dt) {
@@ -336,11 +363,18 @@ void Runtime::tellTriggerReports(const std::vector<TriggerEvent>& events) {
 void Runtime::endOfFrame() {
     activeScene->endOfFrame();
     if (!pendingScene.empty()) finishLoad();
+    closeFrame();
+}
+
+void Runtime::closeFrame() {
     // The frame line describes the world as the next frame will find it.
     if (traceService.on()) {
         if (clockService.timePrecise() >= nextMemoryLine) traceMemory();
         traceFrame();
     }
+    // After the frame's ticks, so that the press that closes a card reaches no behaviour.
+    adsService.update(*inputService, screenService, clockService.frameTime(),
+                      clockService.realFrameTime());
 }
 
 namespace {
@@ -429,6 +463,7 @@ void Runtime::quit() {
     quitting = true;
     if (traceService.on()) traceService.event("quit");
     activeScene->tellLeaving();
+    endRecording();
 }
 
 namespace {

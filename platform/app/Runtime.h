@@ -6,6 +6,9 @@
 // One frame, in order. This list is the one place the order is written; everything else refers
 // to it ("step N of the frame order") and tests/scene/FrameOrderTest.cpp checks it.
 //
+//  0. Runs (see "Runs" below): the frame's input, frame time, focus and drawable size are
+//     recorded while a run is recorded, or replaced by the recorded ones while one is played
+//     back.
 //  1. Input: enabled cameras take the screen's aspect (the window backend wrote its size); the
 //     backend's events of the frame (polled by Application::frame before step()) become this
 //     frame's keys, buttons, axes and pointers (a press made while the game is paused, a card
@@ -49,6 +52,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Services.h"
 #include "platform/core/Trace.h"
+#include "platform/input/Replay.h"
 #include "platform/loader/SceneLoads.h"
 #include "platform/physics/TriggerTracker.h"
 #include "platform/render/Effects.h"
@@ -68,6 +73,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameHost.h"
 #include "platform/scene/ObjectRef.h"
+#include "platform/scene/RunPlays.h"
 #include "platform/scene/Scene.h"
 
 namespace vr {
@@ -81,10 +87,23 @@ class PhysicsWorld;
 class SettingsStore;
 class ContentLibrary;
 class Renderer;
+class RunStore;
+struct KeptRun;
 
-// The game's host (GameHost), the scene loader's (SceneLoads) and the ads service's (AdsHost):
-// it offers the first two in the service table, never itself, so the game needs nothing here.
-class Runtime final : public SceneLoads, public AdsHost, public GameHost {
+// The game's host (GameHost), the scene loader's (SceneLoads), the ads service's (AdsHost) and
+// the runs' (RunPlays): it offers GameHost, SceneLoads and RunPlays in the service table, never
+// itself, so the game needs nothing here.
+//
+// Runs (platform/app/RuntimeRuns.cpp). Each load of the project's run scene is a run: the random
+// stream is reseeded with the run's seed (the launch's seed when the launch loads the run scene
+// first, a daily run's given seed, else one drawn from the stream), the state it inherits is
+// written into a replay's start, and from its first frame on every frame's input (the events
+// pushed into Input before step), frame time, focus and drawable size are recorded. When the run
+// scene is left (a load is accepted, or the game quits) the recording ends; the game says how
+// the run ended (runEnded), and the recording goes to the run store with the result. A play-back
+// loads the run scene from a replay's start, with the progress and options in memory only, and
+// feeds the recorded frames instead of the live ones.
+class Runtime final : public SceneLoads, public AdsHost, public GameHost, public RunPlays {
 public:
     Runtime();
     ~Runtime() override;
@@ -176,6 +195,38 @@ public:
     }
     unsigned timesAway() const override { return awayCount; }
 
+    // RunPlays.
+    RunKind runKind() const override { return kind; }
+    std::string dailyDate() const override;
+    bool startDailyRun(const std::string& date, uint64_t seed) override;
+    bool startPlayback(const std::vector<uint8_t>& replay, RunKind kind) override;
+    void runEnded(const RunResult& result) override;
+    const RunStore& keptRuns() const override;
+
+    // The seed the launch gave the random stream: the run the launch loads first plays on it.
+    void setLaunchSeed(uint64_t seed) { launchSeed = seed; }
+    // Plays `replay` now (replacing the active scene, as loadSceneNow does): the command line's
+    // --replay and --verify. "" when it plays, else why it cannot be played here (made with
+    // other content, a newer format, damaged). Such a play-back never stops for live input; it
+    // is over at its last frame (playbackOver).
+    std::string playReplayNow(const std::vector<uint8_t>& replay);
+    bool playbackOver() const;
+    // The frames played back so far.
+    uint64_t playedBackFrames() const;
+    // The game time the play-back has run since its start.
+    double playedBackTime() const;
+    // The identity of the content folder, hashed once.
+    uint64_t contentId();
+    // The last run's replay file and the last result the game reported (for a play-back too).
+    const std::vector<uint8_t>& lastRecording() const { return recorded; }
+    const std::optional<RunResult>& lastResult() const { return reported; }
+    // Where each finished run's recording goes, once the run has ended: the run store (set by
+    // prepareRuntime) and the command line's --record. Neither hears of a play-back.
+    std::function<void(const KeptRun&)> keepRun;
+    std::function<void(const std::vector<uint8_t>&)> recordingDone;
+    // The run store, offered in the service table (nullptr: none).
+    void setRunStore(std::shared_ptr<RunStore> store);
+
     void quit() override;
     bool quitRequested() const override { return quitting; }
     // Hands an https:// address to the system (recorded in the flight recorder).
@@ -196,6 +247,27 @@ private:
     void traceMemory();
     // Moves the loading screen on by one frame and swaps the scenes when it is done.
     void finishLoad();
+    // The flight recorder's lines of a frame's end and the ads service's turn (step 9's end).
+    void closeFrame();
+
+    // Runs (RuntimeRuns.cpp).
+    struct Recording;
+    struct Playback;
+    // At each scene load, before the scene is built: a run scene starts a recording (or, for a
+    // play-back's own load, nothing); another scene ends the play-back.
+    void beforeLoad(const std::string& name);
+    ReplayStart runStart(const std::string& scene, uint64_t seed);
+    void restoreStart(const ReplayStart& start);
+    // At the start of step: records this frame's input, or feeds the recorded one; returns the
+    // frame time to advance by.
+    double runFrame(double realSeconds);
+    // The run scene is being left: the recording ends (once), with the result if the game told.
+    void endRecording();
+    // A play-back is over (its end, or the player's press): the title comes back.
+    void leavePlayback();
+    // Swaps the player's progress and options back in after a play-back.
+    void restorePlayerFiles();
+    void applyAway(bool away);
 
     // The object table goes last: every scene's objects leave it as their scene is freed.
     ObjectTable objectTable;
@@ -236,6 +308,21 @@ private:
     unsigned pauseReasons = 0;
     unsigned awayCount = 0;
     bool quitting = false;
+
+    // Runs.
+    RunKind kind = RunKind::Play;
+    std::string daily;
+    std::optional<uint64_t> launchSeed;
+    std::optional<uint64_t> nextRunSeed;  // a daily run's, for its load
+    std::optional<RunKind> nextRunKind;
+    bool sceneLoadedBefore = false;
+    std::optional<uint64_t> contentHash;
+    std::unique_ptr<Recording> recording;
+    std::unique_ptr<Playback> playback;
+    std::vector<uint8_t> recorded;
+    std::optional<RunResult> reported;
+    std::shared_ptr<RunStore> runStore;
+    bool liveAway = false;  // the window's focus while a play-back holds the recorded one
 };
 
 }  // namespace vr

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,13 @@ public:
             if (!d) missing(name);
             slot = make(*d);
         });
+    }
+
+    // The names of the assets made so far, in name order.
+    std::vector<std::string> madeNames() const {
+        std::vector<std::string> out;
+        for (const auto& entry : made) out.push_back(entry.first);
+        return out;
     }
 
 private:

@@ -100,6 +100,7 @@ void ContentLibrary::loadProject(ProjectSettings& s) {
     const Json doc = readContentJson(file);
     JsonReader r(doc, file.string(), "");
     s.launchScene = r.text("launchScene", s.launchScene);
+    s.runScene = r.text("runScene", s.runScene);
     s.physicsStep = r.real("physicsStep", s.physicsStep,
                            {.lo = 0.0005, .hi = 0.25, .loOpen = true, .unit = " s"});
     s.gravity = r.vec3("gravity", s.gravity);
@@ -511,6 +512,10 @@ TemplateRef ContentLibrary::findTemplate(const std::string& name) {
                  slot->root = root.ref();
              })
         .get();
+}
+
+std::vector<std::string> ContentLibrary::builtTemplates() const {
+    return impl->templates.madeNames();
 }
 
 bool ContentLibrary::hasScene(const std::string& name) const {

@@ -63,6 +63,9 @@ public:
     const ResponseCurve& findCurve(const std::string& name);
 
     std::shared_ptr<const AnimationClip> findAnimation(const std::string& name);
+    // The templates built so far. Building one gives its prototype objects ids, so a replay
+    // builds those its run found built before it restores the object ids.
+    std::vector<std::string> builtTemplates() const;
 
     // The scene that holds the template prototypes; it never runs.
     Scene& prototypes() { return *prototypeScene; }

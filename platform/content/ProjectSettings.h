@@ -16,6 +16,8 @@ struct AdCard {
 
 struct ProjectSettings {
     std::string launchScene = "SampleScene";
+    // The scene a run plays in: each load of it is a run, recorded from its start.
+    std::string runScene = "SampleScene";
     float physicsStep = 0.02f;
     Vec3 gravity{0, -9.81f, 0};
     float maxFrameTime = 1.0f / 3.0f;

@@ -24,6 +24,13 @@ public:
     // time of what runs through a pause, such as the menus' sounds without a sound device.
     double realTimePrecise() const { return realNow; }
     double fixed() const { return fixedFrameTime; }
+    // Puts the clocks back where a recorded run found them.
+    void restore(double gameTime, double realTime, double lastFrameTime, double lastRealTime) {
+        now = gameTime;
+        realNow = realTime;
+        lastFrame = lastFrameTime;
+        lastReal = lastRealTime;
+    }
 
 private:
     double now = 0;

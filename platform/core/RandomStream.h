@@ -39,6 +39,8 @@ class SeededRandom final : public RandomStream {
 public:
     explicit SeededRandom(uint64_t seed = 1) : engine(seed) {}
     void reseed(uint64_t seed) { engine.seed(seed); }
+    // A seed for a stream of its own (a run's), taken from this one as one raw draw.
+    uint64_t drawSeed() { return engine(); }
     int range(int lo, int hiExclusive) override;
     float range(float lo, float hi) override;
     Vec3 insideUnitSphere() override;

@@ -350,6 +350,55 @@ void Input::claimPresses() {
         if (padDown[b]) padClaimed[b] = true;
 }
 
+namespace {
+template <size_t N>
+uint32_t bitsOf(const std::array<bool, N>& flags) {
+    static_assert(N <= 32);
+    uint32_t out = 0;
+    for (size_t i = 0; i < N; ++i)
+        if (flags[i]) out |= uint32_t(1) << i;
+    return out;
+}
+template <size_t N>
+void setBits(std::array<bool, N>& flags, uint32_t bits) {
+    for (size_t i = 0; i < N; ++i) flags[i] = (bits >> i) & 1;
+}
+}  // namespace
+
+InputCarry Input::carry() const {
+    static_assert(kPadAxes == std::tuple_size_v<decltype(InputCarry::padAxes)>);
+    InputCarry c;
+    c.keys = bitsOf(keys);
+    c.keysClaimed = bitsOf(keysClaimed);
+    c.pad = bitsOf(pad);
+    c.padClaimed = bitsOf(padClaimed);
+    c.padAxes = padAxis;
+    for (const auto& [name, a] : axes) c.axisKeyValues.emplace_back(name, a.keyValue);
+    c.pointerDown = pointerIsDown;
+    c.pointer = pointer;
+    c.primaryPointer = primaryPointer;
+    c.pointers = activePointers;
+    c.device = int(device);
+    return c;
+}
+
+void Input::restore(const InputCarry& c) {
+    setBits(keys, c.keys);
+    setBits(keysClaimed, c.keysClaimed);
+    setBits(pad, c.pad);
+    setBits(padClaimed, c.padClaimed);
+    padAxis = c.padAxes;
+    for (const auto& [name, value] : c.axisKeyValues)
+        if (auto it = axes.find(name); it != axes.end()) it->second.keyValue = value;
+    pointerIsDown = c.pointerDown;
+    pointer = c.pointer;
+    primaryPointer = c.primaryPointer;
+    activePointers = c.pointers;
+    device = c.device == int(Device::Pad)       ? Device::Pad
+             : c.device == int(Device::Pointer) ? Device::Pointer
+                                                : Device::Keys;
+}
+
 float Input::padAxisValue(int i) const {
     return i >= 0 && i < kPadAxes ? padAxis[size_t(i)] : 0.0f;
 }

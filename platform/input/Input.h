@@ -3,9 +3,11 @@
 // buttons by index, and the pointers (mouse and touch). Backends and scripted input feed events;
 // update() turns them into this frame's states once per frame, before any behaviour runs.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -108,6 +110,24 @@ struct PointerState {
     int id = 0;
     Vec2 position{0};
     bool down = false;
+    bool operator==(const PointerState&) const = default;
+};
+
+// What one frame's input inherits from the frames before it: keys, pad buttons and pointers
+// still held (and which of their presses were claimed), the sticks, the keys' smoothed axis
+// values and the device used last. A run started after other scenes starts from this; a replay
+// keeps it so that its first frame reads what the recorded one read.
+struct InputCarry {
+    uint32_t keys = 0, keysClaimed = 0;  // bit k: Key(k)
+    uint32_t pad = 0, padClaimed = 0;    // bit i: pad button i
+    std::array<float, 6> padAxes{};
+    std::vector<std::pair<std::string, float>> axisKeyValues;  // by axis name
+    bool pointerDown = false;
+    Vec2 pointer{0};
+    int primaryPointer = -1;
+    std::vector<PointerState> pointers;
+    int device = 0;  // Input::Device
+    bool operator==(const InputCarry&) const = default;
 };
 
 class Input {
@@ -119,6 +139,14 @@ public:
     void loadDefinitions(const std::string& file);
 
     void push(const InputEvent& e) { queued.push_back(e); }
+    // The events pushed since the last update, in order: what this frame will apply.
+    const std::vector<InputEvent>& queuedEvents() const { return queued; }
+    // Takes them away unapplied (a play-back answers only the recorded ones).
+    std::vector<InputEvent> takeQueued() { return std::exchange(queued, {}); }
+    // The state carried from frame to frame, and putting one back (the axes not named in it
+    // keep theirs; queued events are left alone).
+    InputCarry carry() const;
+    void restore(const InputCarry& c);
     // Applies the queued events and advances smoothing by `dt` seconds.
     void update(float dt);
 

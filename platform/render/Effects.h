@@ -22,6 +22,8 @@ public:
     explicit EffectRandom(uint64_t seed = 0x9e3779b97f4a7c15ull) : state(seed) {}
     float unit();      // 0..1
     Vec3 direction();  // a unit vector, uniform over the sphere
+    // Where the stream is: EffectRandom(position()) goes on with the same sparks.
+    uint64_t position() const { return state; }
 
 private:
     uint64_t state;

@@ -54,6 +54,9 @@ public:
     }
     // Stable for an object's life and never reused within a run.
     uint64_t nextObjectId() { return ++lastObjectId; }
+    // The last id given, and giving on from one (a replay's objects take the recorded ids).
+    uint64_t lastId() const { return lastObjectId; }
+    void continueIdsAfter(uint64_t id) { lastObjectId = id; }
     uint32_t slotCount() const { return slots.size(); }
     uint32_t liveCount() const { return slots.inUse(); }
 

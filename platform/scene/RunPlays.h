@@ -16,6 +16,7 @@ class RunStore;
 // What a run came to, as the game counts it.
 struct RunResult {
     bool won = false;
+    bool lost = false;    // neither won nor lost: left undecided (restart, quit)
     int level = 1;        // the level the run was played at
     int destroyed = 0;    // obstacles destroyed
     double gameTime = 0;  // seconds of game time from the run's start
@@ -53,7 +54,9 @@ public:
 
     // The run now playing ended with `result` (told once, when the run scene is left with its
     // outcome decided or not): its recording is kept in the run store with the result. Nothing
-    // is kept for a play-back.
+    // is kept for a play-back, but the result is remembered all the same: the last result told
+    // is what --verify prints (a game that tells none verifies as "undecided", with the frames
+    // and game time the runtime played).
     virtual void runEnded(const RunResult& result) = 0;
 
     // The runs kept so far (platform/store/RunStore.h), for the title to show and play back.

@@ -1,7 +1,8 @@
 #pragma once
 // The player's progress: integers by key (the game names its keys in run/Progress.h), kept in
-// one small JSON file, {"version":1,"values":{"KEY":int,...}}. Changes live in memory until flush, and a flush
-// replaces the file atomically, so a crash at any moment leaves either the old or the new values.
+// one small JSON file, {"version":1,"values":{"KEY":int,...}}. Changes live in memory until flush,
+// and a flush replaces the file atomically, so a crash at any moment leaves either the old or the
+// new values.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,7 @@ public:
 
     int getInt(const std::string& key) const;  // a missing key reads 0
     bool hasKey(const std::string& key) const;
+    const std::map<std::string, int>& allValues() const { return values; }
     void setInt(const std::string& key, int value);  // in memory only; flush to keep it
     // Writes all values: temporary file in the same folder, fsync, rename over the file, fsync the
     // folder. Returns false, with a report, when any step fails; the file then keeps its old
