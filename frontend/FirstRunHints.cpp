@@ -5,7 +5,6 @@
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
-#include "run/RunKinds.h"
 
 namespace vr {
 
@@ -52,8 +51,6 @@ void FirstRunHints::whenCreated() {
 }
 
 void FirstRunHints::beforeFirstTick() {
-    // A play-back is watched, not played: nothing to teach, and nothing to remember as seen.
-    if (playingBack(scene())) return;
     OptionsFile& options = service<GameHost>().options();
     const PlayDevice device = deviceOf(input().lastDevice());
     if (options.values.hintsSeen(device)) return;

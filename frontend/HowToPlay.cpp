@@ -6,7 +6,6 @@
 #include "platform/scene/GameHost.h"
 #include "platform/scene/Scene.h"
 #include "run/PlayerScriptPlatformer.h"
-#include "run/RunKinds.h"
 
 namespace vr {
 
@@ -59,8 +58,6 @@ void HowToPlay::whenCreated() {
 }
 
 void HowToPlay::beforeFirstTick() {
-    // A play-back is watched, not played: nothing to teach, and nothing to remember as seen.
-    if (playingBack(scene())) return;
     OptionsFile& options = service<GameHost>().options();
     if (options.values.howToPlaySeen) return;
     show(nullptr);

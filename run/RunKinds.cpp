@@ -18,8 +18,13 @@ bool playingBack(const Scene& scene) {
     return kind == RunKind::Replay || kind == RunKind::Attract;
 }
 
+RunKind playedAs(const Scene& scene) {
+    if (!playingBack(scene)) return runKindOf(scene);
+    return runPlaysOf(scene)->dailyDate().empty() ? RunKind::Play : RunKind::Daily;
+}
+
 bool runKeepsProgress(const Scene& scene) {
-    return runKindOf(scene) == RunKind::Play;
+    return playedAs(scene) == RunKind::Play;
 }
 
 }  // namespace vr

@@ -30,7 +30,7 @@ void PlayerScriptPlatformer::win() {
     if (!score.reachedTarget() || outcome.PlayerWon) return;
     outcome.PlayerWon = true;
     anim->setFlag("PLAYERWON", true);
-    if (storedLevel(service<SettingsStore>()) > 1 && !playingBack(scene())) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     YouWin->setActive(true);
     YouLose->setActive(false);
     AnticipatedChangeLevel();
@@ -46,7 +46,7 @@ void PlayerScriptPlatformer::lossByFalling() {
 void PlayerScriptPlatformer::deathState() {
     // restartLevel keeps a death state that lasts many ticks from scheduling more than once.
     if (!anim->currentStateHasTag("DEATH") || outcome.restartLevel) return;
-    if (storedLevel(service<SettingsStore>()) > 1 && !playingBack(scene())) askForBigAd();
+    if (storedLevel(service<SettingsStore>()) > 1) askForBigAd();
     AnticipateRestart();
 }
 

@@ -42,22 +42,8 @@ void PlayerScriptPlatformer::buildTextTables() {
 
 void PlayerScriptPlatformer::readStartLevel() {
     SettingsStore& store = service<SettingsStore>();
-    switch (runKindOf(scene())) {
-        case RunKind::Play:
-            outcome.CurrentLevelInt = startLevel(store);
-            break;
-        case RunKind::Daily:
-            // The same run on every device, whatever level each player has reached.
-            outcome.CurrentLevelInt = 1;
-            break;
-        case RunKind::Replay:
-        case RunKind::Attract:
-            // As the recorded run began: a daily run at level 1, another at the level of the
-            // progress it started from (read only, never stored).
-            outcome.CurrentLevelInt =
-                runPlaysOf(scene())->dailyDate().empty() ? storedLevel(store) : 1;
-            break;
-    }
+    // The daily run is the same on every device, whatever level each player has reached.
+    outcome.CurrentLevelInt = playedAs(scene()) == RunKind::Daily ? 1 : startLevel(store);
     score.aimFor(outcome.CurrentLevelInt);
     startedAtLevel = outcome.CurrentLevelInt;
     startTime = time();

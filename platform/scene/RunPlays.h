@@ -16,11 +16,11 @@ class RunStore;
 // What a run came to, as the game counts it.
 struct RunResult {
     bool won = false;
-    bool lost = false;    // neither won nor lost: left undecided (restart, quit)
     int level = 1;        // the level the run was played at
     int destroyed = 0;    // obstacles destroyed
     double gameTime = 0;  // seconds of game time from the run's start
     double distance = 0;  // metres run along the track
+    bool lost = false;    // neither won nor lost: left undecided (restart, quit)
 };
 
 // How the run scene now running is played.

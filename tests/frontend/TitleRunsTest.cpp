@@ -12,6 +12,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/render/SceneComponents.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/UiButton.h"
 #include "tests/support/FakeRunPlays.h"
 #include "tests/support/Headless.h"

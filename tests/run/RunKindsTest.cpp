@@ -61,7 +61,9 @@ protected:
     PlayerScriptPlatformer* run = nullptr;
 };
 
-TEST_P(RunKindsTest, AWinIsToldOnceAndOnlyTheOwnRunStoresProgress) {
+// A play-back plays as the run it recorded (a player's own run here; the runtime hands it
+// copies of the progress and options, so the player's own are never touched).
+TEST_P(RunKindsTest, AWinIsToldOnceAndOnlyADailyRunLeavesTheProgressAlone) {
     const RunKind kind = GetParam();
     const float startZ = run->object().position().z;
     const double startTime = rt.clock().timePrecise();
@@ -78,13 +80,13 @@ TEST_P(RunKindsTest, AWinIsToldOnceAndOnlyTheOwnRunStoresProgress) {
     EXPECT_GT(r.distance, 10.0);
 
     const Records records = storedRecords(rt.store());
-    if (kind == RunKind::Play) {
+    if (kind != RunKind::Daily) {
         EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 5);
         EXPECT_EQ(rt.pendingSceneName(), "SampleScene");
         EXPECT_EQ(records.runs, 10);
         EXPECT_EQ(records.obstacles, 100 + run->score.PlayerLevelTarget);
     } else {
-        EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 4) << "only the player's own run moves it";
+        EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 4) << "the daily run never moves it";
         EXPECT_EQ(rt.pendingSceneName(), "IntroScene") << "one level, then the title";
         EXPECT_EQ(records.runs, 9);
         EXPECT_EQ(records.obstacles, 100);
@@ -95,14 +97,14 @@ TEST_P(RunKindsTest, AWinIsToldOnceAndOnlyTheOwnRunStoresProgress) {
     EXPECT_EQ(plays.ended.size(), 1u);
 }
 
-TEST_P(RunKindsTest, ALossLeavesTheLevelAloneExceptInTheOwnRun) {
+TEST_P(RunKindsTest, ALossLeavesTheLevelAloneOnlyInADailyRun) {
     frames(60);
     run->score.PlayerLife = 0;
     frames(400);
     ASSERT_EQ(rt.pendingSceneName(), "IntroScene");
     ASSERT_EQ(plays.ended.size(), 1u);
     EXPECT_FALSE(plays.ended[0].won);
-    EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), GetParam() == RunKind::Play ? 1 : 4);
+    EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), GetParam() == RunKind::Daily ? 4 : 1);
 }
 
 TEST_P(RunKindsTest, AnUndecidedRunLeftIsToldAsNotWon) {
@@ -115,20 +117,15 @@ TEST_P(RunKindsTest, AnUndecidedRunLeftIsToldAsNotWon) {
     EXPECT_EQ(rt.store().getInt("CURRENTLEVEL"), 4);
 }
 
-TEST_P(RunKindsTest, APlayBackShowsTheReplayMarkAndNoHintsOrCard) {
+TEST_P(RunKindsTest, APlayBackShowsTheReplayMarkOverWhatTheRecordedRunShowed) {
     const bool back = GetParam() == RunKind::Replay || GetParam() == RunKind::Attract;
     frames(2);
     EXPECT_EQ(shown("ReplayMark"), back);
-    // A first run on this device: both would show in a run the player plays.
-    EXPECT_EQ(shown("HowToPlay/HowToPlayCard"), !back);
-    EXPECT_EQ(rt.options().values.howToPlaySeen, !back) << "a play-back marks nothing seen";
-    EXPECT_EQ(rt.options().values.hintsSeen(PlayDevice::Keys), !back);
-    if (!back) return;
-    for (int f = 0; f < 600; ++f) {  // past the card's time, when the hints would follow it
-        frames(1);
-        ASSERT_FALSE(rt.scene().findByPath("FirstRunHints")->get<FirstRunHints>().showing());
-        ASSERT_TRUE(shown("ReplayMark"));
-    }
+    // A first run on this device shows the card in every kind of run: a play-back shows what
+    // the recorded run showed.
+    EXPECT_TRUE(shown("HowToPlay/HowToPlayCard"));
+    for (int f = 0; f < 600; ++f) frames(1);
+    EXPECT_EQ(shown("ReplayMark"), back);
 }
 
 TEST(RunKinds, ADailyRunPlayedBackPlaysLevelOneAsItWasPlayed) {
