@@ -28,6 +28,7 @@ public:
     void setVolume(int handle, float volume) override;
     void setPaused(bool paused) override;
     void setGamePause(GamePause pause) override;
+    bool hearsSamples() const override { return true; }
 
 private:
     SdlAudio() = default;
@@ -109,9 +110,9 @@ int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume, SoundClock
     if (c.chunk) Mix_FreeChunk(c.chunk);
     // The mixer only reads a quick-loaded chunk's samples.
     c.clip = clip;
-    c.chunk =
-        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip->samples.data())),
-                          Uint32(values * sizeof(int16_t)));
+    c.chunk = Mix_QuickLoad_RAW(
+        reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip->ready().samples.data())),
+        Uint32(values * sizeof(int16_t)));
     c.handle = 0;
     c.clock = clock;
     if (!c.chunk) return handle;

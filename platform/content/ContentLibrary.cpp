@@ -60,6 +60,7 @@ struct ContentLibrary::Impl {
     AssetShelf<TextureRef> textures{"texture"};
     AssetShelf<MaterialRef> materials{"material"};
     AssetShelf<AudioClipRef> clips{"audio clip"};
+    bool clipsAtLoad = false;
     AssetShelf<ResponseCurve> curves{"response curve"};
     AssetShelf<std::shared_ptr<const AnimationClip>> animations{"animation clip"};
     // Templates are defined by files of their own, templates/NAME.json, not in asset files.
@@ -200,8 +201,15 @@ MaterialRef ContentLibrary::findMaterial(const std::string& name) {
 AudioClipRef ContentLibrary::findClip(const std::string& name) {
     indexAssets();
     return impl->clips.find(name, [&](const AssetDefinition& d) {
-        return synthesizeClip(name, d.params, d.file, d.path);
+        // Made at load only for a game that hears them: the music alone is megabytes, and making
+        // a clip at its first play could cost that frame milliseconds.
+        return impl->clipsAtLoad ? synthesizeClip(name, d.params, d.file, d.path)
+                                 : synthesizeClipLater(name, d.params, d.file, d.path);
     });
+}
+
+void ContentLibrary::synthesizeClipsAtLoad(bool atLoad) {
+    impl->clipsAtLoad = atLoad;
 }
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
