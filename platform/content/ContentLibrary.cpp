@@ -471,10 +471,11 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const std::string kind = gr.requiredText("kind");
         const ContentGenerator* g = ContentGenerators::global().find(kind);
         if (!g) gr.fail("kind", "unknown generator \"" + kind + "\"");
-        const Json made = (*g)(gr, ctx);
+        size_t i = 0;
+        (*g)(gr, ctx, [&](Json description) {
+            buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
+        });
         gr.finish();
-        for (size_t i = 0; i < made.size(); ++i)
-            buildObject(made[i], scene, &o, ctx, gr.pathOf("made", i));
     }
     r.finish();
     return o;
