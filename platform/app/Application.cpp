@@ -346,6 +346,12 @@ std::optional<int> Application::prepareInParallel() {
         } catch (...) {
             thrown = std::current_exception();
         }
+#if defined(__GLIBC__)
+        // The content's documents die with the load, in this thread's own heap, which the
+        // first frame's shader work on the other thread cannot reuse: given back now, they do
+        // not add to that frame's peak.
+        malloc_trim(0);
+#endif
     };
     std::string error;
 #if defined(__EMSCRIPTEN__)
