@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy driver (tests/main.cpp selects it), which plays in real
+// The SDL audio backend on SDL's dummy driver (tests/main.cpp selects it), which plays in real
 // time without a sound card.
 #include "platform/audio/SdlAudio.h"
 
