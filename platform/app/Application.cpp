@@ -348,8 +348,8 @@ std::optional<int> Application::prepareInParallel() {
         }
 #if defined(__GLIBC__)
         // The content's documents die with the load, in this thread's own heap, which the
-        // first frame's shader work on the other thread cannot reuse: given back now, they do
-        // not add to that frame's peak.
+        // renderer's work on the other thread cannot reuse: given back now rather than at the
+        // first frame's trim, their pages do not add to the start-up's peak.
         malloc_trim(0);
 #endif
     };
