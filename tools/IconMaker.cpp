@@ -196,10 +196,11 @@ int main(int argc, char** argv) {
         const Json params = {{"count", index + 1}};
         vr::JsonReader reader(params, "icon", "");
         vr::ContentContext ctx(rt.content(), "icon");
-        const Json made = (*characters)(reader, ctx);
+        Json runner;  // the last one made is the one asked for
+        (*characters)(reader, ctx, [&runner](Json made) { runner = std::move(made); });
 
         std::vector<Triangle> tris;
-        addObject(made.at(size_t(index)), Mat4(1), tris);
+        addObject(runner, Mat4(1), tris);
         // The ball, up by the runner's head and a little in front, panelled like a volleyball.
         const vr::TextureDataRef panels =
             vr::makeTexture("IconBall", {{"kind", "stripes"},

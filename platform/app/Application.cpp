@@ -423,6 +423,12 @@ std::optional<int> Application::prepareInParallel() {
         } catch (...) {
             thrown = std::current_exception();
         }
+#if defined(__GLIBC__)
+        // The content's documents die with the load, in this thread's own heap, which the
+        // renderer's work on the other thread cannot reuse: given back now rather than at the
+        // first frame's trim, their pages do not add to the start-up's peak.
+        malloc_trim(0);
+#endif
     };
     std::string error;
 #if defined(__EMSCRIPTEN__)

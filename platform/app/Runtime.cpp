@@ -83,6 +83,7 @@ void Runtime::setRandom(std::unique_ptr<RandomStream> r) {
 void Runtime::setAudio(std::unique_ptr<AudioBackend> a) {
     audioService = std::move(a);
     serviceTable.provide<AudioBackend>(audioService.get());
+    contentService->synthesizeClipsAtLoad(audioService->hearsSamples());
     pauseSounds();
 }
 void Runtime::setStore(std::unique_ptr<SettingsStore> s) {

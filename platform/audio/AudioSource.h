@@ -38,6 +38,9 @@ public:
     virtual void setPaused(bool paused) = 0;
     // Pauses and resumes the sounds whose clock `pause` stops or lets run.
     virtual void setGamePause(GamePause pause) = 0;
+    // Whether the clips' samples are heard, and so worth making as the content loads rather
+    // than at a clip's first play.
+    virtual bool hearsSamples() const { return false; }
 };
 
 // Whether a sound on `clock` stands while the game stands for `pause`.

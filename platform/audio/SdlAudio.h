@@ -1,6 +1,8 @@
 #pragma once
-// The sound backend on SDL2_mixer: every playing audio source has a mixer channel of its own,
-// and "is playing" asks the mixer about that channel.
+// The sound backend on SDL's audio device, with a mixer of its own: every playing audio source
+// has a voice of its own, summed at its volume into the device's buffer. The game's sounds are
+// all synthesised, so nothing needs decoding, and the decoders a mixing library brings along
+// would be several megabytes of code and data loaded for nothing.
 #include <memory>
 
 #include "platform/audio/AudioSource.h"

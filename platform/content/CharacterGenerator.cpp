@@ -670,13 +670,11 @@ Json character(const Request& q, int index, uint64_t seed) {
 
 }  // namespace
 
-VR_CONTENT_GENERATOR(characters, r, ctx) {
+VR_CONTENT_GENERATOR(characters, r, ctx, made) {
     const int count = r.integer("count", 99, {1, kMaxCharacters});
     const int seed = r.integer("seed", 1);
     const Request q = readRequest(r);
-    Json made = Json::array();
-    for (int i = 0; i < count; ++i) made.push_back(character(q, i, uint64_t(seed)));
-    return made;
+    for (int i = 0; i < count; ++i) made(character(q, i, uint64_t(seed)));
 }
 
 }  // namespace vr

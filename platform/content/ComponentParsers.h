@@ -76,8 +76,12 @@ private:
     std::map<std::string, ComponentParser> parsers;
 };
 
-// Generators turn parameters into object descriptions (JSON), e.g. the 99 characters.
-using ContentGenerator = std::function<Json(JsonReader& params, ContentContext& ctx)>;
+// Generators turn parameters into object descriptions (JSON), e.g. the 99 characters, handing
+// each to `made` as soon as it is written, in order: the descriptions of all of them at once
+// would be ten megabytes of JSON, where one at a time is a hundredth of that.
+using MadeObject = std::function<void(Json description)>;
+using ContentGenerator =
+    std::function<void(JsonReader& params, ContentContext& ctx, const MadeObject& made)>;
 class ContentGenerators {
 public:
     static ContentGenerators& global();
@@ -106,9 +110,11 @@ struct ContentGeneratorRegistration {
     static std::unique_ptr<::vr::Component> vrParse_##Type(::vr::JsonReader& reader,    \
                                                            ::vr::ContentContext& ctx)
 
-#define VR_CONTENT_GENERATOR(Kind, reader, ctx)                                               \
-    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx); \
-    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind);     \
-    static ::vr::Json vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx)
+#define VR_CONTENT_GENERATOR(Kind, reader, ctx, made)                                     \
+    static void vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx,    \
+                                  const ::vr::MadeObject& made);                          \
+    static ::vr::ContentGeneratorRegistration vrGenReg_##Kind(#Kind, &vrGenerate_##Kind); \
+    static void vrGenerate_##Kind(::vr::JsonReader& reader, ::vr::ContentContext& ctx,    \
+                                  const ::vr::MadeObject& made)
 
 }  // namespace vr

@@ -60,6 +60,7 @@ struct ContentLibrary::Impl {
     AssetShelf<TextureRef> textures{"texture"};
     AssetShelf<MaterialRef> materials{"material"};
     AssetShelf<AudioClipRef> clips{"audio clip"};
+    bool clipsAtLoad = false;
     AssetShelf<ResponseCurve> curves{"response curve"};
     AssetShelf<std::shared_ptr<const AnimationClip>> animations{"animation clip"};
     // Templates are defined by files of their own, templates/NAME.json, not in asset files.
@@ -201,8 +202,15 @@ MaterialRef ContentLibrary::findMaterial(const std::string& name) {
 AudioClipRef ContentLibrary::findClip(const std::string& name) {
     indexAssets();
     return impl->clips.find(name, [&](const AssetDefinition& d) {
-        return synthesizeClip(name, d.params, d.file, d.path);
+        // Made at load only for a game that hears them: the music alone is megabytes, and making
+        // a clip at its first play could cost that frame milliseconds.
+        return impl->clipsAtLoad ? synthesizeClip(name, d.params, d.file, d.path)
+                                 : synthesizeClipLater(name, d.params, d.file, d.path);
     });
+}
+
+void ContentLibrary::synthesizeClipsAtLoad(bool atLoad) {
+    impl->clipsAtLoad = atLoad;
 }
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
@@ -464,10 +472,11 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const std::string kind = gr.requiredText("kind");
         const ContentGenerator* g = ContentGenerators::global().find(kind);
         if (!g) gr.fail("kind", "unknown generator \"" + kind + "\"");
-        const Json made = (*g)(gr, ctx);
+        size_t i = 0;
+        (*g)(gr, ctx, [&](Json description) {
+            buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
+        });
         gr.finish();
-        for (size_t i = 0; i < made.size(); ++i)
-            buildObject(made[i], scene, &o, ctx, gr.pathOf("made", i));
     }
     r.finish();
     return o;

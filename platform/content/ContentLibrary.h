@@ -60,6 +60,10 @@ public:
     TextureRef findTexture(const std::string& name);
     std::shared_ptr<const MeshData> findMesh(const std::string& name);
     AudioClipRef findClip(const std::string& name);
+    // Whether clips found from now on are synthesised at once, for a game whose sound is heard,
+    // or read and measured only, their samples made on first use (the default: silent games,
+    // headless checks and tests hear nothing).
+    void synthesizeClipsAtLoad(bool atLoad);
     const ResponseCurve& findCurve(const std::string& name);
 
     std::shared_ptr<const AnimationClip> findAnimation(const std::string& name);

@@ -45,6 +45,8 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
     clip->length = r.real("length", 1.0f, {.lo = 0, .loOpen = true, .unit = " s"});
     clip->loop = r.boolean("loop", true);
     const Json& tracks = r.list("tracks");
+    // Each of the generated runners has clips of its own, so their slack adds up.
+    clip->tracks.reserve(tracks.size());
     for (size_t i = 0; i < tracks.size(); ++i) {
         JsonReader t(tracks[i], file, r.pathOf("tracks", i));
         AnimationTrack track;
@@ -53,6 +55,7 @@ std::shared_ptr<const AnimationClip> parseAnimationClip(const std::string& name,
             AnimationTrack::Property(t.choice("property", {"position", "rotation", "scale"}, 0));
         const Json& keys = t.raw("keys");
         if (!keys.is_array()) t.fail("keys", "wrong type: expected a list of [time, x, y, z]");
+        track.keys.reserve(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
             const Vec4 key = JsonReader::toVec(keys[k], 4, file, t.pathOf("keys", k));
             track.keys.push_back({key.x, Vec3(key.y, key.z, key.w)});

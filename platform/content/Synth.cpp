@@ -214,10 +214,18 @@ std::optional<double> readCutoff(JsonReader& doc) {
     return doc.number("cutoff", 0, kFrequency);
 }
 
-// `depth` counts the layers clips this document sits in.
-std::vector<float> renderDocument(JsonReader& doc, int depth);
+// A document's sound: its length in frames, and its samples unless only the length was asked
+// for. Both come from the same reading, so a clip measured now and made later has the length
+// it was measured at, and a bad document fails either way.
+struct Sound {
+    size_t frames = 0;
+    std::vector<float> samples;  // `frames` values, or none when measured
+};
 
-std::vector<float> renderTone(JsonReader& doc) {
+// `depth` counts the layers clips this document sits in.
+Sound renderDocument(JsonReader& doc, int depth, bool measure);
+
+Sound renderTone(JsonReader& doc, bool measure) {
     Voice v;
     v.wave = readWave(doc);
     v.startHz = v.endHz = doc.number("frequency", 440, kFrequency);
@@ -237,23 +245,25 @@ std::vector<float> renderTone(JsonReader& doc) {
     v.envelope = readEnvelope(doc, Envelope{});
     readVibrato(doc, v);
     doc.finish("a tone clip");
+    if (measure) return {framesFor(duration), {}};
 
     std::vector<float> out(framesFor(duration));
     addVoice(out, 0, out.size(), v);
-    return out;
+    return {out.size(), std::move(out)};
 }
 
-std::vector<float> renderNoise(JsonReader& doc) {
+Sound renderNoise(JsonReader& doc, bool measure) {
     const std::optional<double> cutoff = readCutoff(doc);
     const double duration = doc.requiredNumber("duration", kDuration);
     const double volume = doc.number("volume", 0.8, kLevel);
     const Envelope envelope = readEnvelope(doc, Envelope{.attack = 0.002});
     const uint64_t seed = readSeed(doc);
     doc.finish("a noise clip");
+    if (measure) return {framesFor(duration), {}};
     std::vector<float> out = noiseStream(framesFor(duration), seed, cutoff);
     EnvelopeShape shape(envelope, out.size());
     for (size_t i = 0; i < out.size(); ++i) out[i] *= float(volume * shape.at(double(i) / kRate));
-    return out;
+    return {out.size(), std::move(out)};
 }
 
 // One step of a track: a sounding note (or drum hit) or a rest, and its length in beats.
@@ -333,7 +343,7 @@ double totalBeats(const std::vector<Step>& steps) {
     return sum;
 }
 
-std::vector<float> renderSequence(JsonReader& doc) {
+Sound renderSequence(JsonReader& doc, bool measure) {
     const double bpm = doc.requiredNumber("bpm", kBpm);
     const double volume = doc.number("volume", 0.8, kLevel);
 
@@ -381,6 +391,7 @@ std::vector<float> renderSequence(JsonReader& doc) {
     double secondsPerBeat = 60 / bpm;
     if (beats * secondsPerBeat > kMaxSeconds)
         doc.fail("", "loop is " + show(beats * secondsPerBeat) + " s long; at most 60 s");
+    if (measure) return {framesFor(beats * secondsPerBeat), {}};
 
     std::vector<float> out(framesFor(beats * secondsPerBeat));
     auto frameAt = [&](double beat) {
@@ -409,42 +420,45 @@ std::vector<float> renderSequence(JsonReader& doc) {
         }
     }
     for (float& s : out) s *= float(volume);
-    return out;
+    return {out.size(), std::move(out)};
 }
 
 // Layers in layers are a tree of mixes; a few levels are all any sound needs, and each level
 // holds a whole clip's samples while the ones below it are made.
 constexpr int kMaxLayerDepth = 8;
 
-std::vector<float> renderLayers(JsonReader& doc, int depth) {
+Sound renderLayers(JsonReader& doc, int depth, bool measure) {
     if (depth >= kMaxLayerDepth)
         doc.fail("", "layers nest deeper than " + std::to_string(kMaxLayerDepth) + " levels");
     const double volume = doc.number("volume", 1, kLevel);
     const json& list = requiredList(doc, "layers");
     if (list.empty()) doc.fail("layers", "has no layers");
     doc.finish("a layers clip");
-    std::vector<float> out;
+    Sound out;
     for (size_t i = 0; i < list.size(); ++i) {
         JsonReader layer(list[i], doc.file(), doc.pathOf("layers", i));
         // Read here, so the layer's own document knows the key as well.
         const double offset = layer.number("offset", 0, kTime);
-        std::vector<float> part = renderDocument(layer, depth + 1);
+        const Sound part = renderDocument(layer, depth + 1, measure);
         size_t first = size_t(std::lround(offset * kRate));
-        if (double(first + part.size()) > kMaxSeconds * kRate + 1)
-            layer.fail("", "ends at " + show(offset + double(part.size()) / kRate) +
+        if (double(first + part.frames) > kMaxSeconds * kRate + 1)
+            layer.fail("", "ends at " + show(offset + double(part.frames) / kRate) +
                                " s; clips are at most 60 s");
-        out.resize(std::max(out.size(), first + part.size()), 0.0f);
-        for (size_t j = 0; j < part.size(); ++j) out[first + j] += float(volume) * part[j];
+        out.frames = std::max(out.frames, first + part.frames);
+        if (measure) continue;
+        out.samples.resize(out.frames, 0.0f);
+        for (size_t j = 0; j < part.samples.size(); ++j)
+            out.samples[first + j] += float(volume) * part.samples[j];
     }
     return out;
 }
 
-std::vector<float> renderDocument(JsonReader& doc, int depth) {
+Sound renderDocument(JsonReader& doc, int depth, bool measure) {
     const std::string kind = doc.requiredText("kind");
-    if (kind == "tone") return renderTone(doc);
-    if (kind == "noise") return renderNoise(doc);
-    if (kind == "sequence") return renderSequence(doc);
-    if (kind == "layers") return renderLayers(doc, depth);
+    if (kind == "tone") return renderTone(doc, measure);
+    if (kind == "noise") return renderNoise(doc, measure);
+    if (kind == "sequence") return renderSequence(doc, measure);
+    if (kind == "layers") return renderLayers(doc, depth, measure);
     doc.fail("kind", "unknown sound kind \"" + kind + "\"; " +
                          JsonReader::oneOf({"tone", "noise", "sequence", "layers"}));
 }
@@ -458,18 +472,37 @@ float softClip(float x) {
     return std::copysign(bent, x);
 }
 
+std::vector<int16_t> synthesizeSamples(const nlohmann::json& params, const std::string& file,
+                                       const std::string& basePath) {
+    JsonReader doc(params, file, basePath);
+    const std::vector<float> mono = renderDocument(doc, 0, false).samples;
+    static_assert(AudioClip::kChannels == 1, "the synthesiser makes one voice");
+    std::vector<int16_t> samples(mono.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+        samples[i] = int16_t(std::lround(softClip(mono[i]) * 32767.0f));
+    return samples;
+}
+
 }  // namespace
 
 AudioClipRef synthesizeClip(const std::string& name, const nlohmann::json& params,
                             const std::string& file, const std::string& basePath) {
-    JsonReader doc(params, file, basePath);
-    std::vector<float> mono = renderDocument(doc, 0);
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    static_assert(AudioClip::kChannels == 1, "the synthesiser makes one voice");
-    clip->samples.resize(mono.size());
-    for (size_t i = 0; i < mono.size(); ++i)
-        clip->samples[i] = int16_t(std::lround(softClip(mono[i]) * 32767.0f));
+    clip->samples = synthesizeSamples(params, file, basePath);
+    return clip;
+}
+
+AudioClipRef synthesizeClipLater(const std::string& name, const nlohmann::json& params,
+                                 const std::string& file, const std::string& basePath) {
+    JsonReader doc(params, file, basePath);
+    const size_t frames = renderDocument(doc, 0, true).frames;
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    // The document is a few hundred bytes; the samples it stands for can be megabytes.
+    clip->leaveSamplesFor(int(frames), [params, file, basePath] {
+        return synthesizeSamples(params, file, basePath);
+    });
     return clip;
 }
 

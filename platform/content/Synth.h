@@ -60,4 +60,10 @@ namespace vr {
 AudioClipRef synthesizeClip(const std::string& name, const nlohmann::json& params,
                             const std::string& file = "", const std::string& basePath = "");
 
+// The same clip, read, checked and measured now, its samples made when first asked for
+// (AudioClip::ready()): a game with no sound to hear never holds them. Throws as synthesizeClip
+// does, at once.
+AudioClipRef synthesizeClipLater(const std::string& name, const nlohmann::json& params,
+                                 const std::string& file = "", const std::string& basePath = "");
+
 }  // namespace vr

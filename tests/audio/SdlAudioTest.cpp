@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's dummy driver (tests/main.cpp selects it), which plays in real
+// The SDL audio backend on SDL's dummy driver (tests/main.cpp selects it), which plays in real
 // time without a sound card.
 #include "platform/audio/SdlAudio.h"
 
@@ -13,6 +13,8 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/content/AudioClip.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/content/Synth.h"
 
 namespace vr::testing_support {
 namespace {
@@ -67,6 +69,34 @@ TEST_F(SdlAudioTest, ASoundPlaysForItsClipsLengthStopsAndRestarts) {
     EXPECT_TRUE(audio->isPlaying(again));
     audio->stop(again);
     EXPECT_FALSE(audio->isPlaying(again));
+}
+
+TEST_F(SdlAudioTest, TheContentMakesClipsAtLoadOnlyForAGameThatHearsThem) {
+    ASSERT_TRUE(onTheMixer());
+    Runtime silent;  // no sound device asked for: clips are only measured
+    EXPECT_TRUE(silent.content().findClip("Jump")->waiting());
+    Runtime muted;
+    muted.reports().setQuiet(true);
+    muted.setAudio(makeSdlAudio(muted.clock(), muted.reports(), true));
+    EXPECT_TRUE(muted.content().findClip("Jump")->waiting());
+    rt.setAudio(std::move(audio));
+    const AudioClipRef heard = rt.content().findClip("Jump");
+    EXPECT_FALSE(heard->waiting());
+    EXPECT_GT(heard->samples.size(), 0u);
+}
+
+TEST_F(SdlAudioTest, AClipLeftForLaterIsMadeWhenItFirstPlays) {
+    ASSERT_TRUE(onTheMixer());
+    const AudioClipRef clip =
+        synthesizeClipLater("beep", nlohmann::json::parse(R"({"kind": "tone", "duration": 0.3})"));
+    ASSERT_TRUE(clip->waiting());
+    const int h = audio->play(clip, false, 1, SoundClock::Game);
+    EXPECT_FALSE(clip->waiting());
+    EXPECT_EQ(clip->samples.size(), size_t(clip->frameCount()));
+    EXPECT_TRUE(audio->isPlaying(h));
+    const double played = secondsUntilSilent(*audio, h);
+    EXPECT_GT(played, 0.2);
+    EXPECT_LT(played, 10.0);
 }
 
 TEST_F(SdlAudioTest, AClipLetGoOfWhileItPlaysStaysUntilItsEnd) {

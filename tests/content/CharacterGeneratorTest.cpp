@@ -20,7 +20,9 @@ protected:
         ContentContext ctx(library, "Test.json");
         JsonReader r(request, "Test.json", "/generate");
         r.requiredText("kind");
-        const Json made = (*ContentGenerators::global().find("characters"))(r, ctx);
+        Json made = Json::array();
+        (*ContentGenerators::global().find("characters"))(
+            r, ctx, [&](Json description) { made.push_back(std::move(description)); });
         r.finish();
         return made;
     }

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/content/ContentError.h"
 
@@ -189,20 +193,72 @@ TEST(Synth, BadDocumentsNameFileAndPath) {
     };
     const std::string file = "content/sounds.json";
     const std::string base = "/clips/jump";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.doc);
-        try {
-            synthesizeClip("bad", json::parse(c.doc), file, base);
-            ADD_FAILURE() << "accepted";
-        } catch (const ContentError& e) {
-            EXPECT_EQ(e.file, file);
-            EXPECT_EQ(e.jsonPath, base + c.path);
-            std::string message = e.what();
-            EXPECT_NE(message.find(file), std::string::npos) << message;
-            EXPECT_NE(message.find(base + c.path), std::string::npos) << message;
-            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+    // A clip left for later is read and checked at once all the same.
+    for (const auto make : {&synthesizeClip, &synthesizeClipLater}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.doc);
+            SCOPED_TRACE(make == &synthesizeClip ? "made at once" : "left for later");
+            try {
+                make("bad", json::parse(c.doc), file, base);
+                ADD_FAILURE() << "accepted";
+            } catch (const ContentError& e) {
+                EXPECT_EQ(e.file, file);
+                EXPECT_EQ(e.jsonPath, base + c.path);
+                std::string message = e.what();
+                EXPECT_NE(message.find(file), std::string::npos) << message;
+                EXPECT_NE(message.find(base + c.path), std::string::npos) << message;
+                EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+            }
         }
     }
+}
+
+// Every clip of the game, and a few shapes of document whose length takes working out.
+std::vector<std::pair<std::string, json>> documentsToCompare() {
+    std::vector<std::pair<std::string, json>> docs;
+    std::ifstream in(std::string(VR_CONTENT_DIR) + "/assets/audio.json");
+    const json assets = json::parse(in);
+    for (const auto& [name, doc] : assets.at("clips").items()) docs.emplace_back(name, doc);
+    docs.emplace_back("layer past the others", json::parse(R"({"kind": "layers", "layers": [
+        {"kind": "noise", "duration": 0.3},
+        {"kind": "layers", "offset": 0.25, "layers": [{"kind": "tone", "duration": 0.2}]}]})"));
+    docs.emplace_back("drums longer than the tune", json::parse(R"({"kind": "sequence", "bpm": 75,
+        "tracks": [{"notes": ["C4"]}], "drums": {"notes": ["x", ["-", 2.5], "x"]}})"));
+    return docs;
+}
+
+TEST(Synth, AClipLeftForLaterHasItsLengthNowAndTheSameSamplesWhenMade) {
+    const auto docs = documentsToCompare();
+    ASSERT_GT(docs.size(), 10u);
+    for (const auto& [name, doc] : docs) {
+        SCOPED_TRACE(name);
+        const AudioClipRef now = synthesizeClip(name, doc);
+        const AudioClipRef later = synthesizeClipLater(name, doc);
+        EXPECT_FALSE(now->waiting());
+        ASSERT_TRUE(later->waiting());
+        EXPECT_TRUE(later->samples.empty());
+        EXPECT_EQ(later->name, name);
+        EXPECT_EQ(later->frameCount(), now->frameCount());
+        EXPECT_EQ(later->length(), now->length());
+        const AudioClip& made = later->ready();
+        EXPECT_EQ(&made, later.get());
+        EXPECT_FALSE(later->waiting());
+        EXPECT_EQ(made.frameCount(), now->frameCount());
+        EXPECT_TRUE(made.samples == now->samples);
+    }
+}
+
+TEST(Synth, AClipLeftForLaterIsMadeOnceWhoeverAsksFirst) {
+    const AudioClipRef later =
+        synthesizeClipLater("music", json::parse(R"({"kind": "sequence", "bpm": 120,
+            "tracks": [{"notes": ["C4", "E4", "G4", "C5"]}], "drums": {"notes": ["x", "x"]}})"));
+    std::vector<const int16_t*> seen(4, nullptr);
+    std::vector<std::thread> askers;
+    for (auto& s : seen) askers.emplace_back([&later, &s] { s = later->ready().samples.data(); });
+    for (auto& t : askers) t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const int16_t* s : seen) EXPECT_EQ(s, seen[0]);
+    EXPECT_EQ(later->samples.size(), size_t(later->frameCount()));
 }
 
 }  // namespace
