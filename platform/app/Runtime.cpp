@@ -259,8 +259,9 @@ void Runtime::step(double realSeconds) {
         realSeconds = microsecondsToSeconds(std::llround(realSeconds * 1e6));
     const double seconds = runFrame(realSeconds);
     ++frame;
-    if (playback) {
-        // The recorded frame time, whatever the launch fixed.
+    if (playback && !playback->pending) {
+        // The recorded frame time, whatever the launch fixed (until the play-back's load is
+        // done, the frames are the launch's own).
         const double fixed = clockService.fixed();
         clockService.setFixedFrameTime(0);
         clockService.advance(seconds);

@@ -1,5 +1,6 @@
 // Runs recorded and played back: through the command line (--record, --replay, --verify) with
 // small probe scenes and with the game itself, and through RunPlays in a runtime.
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -268,6 +269,30 @@ TEST(ReplayOfTheGame, ARunOfTheAutoplayerFromTheTitlePlaysBackWithTheSameTrace) 
     const auto recorded = fromLastLoad(traceLines(dir.path() / "recorded.trace"), "SampleScene");
     ASSERT_GT(recorded.size(), 300u);
     EXPECT_EQ(traceLines(dir.path() / "replayed.trace"), recorded);
+}
+
+TEST(ReplayOfTheGame, AKeptRunWatchedFromTheTitleHeadlessLoadsAndPlays) {
+    // The title's WATCH under a fixed frame time: until the play-back's load is done the frames
+    // must keep the launch's time (they once took the real time, a few microseconds a frame
+    // headless, and the title's loading screen never ended).
+    TempFolder dir("vr-replay-watch");
+    const std::string data = (dir.path() / "data").string();
+    ASSERT_EQ(runBinary({"--headless", "--seed", "7", "--scene", "SampleScene", "--autoplay",
+                         "--frames", "300", "--data-dir", data},
+                        (dir.path() / "record.log").string()),
+              0);
+    const auto script = dir.path() / "watch.txt";
+    std::ofstream(script) << "30 call Watch\n";
+    const auto trace = dir.path() / "watch.trace";
+    ASSERT_EQ(runBinary({"--headless", "--seed", "7", "--frames", "300", "--ads", "off",
+                         "--data-dir", data, "--input", script.string(), "--trace", trace.string()},
+                        (dir.path() / "watch.log").string()),
+              0);
+    const auto lines = traceLines(trace);
+    const auto loaded = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("\"scene_loaded\",\"name\":\"SampleScene\"") != std::string::npos;
+    });
+    EXPECT_NE(loaded, lines.end());
 }
 
 // A runtime on the probe content with the player's files in a folder, as the game sets it up.
