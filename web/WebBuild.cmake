@@ -42,9 +42,16 @@ vr_web_target(nlohmann_json::nlohmann_json INCLUDES ${VR_HOST_HEADERS})
 vr_web_target(CLI11::CLI11 INCLUDES ${VR_HOST_HEADERS})
 
 # Content failures are exceptions caught at the behaviour's boundary; the browser build keeps
-# them (emscripten leaves catching off by default).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# them (emscripten leaves catching off by default), as WebAssembly's own exceptions: emscripten's
+# older JavaScript ones route every call that may throw through a JavaScript wrapper, which is
+# larger and slower.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# The page downloads all of the code before the first frame, so it is built for size, as one
+# unit at link time (after the build type's -O3, so these win). No fast maths: the browser's
+# runs must match the desktop's.
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 
 # The content is packed at /content, the font at its Debian path.
 set(VR_CONTENT_DIR /content)
