@@ -60,6 +60,10 @@ function(vr_web_executable target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   # The page is our own (web/index.html); emscripten writes the script, the wasm and the data.
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  # An object of the executable itself, so that it comes before SDL's library (web/SdlTrims.c).
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/web/SdlTrims.c)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/web/SdlTrims.c PROPERTIES
+    INCLUDE_DIRECTORIES ${VR_WEB_DEPS}/include/SDL2 SKIP_UNITY_BUILD_INCLUSION ON)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
   # The app's manifest; scripts/web adds the icons and the versioned service worker.
