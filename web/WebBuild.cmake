@@ -80,6 +80,14 @@ function(vr_web_executable target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font}@${font}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+  # Emscripten only strips the script's spaces without a closure compiler; terser also shortens
+  # its local names (the page's own names and Module's fields, which other scripts reach, stay).
+  find_program(VR_TERSER terser)
+  if(VR_TERSER)
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E env
+      NODE_PATH=/usr/share/nodejs ${VR_TERSER} $<TARGET_FILE:${target}> --compress --mangle
+      -o $<TARGET_FILE:${target}>)
+  endif()
   # A changed content file is packed again.
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
