@@ -50,8 +50,9 @@ add_link_options(-fwasm-exceptions)
 # The page downloads all of the code before the first frame, so it is built for size, as one
 # unit at link time (after the build type's -O3, so these win). No fast maths: the browser's
 # runs must match the desktop's.
-add_compile_options(-Oz -flto)
-add_link_options(-Oz -flto)
+set(VR_WEB_OPT -Oz CACHE STRING "Optimisation level of the browser build (-Oz: smallest)")
+add_compile_options(${VR_WEB_OPT} -flto)
+add_link_options(${VR_WEB_OPT} -flto)
 
 # The content is packed at /content, the font at its Debian path.
 set(VR_CONTENT_DIR /content)
