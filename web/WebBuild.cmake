@@ -76,6 +76,10 @@ function(vr_web_executable target)
     # (from a file: their names start with a "$" that the shell would take).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # Only a page runs it (no Node, no worker); WebGL 2's own features are all the renderer
+    # uses, so none of the extensions is switched on at start-up (each costs the start a call
+    # into the browser), and the script leaves error keeping to WebGL.
+    -sENVIRONMENT=web -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_TRACK_ERRORS=0
     # The page calls into the game by name (vr_page_key: a remote's keys).
     -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
