@@ -42,9 +42,17 @@ vr_web_target(nlohmann_json::nlohmann_json INCLUDES ${VR_HOST_HEADERS})
 vr_web_target(CLI11::CLI11 INCLUDES ${VR_HOST_HEADERS})
 
 # Content failures are exceptions caught at the behaviour's boundary; the browser build keeps
-# them (emscripten leaves catching off by default).
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# them (emscripten leaves catching off by default), as WebAssembly's own exceptions: emscripten's
+# older JavaScript ones route every call that may throw through a JavaScript wrapper, which is
+# larger and slower.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# The page downloads all of the code before the first frame, so it is built for size, as one
+# unit at link time (after the build type's -O3, so these win). No fast maths: the browser's
+# runs must match the desktop's.
+set(VR_WEB_OPT -Oz CACHE STRING "Optimisation level of the browser build (-Oz: smallest)")
+add_compile_options(${VR_WEB_OPT} -flto)
+add_link_options(${VR_WEB_OPT} -flto)
 
 # The content is packed at /content, the font at its Debian path.
 set(VR_CONTENT_DIR /content)
@@ -53,6 +61,10 @@ function(vr_web_executable target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   # The page is our own (web/index.html); emscripten writes the script, the wasm and the data.
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  # An object of the executable itself, so that it comes before SDL's library (web/SdlTrims.c).
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/web/SdlTrims.c)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/web/SdlTrims.c PROPERTIES
+    INCLUDE_DIRECTORIES ${VR_WEB_DEPS}/include/SDL2 SKIP_UNITY_BUILD_INCLUSION ON)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
   # The app's manifest; scripts/web adds the icons and the versioned service worker.
@@ -64,11 +76,23 @@ function(vr_web_executable target)
     # (from a file: their names start with a "$" that the shell would take).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # Only a page runs it (no Node, no worker); WebGL 2's own features are all the renderer
+    # uses, so none of the extensions is switched on at start-up (each costs the start a call
+    # into the browser), and the script leaves error keeping to WebGL.
+    -sENVIRONMENT=web -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_TRACK_ERRORS=0
     # The page calls into the game by name (vr_page_key: a remote's keys).
     -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font}@${font}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+  # Emscripten only strips the script's spaces without a closure compiler; terser also shortens
+  # its local names (the page's own names and Module's fields, which other scripts reach, stay).
+  find_program(VR_TERSER terser)
+  if(VR_TERSER)
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} -E env
+      NODE_PATH=/usr/share/nodejs ${VR_TERSER} $<TARGET_FILE:${target}> --compress --mangle
+      -o $<TARGET_FILE:${target}>)
+  endif()
   # A changed content file is packed again.
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS

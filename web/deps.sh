@@ -30,8 +30,11 @@ for pkg in libsdl2 libsdl2-mixer bullet; do
   fi
 done
 
-# One prefix for the set, so that the game's build sees one include and one lib folder.
-key="sdl2-${version[libsdl2]}_mixer-${version[libsdl2-mixer]}_bullet-${version[bullet]}"
+# One prefix for the set, so that the game's build sees one include and one lib folder. The
+# flavour names how they are built (below): a changed recipe is a new prefix, and a checkout with
+# the old recipe keeps its own.
+flavour=small1
+key="sdl2-${version[libsdl2]}_mixer-${version[libsdl2-mixer]}_bullet-${version[bullet]}_$flavour"
 prefix=$cache_root/$key
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
@@ -50,24 +53,36 @@ fetch() {
   find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-*" | head -1
 }
 
+# Built for size: the page downloads every byte. Optimisation levels leave the float results
+# alone (no fast maths), so the browser's runs still match the desktop's.
+small="-Oz -DNDEBUG"
+
+# The game needs SDL's window, events, audio, game controllers, timers, folders and URLs: the 2-D
+# renderer, haptics, sensors, HID drivers, power, locales and the dummy drivers are left out, and
+# text conversion is SDL's own (libc's iconv brings its CJK tables, over 100 KB compressed).
 echo "web/deps: building SDL2 ${version[libsdl2]} for the browser" >&2
 sdl_src=$(fetch libsdl2)
 emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$small" \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-  -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF >"$work/sdl.log" 2>&1 ||
+  -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_SYSTEM_ICONV=OFF -DSDL_RENDER=OFF -DSDL_HAPTIC=OFF \
+  -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_DISKAUDIO=OFF \
+  -DSDL_DUMMYAUDIO=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF >"$work/sdl.log" 2>&1 ||
   { tail -30 "$work/sdl.log" >&2; exit 1; }
 cmake --build "$work/sdl-build" -j "$jobs" >>"$work/sdl.log" 2>&1 &&
   cmake --install "$work/sdl-build" >>"$work/sdl.log" 2>&1 ||
   { tail -30 "$work/sdl.log" >&2; exit 1; }
 
+# The game hands the mixer synthesised samples: no music decoder at all.
 echo "web/deps: building SDL2_mixer ${version[libsdl2-mixer]} (raw samples only)" >&2
 mixer_src=$(fetch libsdl2-mixer)
 emcmake cmake -S "$mixer_src" -B "$work/mixer-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="$small" \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
   -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON >"$work/mixer.log" 2>&1 ||
+  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF >"$work/mixer.log" 2>&1 ||
   { tail -30 "$work/mixer.log" >&2; exit 1; }
 cmake --build "$work/mixer-build" -j "$jobs" >>"$work/mixer.log" 2>&1 &&
   cmake --install "$work/mixer-build" >>"$work/mixer.log" 2>&1 ||
@@ -81,7 +96,7 @@ for unit in LinearMath:btLinearMathAll BulletCollision:btBulletCollisionAll \
   BulletDynamics:btBulletDynamicsAll; do
   lib=${unit%%:*}
   file=${unit#*:}
-  em++ -O2 -w -I"$bullet_src/src" -c "$bullet_src/src/$file.cpp" \
+  em++ $small -w -I"$bullet_src/src" -c "$bullet_src/src/$file.cpp" \
     -o "$work/bullet-build/$lib.o" &
 done
 wait

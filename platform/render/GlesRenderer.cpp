@@ -12,6 +12,10 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlesWindow.h"
@@ -72,6 +76,15 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     r->software = renderer.find("llvmpipe") != std::string::npos ||
                   renderer.find("softpipe") != std::string::npos ||
                   renderer.find("SwiftShader") != std::string::npos;
+#ifdef __EMSCRIPTEN__
+    // A browser names every context "WebKit WebGL"; the name of what draws behind it (Chromium's
+    // SwiftShader where there is no GPU) comes from its debug extension, where it gives one.
+    r->software = EM_ASM_INT({
+                      var ext = GLctx.getExtension("WEBGL_debug_renderer_info");
+                      var name = ext ? String(GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL)) : "";
+                      return new RegExp("llvmpipe|softpipe|SwiftShader").test(name) ? 1 : 0;
+                  }) != 0;
+#endif
     r->edgeSmoothing = !r->software;
     glGenBuffers(1, &r->instanceBuffer);
     glGenVertexArrays(1, &r->emptyArray);
