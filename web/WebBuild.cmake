@@ -1,8 +1,8 @@
 # The browser build (emcmake cmake ...; scripts/web does it). The game's CMakeLists names its
-# outside libraries by their imported targets; here they are made from SDL2, SDL2_mixer and
+# outside libraries by their imported targets; here they are made from SDL2 and
 # Bullet built for the browser (web/deps.sh, VR_WEB_DEPS) and from the header-only libraries of
 # the host's Debian packages.
-set(VR_WEB_DEPS "" CACHE PATH "Folder web/deps.sh installed SDL2, SDL2_mixer and Bullet in")
+set(VR_WEB_DEPS "" CACHE PATH "Folder web/deps.sh installed SDL2 and Bullet in")
 if(NOT EXISTS "${VR_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "VR_WEB_DEPS must name the folder web/deps.sh prints (got '${VR_WEB_DEPS}')")
 endif()
@@ -26,8 +26,6 @@ endfunction()
 
 vr_web_target(PkgConfig::SDL2 INCLUDES ${VR_WEB_DEPS}/include/SDL2
   LIBS ${VR_WEB_DEPS}/lib/libSDL2.a)
-vr_web_target(PkgConfig::SDL2_MIXER INCLUDES ${VR_WEB_DEPS}/include/SDL2
-  LIBS ${VR_WEB_DEPS}/lib/libSDL2_mixer.a)
 vr_web_target(PkgConfig::BULLET INCLUDES ${VR_WEB_DEPS}/include/bullet
   LIBS "${VR_WEB_DEPS}/lib/libBulletDynamics.a;${VR_WEB_DEPS}/lib/libBulletCollision.a;${VR_WEB_DEPS}/lib/libLinearMath.a")
 # WebGL 2 is the browser's GLES 3; emscripten brings the headers and the library.

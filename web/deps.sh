@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds SDL2, SDL2_mixer and Bullet for the browser from Debian's own source packages and
+# Builds SDL2 and Bullet for the browser from Debian's own source packages and
 # prints the folder they are installed in. Each library is kept under the user's cache folder,
 # keyed by its source package version and by the emscripten version, so that every checkout on
 # this machine reuses it; emscripten's own ports would come from the internet.
@@ -21,7 +21,7 @@ source_version() {
 }
 
 declare -A version
-for pkg in libsdl2 libsdl2-mixer bullet; do
+for pkg in libsdl2 bullet; do
   version[$pkg]=$(source_version "$pkg")
   if [ -z "${version[$pkg]}" ]; then
     [ $check_only -eq 1 ] && exit 1
@@ -34,7 +34,7 @@ done
 # flavour names how they are built (below): a changed recipe is a new prefix, and a checkout with
 # the old recipe keeps its own.
 flavour=small1
-key="sdl2-${version[libsdl2]}_mixer-${version[libsdl2-mixer]}_bullet-${version[bullet]}_$flavour"
+key="sdl2-${version[libsdl2]}_bullet-${version[bullet]}_$flavour"
 prefix=$cache_root/$key
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
@@ -72,21 +72,6 @@ emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$work/sdl-build" -j "$jobs" >>"$work/sdl.log" 2>&1 &&
   cmake --install "$work/sdl-build" >>"$work/sdl.log" 2>&1 ||
   { tail -30 "$work/sdl.log" >&2; exit 1; }
-
-# The game hands the mixer synthesised samples: no music decoder at all.
-echo "web/deps: building SDL2_mixer ${version[libsdl2-mixer]} (raw samples only)" >&2
-mixer_src=$(fetch libsdl2-mixer)
-emcmake cmake -S "$mixer_src" -B "$work/mixer-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_FLAGS_RELEASE="$small" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
-  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-  -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF >"$work/mixer.log" 2>&1 ||
-  { tail -30 "$work/mixer.log" >&2; exit 1; }
-cmake --build "$work/mixer-build" -j "$jobs" >>"$work/mixer.log" 2>&1 &&
-  cmake --install "$work/mixer-build" >>"$work/mixer.log" 2>&1 ||
-  { tail -30 "$work/mixer.log" >&2; exit 1; }
 
 # The game uses collision, dynamics and the maths; the source ships one unity file for each.
 echo "web/deps: building Bullet ${version[bullet]} (collision, dynamics, maths)" >&2
