@@ -13,6 +13,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/input/Input.h"
 #include "platform/store/OptionsFile.h"
+#include "platform/store/RunStore.h"
 #include "platform/store/SettingsStore.h"
 
 namespace vr {
@@ -66,6 +67,8 @@ void frameCallback(void* arg) {
 int runMainLoop(std::unique_ptr<Application> app) {
     app->runtime().store().committed = copyStoreToLastingStorage;
     app->runtime().options().committed = copyStoreToLastingStorage;
+    // A daily run or a quit to the title keeps a run without flushing the progress.
+    if (RunStore* runs = app->runtime().runs()) runs->committed = copyStoreToLastingStorage;
     // Start-up may already have set a damaged file aside or written the store.
     copyStoreToLastingStorage();
     auto* run = new WebRun{std::move(app)};

@@ -226,6 +226,7 @@ public:
     std::function<void(const std::vector<uint8_t>&)> recordingDone;
     // The run store, offered in the service table (nullptr: none).
     void setRunStore(std::shared_ptr<RunStore> store);
+    RunStore* runs() { return runStore.get(); }
 
     void quit() override;
     bool quitRequested() const override { return quitting; }
