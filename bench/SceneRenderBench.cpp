@@ -318,6 +318,7 @@ void BM_SceneRender(benchmark::State& state) {
     state.counters["sim_ms"] = median(sim) * 1e3;
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["draw_calls"] = b.renderer->lastFrame().drawCalls;
+    state.counters["triangles"] = b.renderer->lastFrame().triangles;
     state.counters["scaled_present"] = b.renderer->lastFrame().scaledPresent;
     countMemory(state);
 }

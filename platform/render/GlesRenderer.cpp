@@ -62,10 +62,15 @@ std::unique_ptr<GlesRenderer> GlesRenderer::create(GlesWindow& window, std::stri
     std::unique_ptr<GlesRenderer> r(new GlesRenderer(window));
     auto font = FontAtlas::load(fontPath, kBakePixels, error);
     if (!font) return nullptr;
-    if (!r->meshProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !r->pointLitProgram.build(shaders::kMeshVertex, shaders::kMeshFragment, error,
-                                  shaders::kPointLights) ||
-        !r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+    for (const bool textured : {false, true})
+        for (const bool pointLit : {false, true}) {
+            const std::string defines = std::string(pointLit ? shaders::kPointLights : "") +
+                                        (textured ? shaders::kTextured : "");
+            if (!r->meshPrograms[meshProgramIndex(pointLit, textured)].build(
+                    shaders::kMeshVertex, shaders::kMeshFragment, error, defines.c_str()))
+                return nullptr;
+        }
+    if (!r->skyProgram.build(shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !r->effectProgram.build(shaders::kEffectVertex, shaders::kEffectFragment, error) ||
         !r->overlay.init(std::move(font), error) || !r->post.init(error))
         return nullptr;

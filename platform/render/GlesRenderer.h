@@ -65,6 +65,7 @@ public:
         int batches = 0;
         int instances = 0;
         int culled = 0;
+        int triangles = 0;  // of meshes, over all their instances
         int targetWidth = 0, targetHeight = 0;  // the 3-D picture's size
         bool postPass = false;
         // The whole frame was drawn at the 3-D picture's size and left to the window's
@@ -157,12 +158,12 @@ private:
     // The mesh programs of one pass: each gets the pass's uniforms the first time a batch of
     // the pass uses it.
     void beginMeshPass(const CameraView& view, const Graphics& graphics, bool transparent);
-    ShaderProgram& meshProgramFor(bool pointLit);
+    ShaderProgram& meshProgramFor(bool pointLit, bool textured);
     struct MeshPass {
         const CameraView* view = nullptr;
         const Graphics* graphics = nullptr;
         bool transparent = false;
-        bool plainReady = false, pointLitReady = false;
+        bool ready[4] = {};  // by meshProgramIndex
         const ShaderProgram* current = nullptr;
     } meshPass;
     // `count` triangles of the shader's batches, reached by a point light or by none.
@@ -182,7 +183,11 @@ private:
 
     GlesWindow& window;
     GpuCache cache;
-    ShaderProgram meshProgram, pointLitProgram, skyProgram, effectProgram;
+    // The mesh programs with and without point lights (+1) and a texture (+2).
+    static int meshProgramIndex(bool pointLit, bool textured) {
+        return (pointLit ? 1 : 0) + (textured ? 2 : 0);
+    }
+    ShaderProgram meshPrograms[4], skyProgram, effectProgram;
     OverlayPass overlay;
     PostPass post;
     Comfort comfort;  // this frame's
@@ -202,9 +207,9 @@ private:
         std::vector<Vec3> pointColor;
     } lights;  // what the mesh shader gets
     // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
-    // and those the point-lit program was last given in this pass.
-    std::vector<int> batchLights, programLights;
-    bool programLightsSet = false;
+    // and those each point-lit program was last given in this pass.
+    std::vector<int> batchLights, programLights[4];  // programLights by meshProgramIndex
+    bool programLightsSet[4] = {};
     void findBatchLights(const Batch& batch);
     void setBatchLights(ShaderProgram& pointLit);
     FrameStats stats;

@@ -81,17 +81,18 @@ void GlesRenderer::drawPacked(const CameraView& view, Vec2 curvature, const Grap
 }
 
 void GlesRenderer::beginMeshPass(const CameraView& view, const Graphics& g, bool transparent) {
-    meshPass = {&view, &g, transparent, false, false, nullptr};
+    meshPass = {&view, &g, transparent, {}, nullptr};
     // The point lights go per batch, only those that reach it.
-    programLightsSet = false;
+    for (auto& set : programLightsSet) set = false;
 }
 
-ShaderProgram& GlesRenderer::meshProgramFor(bool pointLit) {
-    ShaderProgram& p = pointLit ? pointLitProgram : meshProgram;
+ShaderProgram& GlesRenderer::meshProgramFor(bool pointLit, bool textured) {
+    const int index = meshProgramIndex(pointLit, textured);
+    ShaderProgram& p = meshPrograms[index];
     if (meshPass.current == &p) return p;
     meshPass.current = &p;
     p.use();
-    bool& ready = pointLit ? meshPass.pointLitReady : meshPass.plainReady;
+    bool& ready = meshPass.ready[index];
     if (ready) return p;
     ready = true;
     const CameraView& view = *meshPass.view;
@@ -129,9 +130,11 @@ void GlesRenderer::findBatchLights(const Batch& b) {
 }
 
 void GlesRenderer::setBatchLights(ShaderProgram& program) {
-    if (programLightsSet && batchLights == programLights) return;
-    programLights = batchLights;
-    programLightsSet = true;
+    // Each point-lit program keeps the lights it was last given.
+    const int index = int(&program - meshPrograms);
+    if (programLightsSet[index] && batchLights == programLights[index]) return;
+    programLights[index] = batchLights;
+    programLightsSet[index] = true;
     Vec4 positionRange[shaders::kMaxPointLights];
     Vec3 color[shaders::kMaxPointLights];
     const int count = int(batchLights.size());
@@ -181,17 +184,17 @@ void GlesRenderer::drawBatch(const Batch& b, size_t firstInstance, Vec2 curvatur
         findBatchLights(b);
     else
         batchLights.clear();
-    ShaderProgram& program = meshProgramFor(!batchLights.empty());
+    ShaderProgram& program = meshProgramFor(!batchLights.empty(), b.texture != nullptr);
     if (!batchLights.empty()) setBatchLights(program);
-    program.set("uTextured", b.texture ? 1.0f : 0.0f);
     program.set("uLit", lit ? 1.0f : 0.0f);
     program.set("uCurvature", b.key.curved ? curvature : Vec2(0));
-    glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
+    if (b.texture) glBindTexture(GL_TEXTURE_2D, cache.texture(b.texture, false));
     glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             GLsizei(b.instances.size()));
     ++stats.drawCalls;
     ++stats.batches;
     stats.instances += int(b.instances.size());
+    stats.triangles += gm.indexCount / 3 * GLsizei(b.instances.size());
 }
 
 }  // namespace vr

@@ -65,7 +65,8 @@ void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit, int coun
     batches.clear();
     batchIndex.clear();
     for (int k = 0; k < count; ++k) {
-        const auto tile = warmUpTile(k % 2 == 0 ? 2 : 3);
+        // Flat-coloured batches, the most of a frame's, first; then tiles of both kinds.
+        const auto tile = k % 3 == 0 ? nullptr : warmUpTile(k % 3 == 1 ? 2 : 3);
         Batch batch{{mesh.get(), tile.get(), shader, false}, mesh, tile, {}, {}};
         Instance inst{};
         for (int i = 0; i < 4; ++i) inst.model[i * 5] = 1;
@@ -99,7 +100,7 @@ void GlesRenderer::warmUp() {
     post.bindTarget(kWidth, kHeight);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    warmUpMeshes(Material::Shader::Lit, false, 2);
+    warmUpMeshes(Material::Shader::Lit, false, 3);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -147,7 +148,7 @@ void GlesRenderer::warmUpLater() {
         effects.clear();
     }
     // Enough batches for the mesh's instances to start at several places.
-    warmUpMeshes(kLaterWarmUps[step].shader, kLaterWarmUps[step].pointLit, 8);
+    warmUpMeshes(kLaterWarmUps[step].shader, kLaterWarmUps[step].pointLit, 9);
     cache.collect();
 }
 

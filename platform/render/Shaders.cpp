@@ -77,8 +77,10 @@ uniform vec3 uPointColor[8];
 // rasteriser spends its time on. Meshes are cut finely enough (the bend needs it too) that fog
 // interpolated across a triangle matches fog per pixel by eye.
 out vec4 vMul;  // rgb: colour times light times fog; a: the material's alpha
+#ifdef TEXTURED
 out vec3 vAdd;  // emission times fog, plus the fog colour's share
 out vec2 vUv;
+#endif
 )" VR_BEND_GLSL VR_LENS_GLSL R"(
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -106,32 +108,43 @@ void main() {
     }
     float depth = viewDepth(world);
     float fog = exp(-uFogDensity * max(depth, 0.0));
+    vec3 add = aEmission.rgb * fog + uFogColor * (1.0 - fog);
+#ifdef TEXTURED
     vMul = vec4(aColor.rgb * light * fog, aColor.a);
-    vAdd = aEmission.rgb * fog + uFogColor * (1.0 - fog);
+    vAdd = add;
     // Mesh uvs lie in 0..1; keeping them a hair inside means a material scaled to one tile of
     // an atlas never samples its neighbour at a face edge.
     vUv = clamp(aUv, 0.0005, 0.9995) * aUvTransform.xy + aUvTransform.zw;
+#else
+    // Without a texture the colour is all worked out here: one varying to interpolate.
+    vMul = vec4(aColor.rgb * light * fog + add, aColor.a);
+#endif
     gl_Position = lensed(uViewProjection * vec4(bend(world, depth), 1.0));
 }
 )";
 
-// Materials without a texture skip the sample (the same picture: a missing texture is white).
-// A uniform branch rather than a second program, so a software rasteriser compiles one
-// shader less before the first frame.
+// Built with and without kTextured. Without, the vertex's colour is the pixel's: most of the
+// world is flat-coloured, and a software rasteriser's cost per pixel grows with every value it
+// interpolates and every sample it filters.
+const char* const kTextured = "#define TEXTURED\n";
 const char* const kMeshFragment = R"(#version 300 es
 precision highp float;
-uniform sampler2D uTexture;
-uniform float uTextured;
 uniform float uBlend;
 in vec4 vMul;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
 in vec3 vAdd;
 in vec2 vUv;
+#endif
 out vec4 fragColor;
 void main() {
-    vec4 tex = vec4(1.0);
-    if (uTextured > 0.5) tex = texture(uTexture, vUv);
+#ifdef TEXTURED
+    vec4 tex = texture(uTexture, vUv);
     float alpha = uBlend > 0.5 ? tex.a * vMul.a : 1.0;
     fragColor = vec4(tex.rgb * vMul.rgb + vAdd, alpha);
+#else
+    fragColor = vec4(vMul.rgb, uBlend > 0.5 ? vMul.a : 1.0);
+#endif
 }
 )";
 

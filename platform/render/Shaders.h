@@ -21,6 +21,8 @@ inline constexpr int kMaxPointLights = 8;
 
 // The mesh programs; with kPointLights defined they also take uPointCount point lights.
 extern const char* const kPointLights;
+// ... and with kTextured, they sample the material's texture (without, its colour alone).
+extern const char* const kTextured;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // The sky draws a grid of cells over the screen, kSkyGrid cells across and down, six vertices a

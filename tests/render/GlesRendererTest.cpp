@@ -469,6 +469,28 @@ TEST_F(RenderTest, EachBatchGetsThePointLightsThatReachAnyOfItsInstances) {
     }
 }
 
+// Flat-coloured and textured batches draw with programs of their own; one lamp reaching both
+// must light both, the one drawn second too.
+TEST_F(RenderTest, OneLampLightsFlatAndTexturedBatchesAlike) {
+    camera({0, 0, 0});
+    MaterialRef textured = material({1, 1, 1, 1}, Material::Shader::Lit);
+    textured->setTexture(Material::kMainTex, makeTexture("t", {{"kind", "solid"}}));
+    box({-1.2f, 0, 5.8f}, material({1, 1, 1, 1}, Material::Shader::Lit));
+    box({1.2f, 0, 6.2f}, textured);
+    SceneObject& lamp = scene->create("lamp");
+    lamp.setLocalPosition({0, 0, 4.6f});
+    auto& light = lamp.add<Light>();
+    light.range = 3;
+    light.intensity = 4;
+    scene->start(lamp);
+    const Image img = frame();
+    for (const Vec3 face : {Vec3(-1.2f, 0, 5.3f), Vec3(1.2f, 0, 5.7f)}) {
+        const glm::ivec2 at = pixelOf(face);
+        EXPECT_GT(img.at(at.x, at.y).x, 60)
+            << "box at " << face.x << ": " << show(img.at(at.x, at.y));
+    }
+}
+
 // Batches a lamp reaches and batches it does not draw with different programs, taking turns
 // near to far within one pass; each must draw from where the camera is now.
 TEST_F(RenderTest, LampLitAndPlainBatchesTakeTurnsInOnePassAsTheCameraMoves) {
