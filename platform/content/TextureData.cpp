@@ -1,6 +1,8 @@
 #include "platform/content/TextureData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/content/JsonReader.h"
 #include "platform/content/MeshData.h"  // hashUnit
@@ -143,6 +145,41 @@ Color sampleTexture(const TextureData& texture, Vec2 uv) {
     const int row = texture.height - 1 - texel(uv.y, texture.height);
     const uint8_t* p = &texture.rgba[(size_t(row) * texture.width + x) * 4];
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+std::optional<Color> oneColourUnder(const TextureData& texture, Vec2 scale, Vec2 offset, float lo,
+                                    float hi) {
+    const int w = texture.width, h = texture.height;
+    if (w <= 0 || h <= 0 || texture.rgba.size() < size_t(w) * size_t(h) * 4) return std::nullopt;
+    // The texel columns (or rows) the range reaches, widened by one where an end lies so close to
+    // an edge that the rasteriser's rounding might reach the next texel.
+    constexpr float kHair = 1e-4f;
+    const auto span = [&](float s, float o, int n, int& first, int& last) {
+        const float a = (lo * s + o) * float(n), b = (hi * s + o) * float(n);
+        const float from = std::min(a, b), to = std::max(a, b);
+        first = int(std::floor(from));
+        last = int(std::floor(to));
+        if (from - float(first) < kHair) --first;
+        if (float(last + 1) - to < kHair) ++last;
+        return std::isfinite(from) && std::isfinite(to) && double(last) - double(first) < 65536.0;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!span(scale.x, offset.x, w, x0, x1) || !span(scale.y, offset.y, h, y0, y1) ||
+        int64_t(std::min(x1 - x0 + 1, w)) * int64_t(std::min(y1 - y0 + 1, h)) > 65536)
+        return std::nullopt;
+    const auto wrap = [](int i, int n) { return ((i % n) + n) % n; };
+    const uint8_t* first = nullptr;
+    for (int y = y0; y <= std::min(y1, y0 + h - 1); ++y) {
+        const int row = h - 1 - wrap(y, h);  // GL's v runs up from the bottom row
+        for (int x = x0; x <= std::min(x1, x0 + w - 1); ++x) {
+            const uint8_t* p = &texture.rgba[(size_t(row) * size_t(w) + size_t(wrap(x, w))) * 4];
+            if (!first)
+                first = p;
+            else if (std::memcmp(p, first, 4) != 0)
+                return std::nullopt;
+        }
+    }
+    return Color(first[0], first[1], first[2], first[3]) / 255.0f;
 }
 
 Color parseColor(const nlohmann::json& value, const std::string& file,

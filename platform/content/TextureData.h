@@ -29,6 +29,7 @@
 //             the default) or "vertical" (bands from left to right)
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ Vec2 paletteTileCenterUv(int col, int row, int columns, int rows);
 
 // The texel at GL texture coordinates uv (v = 0 at the bottom row), nearest texel, repeating.
 Color sampleTexture(const TextureData& texture, Vec2 uv);
+
+// The one colour nearest sampling finds wherever uvs from `lo` to `hi` on both axes land, once
+// scaled by `scale` and moved by `offset` (as a material's texture slot does): a palette tile
+// under a mesh whose uvs stay inside 0..1. None when the texels there differ, when the range
+// ends within a hair of a texel's edge (which a rasteriser may round either way), or when it
+// covers more than 64k texels.
+std::optional<Color> oneColourUnder(const TextureData& texture, Vec2 scale, Vec2 offset, float lo,
+                                    float hi);
 
 // A colour as content writes it (see above), read as JsonReader::toColor reads one, with listed
 // components from 0 to 1; throws ContentError at jsonPath (or the component's path) otherwise.

@@ -4,6 +4,7 @@
 // the window and bends it by the lens distortion, then the screen-space layer (images, text
 // displays, on-screen controls, the loading screen).
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,7 +66,7 @@ public:
         int batches = 0;
         int instances = 0;
         int culled = 0;
-        int triangles = 0;  // of meshes, over all their instances
+        int triangles = 0;                      // of meshes, over all their instances
         int targetWidth = 0, targetHeight = 0;  // the 3-D picture's size
         bool postPass = false;
         // The whole frame was drawn at the 3-D picture's size and left to the window's
@@ -208,6 +209,24 @@ private:
     } lights;  // what the mesh shader gets
     // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
     // and those each point-lit program was last given in this pass.
+    // Whether a material's texture shows one colour under a mesh (a palette tile): then its
+    // batches draw flat-coloured. Keyed by texture and the slot's scale and offset.
+    struct FlatTexel {
+        std::weak_ptr<const TextureData> data;
+        std::optional<Color> color;
+    };
+    struct FlatTexelKey {
+        const TextureData* texture;
+        Vec4 transform;
+        bool operator==(const FlatTexelKey& o) const {
+            return texture == o.texture && transform == o.transform;
+        }
+    };
+    struct FlatTexelKeyHash {
+        size_t operator()(const FlatTexelKey& k) const;
+    };
+    std::unordered_map<FlatTexelKey, FlatTexel, FlatTexelKeyHash> flatTexels;
+    std::optional<Color> flatTexel(const TextureRef& texture, Vec2 scale, Vec2 offset);
     std::vector<int> batchLights, programLights[4];  // programLights by meshProgramIndex
     bool programLightsSet[4] = {};
     void findBatchLights(const Batch& batch);

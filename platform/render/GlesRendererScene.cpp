@@ -9,6 +9,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/content/TextureData.h"
 #include "platform/core/Clock.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlesWindow.h"
@@ -88,6 +89,24 @@ void GlesRenderer::pickLights(const Scene& scene, Vec3 eye) {
     }
 }
 
+size_t GlesRenderer::FlatTexelKeyHash::operator()(const FlatTexelKey& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int i = 0; i < 4; ++i) h = h * 31 + std::hash<float>()(k.transform[i]);
+    return h;
+}
+
+std::optional<Color> GlesRenderer::flatTexel(const TextureRef& texture, Vec2 scale, Vec2 offset) {
+    const FlatTexelKey key{texture.get(), Vec4(scale, offset)};
+    auto it = flatTexels.find(key);
+    // An entry outlives its texture; another may since have taken its address.
+    if (it != flatTexels.end() && it->second.data.lock() == texture) return it->second.color;
+    if (flatTexels.size() > 4096) flatTexels.clear();  // textures come and go with scenes
+    const std::optional<Color> color =
+        oneColourUnder(*texture, scale, offset, shaders::kMeshUvRange[0], shaders::kMeshUvRange[1]);
+    flatTexels[key] = {texture, color};
+    return color;
+}
+
 void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 curvature) {
     const MaterialRef& material = mr.sharedMaterial();
     if (!mr.mesh || !material || material->shader == Material::Shader::Sky ||
@@ -105,7 +124,16 @@ void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 
         return;
     }
     const TextureSlot* slot = m.slot(Material::kMainTex);
-    const TextureRef texture = slot ? slot->texture : nullptr;
+    const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
+    TextureRef texture = slot ? slot->texture : nullptr;
+    Color color = m.color;
+    // A palette tile shows one colour under the whole mesh: the same picture drawn flat, which
+    // costs a rasteriser far less per pixel and joins the mesh's batches of every tile.
+    if (texture)
+        if (const std::optional<Color> one = flatTexel(texture, st, off)) {
+            color *= *one;
+            texture = nullptr;
+        }
     const BatchKey key{mr.mesh.get(), texture.get(), m.shader, m.curved};
     auto [it, added] = batchIndex.try_emplace(key, batches.size());
     if (added) batches.push_back({key, mr.mesh, texture, {}, {}});
@@ -117,9 +145,8 @@ void GlesRenderer::addMesh(const MeshRenderer& mr, const CameraView& view, Vec2 
     }
     Instance inst;
     std::memcpy(inst.model, glm::value_ptr(world), sizeof(inst.model));
-    copyColor(inst.color, m.color);
+    copyColor(inst.color, color);
     copyColor(inst.emission, m.emission);
-    const Vec2 st = slot ? slot->scale : Vec2(1), off = slot ? slot->offset : Vec2(0);
     copyColor(inst.uvTransform, Vec4(st, off));
     const float depth = view.depth(center);
     const float radius = localRadius * scale;

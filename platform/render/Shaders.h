@@ -24,6 +24,8 @@ extern const char* const kPointLights;
 // ... and with kTextured, they sample the material's texture (without, its colour alone).
 extern const char* const kTextured;
 extern const char* const kMeshVertex;
+// The range kMeshVertex clamps mesh uvs to before the material's scale and offset.
+inline constexpr float kMeshUvRange[2] = {0.0005f, 0.9995f};
 extern const char* const kMeshFragment;
 // The sky draws a grid of cells over the screen, kSkyGrid cells across and down, six vertices a
 // cell, set as uGrid (the post pass one cell).

@@ -59,6 +59,45 @@ TEST(TextureData, PaletteOffsetsPickTheDocumentedTile) {
     }
 }
 
+TEST(TextureData, OneColourUnderAMeshOnlyWhereEveryTexelItReachesIsTheSame) {
+    json colors = json::array();
+    for (int i = 0; i < 25; ++i) colors.push_back(json::array({i / 25.0, 0.5, 1.0}));
+    const TextureDataRef palette = makeTexture("p", {{"kind", "palette"}, {"colors", colors}});
+    const TextureDataRef checker =
+        makeTexture("c", {{"kind", "checker"}, {"width", 4}, {"height", 4}, {"cells", 2}});
+    struct Case {
+        const char* name;
+        const TextureData& texture;
+        Vec2 scale, offset;
+        std::optional<int> tile;  // the palette tile it shows, if one colour
+    } cases[] = {
+        {"each tile: bottom left", *palette, {0.2f, 0.2f}, {0, 0}, 0},
+        {"a tile off the left edge", *palette, {0.2f, 0.2f}, {0.4f, 0.6f}, 17},
+        {"the top right tile", *palette, {0.2f, 0.2f}, {0.8f, 0.8f}, 24},
+        {"an offset past 1 wraps round", *palette, {0.2f, 0.2f}, {1.2f, -0.8f}, 6},
+        {"a flipped scale", *palette, {-0.2f, 0.2f}, {0.4f, 0}, 1},
+        {"two tiles", *palette, {0.4f, 0.2f}, {0, 0}, std::nullopt},
+        {"the whole atlas", *palette, {1, 1}, {0, 0}, std::nullopt},
+        {"a range ending on a tile's edge", *palette, {0.2f / 0.9995f, 0.2f}, {0, 0}, std::nullopt},
+        {"a checker", *checker, {1, 1}, {0, 0}, std::nullopt},
+        {"one checker cell", *checker, {0.5f, 0.5f}, {0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Color> one =
+            oneColourUnder(c.texture, c.scale, c.offset, 0.0005f, 0.9995f);
+        ASSERT_EQ(one.has_value(), c.tile.has_value()) << c.name;
+        if (!one) continue;
+        const Rgba expected = *c.tile >= 0 ? bytes(Color(*c.tile / 25.0f, 0.5f, 1, 1))
+                                           : Rgba{0, 0, 0, 255};  // the checker's first colour
+        EXPECT_EQ(bytes(*one), expected) << c.name;
+        // And it is what sampling finds at the middle of the mesh's uvs.
+        EXPECT_EQ(bytes(sampleTexture(c.texture, c.scale * 0.5f + c.offset)), expected) << c.name;
+    }
+    TextureData broken;
+    broken.width = broken.height = 4;  // no pixels
+    EXPECT_FALSE(oneColourUnder(broken, {1, 1}, {0, 0}, 0, 1));
+}
+
 TEST(TextureData, KindsPaintTheirPixels) {
     struct Probe {
         int x, row;  // row 0 at the top
