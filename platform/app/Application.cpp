@@ -493,9 +493,12 @@ bool Application::frame() {
 #if defined(__GLIBC__)
     // A scene's load leaves temporaries behind (the content's documents, the scene it replaced,
     // the shader compiler's work), gone by the end of its first frame; the states its first
-    // second draws for the first time leave more. The allocator would keep their pages.
-    constexpr int kSettledFrames = 60;
-    if (sceneFrames == 1 || sceneFrames == kSettledFrames) malloc_trim(0);
+    // second draws for the first time leave more. The allocator would keep their pages; and
+    // as the track builds and drops its pieces, the holes they leave between live blocks grow
+    // to megabytes, so every ten seconds or so the free pages among them go back too.
+    constexpr int kSettledFrames = 60, kTrimEvery = 600;
+    if (sceneFrames == 1 || sceneFrames == kSettledFrames || sceneFrames % kTrimEvery == 0)
+        malloc_trim(0);
 #endif
     if (const std::string failed = backend->failure(); !failed.empty()) {
         std::fprintf(stderr, "volley-run: %s\n", failed.c_str());
