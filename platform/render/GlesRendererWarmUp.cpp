@@ -65,7 +65,8 @@ void GlesRenderer::warmUpMeshes(Material::Shader shader, bool pointLit, int coun
     batches.clear();
     batchIndex.clear();
     for (int k = 0; k < count; ++k) {
-        // Flat-coloured batches, the most of a frame's, first; then tiles of both kinds.
+        // Flat-coloured batches (the most of a frame's, palette tiles among them), tiles a power
+        // of two on a side (the content's textures), then the others.
         const auto tile = k % 3 == 0 ? nullptr : warmUpTile(k % 3 == 1 ? 2 : 3);
         Batch batch{{mesh.get(), tile.get(), shader, false}, mesh, tile, {}, {}};
         Instance inst{};
@@ -100,7 +101,7 @@ void GlesRenderer::warmUp() {
     post.bindTarget(kWidth, kHeight);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    warmUpMeshes(Material::Shader::Lit, false, 3);
+    warmUpMeshes(Material::Shader::Lit, false, 2);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
