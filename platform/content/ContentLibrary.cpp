@@ -406,7 +406,9 @@ int treeHeight(const SceneObject& root) {
     while (!stack.empty()) {
         const auto [o, level] = stack.back();
         stack.pop_back();
-        height = std::max(height, level);
+        // Parts still to be made count as the levels they will have, and stay unmade.
+        height = std::max(height, level + o->levelsLater());
+        if (o->hasPartsLater()) continue;
         for (int i = 0; i < o->childCount(); ++i) stack.push_back({&o->child(i), level + 1});
     }
     return height;
@@ -451,6 +453,12 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
     if (r.has("scale")) o.setLocalScale(r.vec3OrNumber("scale", o.localScale()));
     if (!r.boolean("active", true)) o.setActive(false);
+    buildParts(r, scene, o, ctx);
+    r.finish();
+    return o;
+}
+
+void ContentLibrary::buildParts(JsonReader& r, Scene& scene, SceneObject& o, ContentContext& ctx) {
     const Json& comps = r.list("components");
     for (size_t i = 0; i < comps.size(); ++i) {
         JsonReader cr(comps[i], ctx.file, r.pathOf("components", i));
@@ -473,13 +481,60 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const ContentGenerator* g = ContentGenerators::global().find(kind);
         if (!g) gr.fail("kind", "unknown generator \"" + kind + "\"");
         size_t i = 0;
-        (*g)(gr, ctx, [&](Json description) {
-            buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
-        });
+        (*g)(gr, ctx,
+             MadeObject(
+                 [&](Json description) {
+                     buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
+                 },
+                 [&](Json head, uint64_t objects, int levels, MadeObject::Parts parts) {
+                     buildHead(head, objects, levels, std::move(parts), scene, o, ctx,
+                               gr.pathOf("made", i++));
+                 }));
         gr.finish();
     }
-    r.finish();
-    return o;
+}
+
+// The parts of a generated object, made when the object is first needed.
+class GeneratedParts final : public LaterParts {
+public:
+    GeneratedParts(ContentLibrary& library, std::string file, std::string path, bool inTemplate,
+                   MadeObject::Parts parts)
+        : library(library),
+          file(std::move(file)),
+          path(std::move(path)),
+          inTemplate(inTemplate),
+          parts(std::move(parts)) {}
+
+    void make(SceneObject& o) const override {
+        const Json desc = parts();
+        ContentContext ctx(library, file);
+        JsonReader r(desc, file, path);
+        library.buildParts(r, o.scene(), o, ctx);
+        r.finish();
+        // Template paths start at the template's root, the top of the prototype tree.
+        SceneObject* top = &o;
+        while (top->parent()) top = top->parent();
+        library.resolveRefs(ctx, o.scene(), inTemplate ? top : nullptr);
+    }
+
+private:
+    ContentLibrary& library;
+    std::string file, path;
+    bool inTemplate;
+    MadeObject::Parts parts;
+};
+
+void ContentLibrary::buildHead(const Json& head, uint64_t objects, int levels,
+                               MadeObject::Parts parts, Scene& scene, SceneObject& parent,
+                               ContentContext& ctx, const std::string& path) {
+    if (levelsAbove(&parent) + 1 + levels > kMaxObjectDepth)
+        throw ContentError(ctx.file, path, tooDeep());
+    SceneObject& o = buildObject(head, scene, &parent, ctx, path);
+    o.makePartsLater(std::make_shared<GeneratedParts>(
+                         *this, ctx.file, path, &scene == prototypeScene.get(), std::move(parts)),
+                     objects, levels);
+    // Shown at once, it needs them at once.
+    if (o.activeInHierarchy()) o.makeParts();
 }
 
 void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot) {
