@@ -211,6 +211,9 @@ AudioClipRef ContentLibrary::findClip(const std::string& name) {
 
 void ContentLibrary::synthesizeClipsAtLoad(bool atLoad) {
     impl->clipsAtLoad = atLoad;
+    // Those left for later so far are made now: the game hears them from here on.
+    if (atLoad)
+        for (const std::string& name : impl->clips.madeNames()) findClip(name)->ready();
 }
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {

@@ -66,7 +66,7 @@ public:
     AudioClipRef findClip(const std::string& name);
     // Whether clips found from now on are synthesised at once, for a game whose sound is heard,
     // or read and measured only, their samples made on first use (the default: silent games,
-    // headless checks and tests hear nothing).
+    // headless checks and tests hear nothing). Turned on, it makes those found so far too.
     void synthesizeClipsAtLoad(bool atLoad);
     const ResponseCurve& findCurve(const std::string& name);
 
