@@ -26,7 +26,9 @@ class SceneObject;
 class LaterParts {
 public:
     virtual ~LaterParts() = default;
-    // Gives `o`, which has no components or children yet, those it was made without.
+    // Gives `o`, which has no components or children yet, those it was made without: exactly
+    // as many objects as were counted for it, and no others (a template built on the way would
+    // take ids set aside for these).
     virtual void make(SceneObject& o) const = 0;
 };
 
