@@ -500,12 +500,13 @@ void ContentLibrary::buildParts(JsonReader& r, Scene& scene, SceneObject& o, Con
 // The parts of a generated object, made when the object is first needed.
 class GeneratedParts final : public LaterParts {
 public:
-    GeneratedParts(ContentLibrary& library, std::string file, std::string path, bool inTemplate,
+    // `belowRoot`: how many parents up the template's root is, or -1 outside a template.
+    GeneratedParts(ContentLibrary& library, std::string file, std::string path, int belowRoot,
                    MadeObject::Parts parts)
         : library(library),
           file(std::move(file)),
           path(std::move(path)),
-          inTemplate(inTemplate),
+          belowRoot(belowRoot),
           parts(std::move(parts)) {}
 
     void make(SceneObject& o) const override {
@@ -514,16 +515,17 @@ public:
         JsonReader r(desc, file, path);
         library.buildParts(r, o.scene(), o, ctx);
         r.finish();
-        // Template paths start at the template's root, the top of the prototype tree.
-        SceneObject* top = &o;
-        while (top->parent()) top = top->parent();
-        library.resolveRefs(ctx, o.scene(), inTemplate ? top : nullptr);
+        // Template paths start at the template's root: the prototype's, or for an object made
+        // in a copy, the copy's.
+        SceneObject* root = &o;
+        for (int i = 0; i < belowRoot && root->parent(); ++i) root = root->parent();
+        library.resolveRefs(ctx, o.scene(), belowRoot >= 0 ? root : nullptr);
     }
 
 private:
     ContentLibrary& library;
     std::string file, path;
-    bool inTemplate;
+    int belowRoot;
     MadeObject::Parts parts;
 };
 
@@ -533,9 +535,10 @@ void ContentLibrary::buildHead(const Json& head, uint64_t objects, int levels,
     if (levelsAbove(&parent) + 1 + levels > kMaxObjectDepth)
         throw ContentError(ctx.file, path, tooDeep());
     SceneObject& o = buildObject(head, scene, &parent, ctx, path);
-    o.makePartsLater(std::make_shared<GeneratedParts>(
-                         *this, ctx.file, path, &scene == prototypeScene.get(), std::move(parts)),
-                     objects, levels);
+    const int belowRoot = &scene == prototypeScene.get() ? levelsAbove(&parent) : -1;
+    o.makePartsLater(
+        std::make_shared<GeneratedParts>(*this, ctx.file, path, belowRoot, std::move(parts)),
+        objects, levels);
     // Shown at once, it needs them at once.
     if (o.activeInHierarchy()) o.makeParts();
 }

@@ -81,15 +81,11 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     copy.localRot = proto.localRot;
     copy.localScl = proto.localScl;
     copy.moved();
-    // A copy shown at once needs its parts now; one that is not copies them when it needs them.
-    if (proto.later && copy.hierarchyActive) proto.makeParts();
+    // Parts still to be made are made for the copy where it is, by the same maker, when the copy
+    // needs them: the original need never hold them.
     if (proto.later) {
-        auto later = std::make_unique<SceneObject::Later>();
-        later->copyOf = proto.ref();
-        later->ids = proto.later->ids;
-        later->levels = proto.later->levels;
-        later->firstId = run.objects.setIdsAside(later->ids);
-        copy.later = std::move(later);
+        copy.makePartsLater(proto.later->maker, proto.later->ids, proto.later->levels);
+        if (copy.hierarchyActive) makeParts(copy);
         return;
     }
     copy.parts.reserve(proto.parts.size());
@@ -105,13 +101,6 @@ void Scene::makeParts(SceneObject& o) {
     // Taken first, so they are made once, even when making them fails.
     const std::unique_ptr<SceneObject::Later> later = std::move(o.later);
     if (!later) return;
-    const SceneObject* proto = nullptr;
-    if (!later->maker) {
-        proto = later->copyOf.get();
-        if (!proto)
-            failContent("the original of \"" + o.name() + "\" went before its parts were copied");
-        proto->makeParts();  // with its own ids, before this one's are taken
-    }
     struct Ids {
         ObjectTable& table;
         ObjectTable::IdRange before;
@@ -120,41 +109,13 @@ void Scene::makeParts(SceneObject& o) {
             if (!given) table.giveIdsBack(before);
         }
     } ids{run.objects, run.objects.takeIdsFrom(later->firstId, later->ids)};
-    if (later->maker)
-        later->maker->make(o);
-    else
-        copyPartsOf(*proto, o);
+    later->maker->make(o);
     ids.given = true;
     if (!run.objects.giveIdsBack(ids.before))
         failContent("the parts of \"" + o.name() +
                     "\" made on first use took other object ids than those set aside for them");
     // An object is made with its parts later only while it is inactive, and becoming active
     // makes them before the activation starts the subtree: nothing to start here.
-}
-
-void Scene::copyPartsOf(const SceneObject& proto, SceneObject& copy) {
-    RefRemap remap;
-    remap.from = &proto.scene();
-    // The copy's line of parents stands for the original's, as one copy of the whole tree would
-    // have mapped them.
-    for (const SceneObject *p = &proto, *c = &copy; p && c;
-         p = p->parentObject, c = c->parentObject)
-        remap.add(p->handle.index, c->ref());
-    copy.parts.reserve(proto.parts.size());
-    for (const auto& c : proto.parts) copy.attach(c->clone());
-    for (const SceneObject* ch : proto.childObjects) {
-        SceneObject& cc = create(ch->objectName, &copy);
-        remap.add(ch->handle.index, cc.ref());
-        copyChildren(*ch, cc, remap);
-    }
-    remap.seal();
-    std::vector<SceneObject*> stack{&copy};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        for (auto& c : o->parts) c->remapRefs(remap);
-        for (SceneObject* ch : o->childObjects) stack.push_back(ch);
-    }
 }
 
 ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation) {

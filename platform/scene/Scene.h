@@ -224,7 +224,6 @@ private:
     void copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& remap);
     // Makes the parts `o` was made without (see LaterParts), with the ids set aside for them.
     void makeParts(SceneObject& o);
-    void copyPartsOf(const SceneObject& proto, SceneObject& copy);
     void enableObject(SceneObject& o);
     void disableSubtree(SceneObject& o);
     void enableComponent(Component& c);

@@ -199,10 +199,10 @@ public:
 
 private:
     friend class Scene;
-    // The parts to make: by `maker`, or (for a copy) copied from `copyOf` once it has made its.
+    // The parts to make, and the ids set aside for them. A copy of the object has a maker of
+    // its own (the same one), and ids of its own.
     struct Later {
         std::shared_ptr<const LaterParts> maker;
-        ObjectRef copyOf;
         uint64_t firstId = 0;
         uint64_t ids = 0;
         int levels = 0;

@@ -82,7 +82,7 @@ TEST_F(PartsLater, PartsMadeLaterInAnyOrderTakeTheIdsOfPartsMadeAtOnce) {
     EXPECT_EQ(made, 4);
 }
 
-TEST_F(PartsLater, ACopyMadeBeforeItsOriginalsPartsHasTheCopysIdsAndReferencesOnceShown) {
+TEST_F(PartsLater, ACopyMakesItsOwnPartsWhenShownWithItsOwnIdsAndReferences) {
     const Template eager{"Pack", pack(false).ref()};
     const Template lazy{"Pack", pack(true).ref()};
     SceneObject& a = *scene->clone(eager, {}, Quat(1, 0, 0, 0));
@@ -95,8 +95,9 @@ TEST_F(PartsLater, ACopyMadeBeforeItsOriginalsPartsHasTheCopysIdsAndReferencesOn
     const std::vector<std::string> eagerStarts = log;
     log.clear();
     b.child(1).setActive(true);
-    // The original's parts are made first (with its own ids), then copied into the copy's.
+    // Made for the copy, with the copy's ids, by the same maker: the original still has none.
     EXPECT_EQ(made, 3);
+    EXPECT_TRUE(lazy.root->child(1).hasPartsLater());
     EXPECT_EQ(log, eagerStarts);
     EXPECT_EQ(log, (std::vector<std::string>{"Second:created", "Second/Arm:created"}));
     b.child(0).makeParts();
