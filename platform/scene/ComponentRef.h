@@ -26,12 +26,8 @@ struct ComponentRef {
 };
 
 // Where a reference field keeps its object handle.
-inline ObjectRef& handleOf(ObjectRef& r) {
-    return r;
-}
+inline ObjectRef& handleOf(ObjectRef& r) { return r; }
 template <class T>
-ObjectRef& handleOf(ComponentRef<T>& r) {
-    return r.object;
-}
+ObjectRef& handleOf(ComponentRef<T>& r) { return r.object; }
 
 }  // namespace vr

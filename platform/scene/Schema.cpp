@@ -4,38 +4,22 @@ namespace vr {
 
 const char* fieldTypeName(FieldType t) {
     switch (t) {
-        case FieldType::Int:
-            return "integer";
-        case FieldType::Real:
-            return "real";
-        case FieldType::Bool:
-            return "boolean";
-        case FieldType::Text:
-            return "text";
-        case FieldType::Vec2:
-            return "2-vector";
-        case FieldType::Vec3:
-            return "3-vector";
-        case FieldType::Vec4:
-            return "4-vector";
-        case FieldType::Color:
-            return "colour";
-        case FieldType::Enum:
-            return "enumeration";
-        case FieldType::Object:
-            return "object reference";
-        case FieldType::Component:
-            return "component reference";
-        case FieldType::Template:
-            return "template";
-        case FieldType::Material:
-            return "material";
-        case FieldType::Texture:
-            return "texture";
-        case FieldType::AudioClip:
-            return "audio clip";
-        case FieldType::Curve:
-            return "response curve";
+        case FieldType::Int: return "integer";
+        case FieldType::Real: return "real";
+        case FieldType::Bool: return "boolean";
+        case FieldType::Text: return "text";
+        case FieldType::Vec2: return "2-vector";
+        case FieldType::Vec3: return "3-vector";
+        case FieldType::Vec4: return "4-vector";
+        case FieldType::Color: return "colour";
+        case FieldType::Enum: return "enumeration";
+        case FieldType::Object: return "object reference";
+        case FieldType::Component: return "component reference";
+        case FieldType::Template: return "template";
+        case FieldType::Material: return "material";
+        case FieldType::Texture: return "texture";
+        case FieldType::AudioClip: return "audio clip";
+        case FieldType::Curve: return "response curve";
     }
     return "?";
 }
