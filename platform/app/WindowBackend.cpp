@@ -16,6 +16,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SdlAudio.h"
+#include "platform/content/ContentLibrary.h"
 #include "platform/input/SdlInput.h"
 #include "platform/render/GlesRenderer.h"
 #include "platform/render/GlesWindow.h"
@@ -75,6 +76,12 @@ public:
     void attach(Runtime& rt) override { rt.setRenderer(std::move(built)); }
 
     bool poll(Runtime& rt) override {
+        // The first frame is drawn: now the sound device, and the clips its game hears.
+        if (drawn > 0 && !soundStarted) {
+            soundStarted = true;
+            rt.audio().startDevice();
+            rt.content().synthesizeClipsAtLoad(rt.audio().hearsSamples());
+        }
         bool open = true;
         if (woken) handle(*woken, rt, open);
         woken.reset();
@@ -228,6 +235,7 @@ private:
     Uint64 last;
     bool minimised = false, unmapped = false, focused = true, paused = false;
     long long drawn = 0;
+    bool soundStarted = false;
     std::optional<SDL_Event> woken;
     std::string failed;
 };
@@ -251,7 +259,16 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
         runtime.urlOpener = [](const std::string&) { return true; };
     else
         runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
-    runtime.setAudio(makeSdlAudio(runtime.clock(), runtime.reports(), options.mute));
+        // The device opens after the first frame (see poll). The page has one thread, so its clips
+        // wait for the device too; elsewhere they are made on the loader's thread, beside the
+        // renderer's start.
+#if defined(__EMSCRIPTEN__)
+    constexpr bool kClipsAtLoad = false;
+#else
+    constexpr bool kClipsAtLoad = true;
+#endif
+    runtime.setAudio(
+        makeSdlAudioOpenedLater(runtime.clock(), runtime.reports(), options.mute, kClipsAtLoad));
     // The game never forces a windowed player into full screen: a lowered render resolution is
     // drawn at its size and scaled to fill the window.
     Screen& screen = runtime.screen();

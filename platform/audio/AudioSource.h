@@ -41,6 +41,8 @@ public:
     // Whether the clips' samples are heard, and so worth making as the content loads rather
     // than at a clip's first play.
     virtual bool hearsSamples() const { return false; }
+    // Opens the sound device where that waits until the game's first frame is drawn.
+    virtual void startDevice() {}
 };
 
 // Whether a sound on `clock` stands while the game stands for `pause`.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,12 @@ class SdlAudio final : public AudioBackend {
 public:
     // nullptr when there is no sound device.
     static std::unique_ptr<SdlAudio> open();
+    // One whose device opens at startDevice(); until then its sounds wait, and their samples are
+    // made at load only with `clipsAtLoad`.
+    SdlAudio(const Clock& clock, Reports& reports, bool clipsAtLoad)
+        : waiting(Waiting{&clock, &reports, clipsAtLoad}) {
+        voices.resize(kFirstVoices);
+    }
     ~SdlAudio() override;
 
     int play(const AudioClipRef& clip, bool loop, float volume, SoundClock clock) override;
@@ -31,10 +39,21 @@ public:
     void setVolume(int handle, float volume) override;
     void setPaused(bool paused) override;
     void setGamePause(GamePause pause) override;
-    bool hearsSamples() const override { return true; }
+    bool hearsSamples() const override {
+        if (silent) return false;
+        return device != 0 || !waiting || waiting->clipsAtLoad;
+    }
+    void startDevice() override;
 
 private:
     SdlAudio() = default;
+    bool openDevice();
+    // No device after all: the sounds play on as NullAudio plays them, under our handles.
+    void playSilently();
+    int silentHandle(int handle) const {
+        const auto it = silentHandles.find(handle);
+        return it == silentHandles.end() ? -1 : it->second;
+    }
     // One sound being played. The device's thread reads the voices while it mixes; every change
     // to them is made with the device locked.
     struct Voice {
@@ -60,10 +79,15 @@ private:
     bool stands(const Voice& v) const { return paused || standsStill(v.clock, gamePause); }
     void applyPauses();
 
-    // Held for every change to the voices, and while asking about them.
+    // Held for every change to the voices, and while asking about them (before the device is
+    // open, nothing else reads them).
     struct Locked {
-        explicit Locked(SDL_AudioDeviceID d) : device(d) { SDL_LockAudioDevice(device); }
-        ~Locked() { SDL_UnlockAudioDevice(device); }
+        explicit Locked(SDL_AudioDeviceID d) : device(d) {
+            if (device) SDL_LockAudioDevice(device);
+        }
+        ~Locked() {
+            if (device) SDL_UnlockAudioDevice(device);
+        }
         SDL_AudioDeviceID device;
     };
 
@@ -72,12 +96,26 @@ private:
     int nextHandle = 1;
     bool paused = false;
     GamePause gamePause;
+    // Set while the device waits for startDevice().
+    struct Waiting {
+        const Clock* clock;
+        Reports* reports;
+        bool clipsAtLoad;
+    };
+    std::optional<Waiting> waiting;
+    std::unique_ptr<NullAudio> silent;
+    std::map<int, int> silentHandles;  // ours -> silent's, for the sounds that may still play
 };
 
 std::unique_ptr<SdlAudio> SdlAudio::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     audio->voices.resize(kFirstVoices);
+    if (!audio->openDevice()) return nullptr;
+    return audio;
+}
+
+bool SdlAudio::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     // No format changes allowed: SDL converts to whatever the device wants (a stereo device
     // hears the same sound on both sides), so the clips' 44.1 kHz mono samples are mixed as they
     // are.
@@ -87,17 +125,43 @@ std::unique_ptr<SdlAudio> SdlAudio::open() {
     want.channels = Uint8(AudioClip::kChannels);
     want.samples = 1024;
     want.callback = &SdlAudio::mixInto;
-    want.userdata = audio.get();
-    audio->device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio->device == 0) {
+    want.userdata = this;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return false;
     }
-    SDL_PauseAudioDevice(audio->device, 0);
-    return audio;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void SdlAudio::startDevice() {
+    if (!waiting) return;
+    const Waiting w = *waiting;
+    // The sounds started so far get their samples before the mixer reads them: made now if
+    // they were left for later.
+    for (Voice& v : voices)
+        if (v.playing && !v.samples) v.samples = v.clip->ready().samples.data();
+    waiting.reset();
+    if (openDevice()) return;
+    w.reports->notice("no sound device: playing silently");
+    silent = std::make_unique<NullAudio>(*w.clock);
+    playSilently();
+}
+
+void SdlAudio::playSilently() {
+    silent->setPaused(paused);
+    silent->setGamePause(gamePause);
+    for (Voice& v : voices) {
+        if (!v.playing) continue;
+        silentHandles[v.handle] =
+            silent->play(v.clip, v.loop, float(v.volume) / float(kFullVolume), v.clock);
+        v = Voice{};
+    }
 }
 
 SdlAudio::~SdlAudio() {
+    if (device == 0) return;
     SDL_CloseAudioDevice(device);  // the mixing thread is done once this returns
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -112,7 +176,7 @@ void SdlAudio::mix(int16_t* out, size_t frames) {
     // As a mixer channel sums: each sound at its volume, the sum held within 16 bits.
     std::fill(out, out + frames, int16_t(0));
     for (Voice& v : voices) {
-        if (!v.playing || v.standing) continue;
+        if (!v.playing || v.standing || !v.samples) continue;
         for (size_t i = 0; i < frames; ++i) {
             if (v.at >= v.frames) {
                 if (!v.loop) {
@@ -146,9 +210,16 @@ int volumeOf(float volume) {
 
 int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume, SoundClock clock) {
     const int handle = nextHandle++;
+    if (silent) {
+        // Only the sounds that may still play keep their pair.
+        std::erase_if(silentHandles, [&](const auto& p) { return !silent->isPlaying(p.second); });
+        silentHandles[handle] = silent->play(clip, loop, volume, clock);
+        return handle;
+    }
     const size_t frames = size_t(clip->frameCount());
     if (frames == 0) return handle;  // nothing to hear: never playing, as on the game clock
-    const AudioClip& heard = clip->ready();
+    // Before the device opens, a clip left for later stays so: startDevice makes it.
+    const int16_t* samples = waiting && clip->waiting() ? nullptr : clip->ready().samples.data();
     Locked lock(device);
     // A standing sound still plays, so it keeps its voice.
     auto slot =
@@ -160,7 +231,7 @@ int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume, SoundClock
     }
     Voice& v = *slot;
     v.clip = clip;
-    v.samples = heard.samples.data();
+    v.samples = samples;
     v.frames = frames;
     v.at = 0;
     v.volume = volumeOf(volume);
@@ -173,6 +244,11 @@ int SdlAudio::play(const AudioClipRef& clip, bool loop, float volume, SoundClock
 }
 
 void SdlAudio::stop(int handle) {
+    if (silent) {
+        silent->stop(silentHandle(handle));
+        silentHandles.erase(handle);
+        return;
+    }
     Locked lock(device);
     if (Voice* v = voiceOf(handle)) {
         v->playing = false;
@@ -181,11 +257,13 @@ void SdlAudio::stop(int handle) {
 }
 
 bool SdlAudio::isPlaying(int handle) const {
+    if (silent) return silent->isPlaying(silentHandle(handle));
     Locked lock(device);
     return voiceOf(handle) != nullptr;
 }
 
 void SdlAudio::setVolume(int handle, float volume) {
+    if (silent) return silent->setVolume(silentHandle(handle), volume);
     Locked lock(device);
     if (Voice* v = voiceOf(handle)) v->volume = volumeOf(volume);
 }
@@ -198,11 +276,13 @@ void SdlAudio::applyPauses() {
 
 void SdlAudio::setPaused(bool p) {
     paused = p;
+    if (silent) return silent->setPaused(p);
     applyPauses();
 }
 
 void SdlAudio::setGamePause(GamePause p) {
     gamePause = p;
+    if (silent) return silent->setGamePause(p);
     applyPauses();
 }
 
@@ -214,6 +294,12 @@ std::unique_ptr<AudioBackend> makeSdlAudio(const Clock& clock, Reports& reports,
         reports.notice("no sound device: playing silently");
     }
     return std::make_unique<NullAudio>(clock);
+}
+
+std::unique_ptr<AudioBackend> makeSdlAudioOpenedLater(const Clock& clock, Reports& reports,
+                                                      bool mute, bool clipsAtLoad) {
+    if (mute) return std::make_unique<NullAudio>(clock);
+    return std::make_unique<SdlAudio>(clock, reports, clipsAtLoad);
 }
 
 }  // namespace vr

@@ -17,4 +17,13 @@ class Reports;
 // game clock, so code that waits for a sound to end behaves the same.
 std::unique_ptr<AudioBackend> makeSdlAudio(const Clock& clock, Reports& reports, bool mute);
 
+// The same, its device opened only at startDevice(), once the first frame is drawn: opening it
+// costs the page tens of milliseconds (an AudioContext) and a desktop without a sound card a
+// tenth of a second of looking for one. Sounds played before then start when it opens; when
+// none opens, they go on silently as above. With `clipsAtLoad` the clips are made as the content
+// loads, as for a device open from the start (where the load has a thread of its own); without,
+// they wait for the device too.
+std::unique_ptr<AudioBackend> makeSdlAudioOpenedLater(const Clock& clock, Reports& reports,
+                                                      bool mute, bool clipsAtLoad);
+
 }  // namespace vr

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -644,8 +645,45 @@ void tagParts(Json& o, const std::map<std::string, std::string>& partTags) {
         for (Json& kid : *kids) tagParts(kid, partTags);
 }
 
-Json character(const Request& q, int index, uint64_t seed) {
-    const Look k = lookFor(index, seed);
+// The objects each hat is made of, as addHat makes them.
+int hatParts(Hat hat) {
+    switch (hat) {
+        case Hat::None:
+            return 0;
+        case Hat::Cone:
+        case Hat::Headband:
+            return 1;
+        case Hat::Cap:
+        case Hat::Beanie:
+        case Hat::Antenna:
+            return 2;
+        case Hat::TopHat:
+        case Hat::StrawHat:
+            return 3;
+        case Hat::Crown:
+            return 4;
+    }
+    return 0;
+}
+
+// The objects below a character's own: Body, Torso and Belt; Head, its mesh, eyes or visor, hair
+// and hat; two arms of four and two legs of five. A wrong count is caught when the parts are
+// made, since they must take exactly the ids set aside for them.
+uint64_t partCount(const Look& k) {
+    const int head = 2 + (k.species == Species::Robot ? 1 : 2) + (k.hair ? 1 : 0) + hatParts(k.hat);
+    return uint64_t(3 + head + 2 * 4 + 2 * 5);
+}
+// Body / LegL / KneeL / ShinL.
+constexpr int kPartLevels = 4;
+
+std::string characterName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Character%02d", index);
+    return name;
+}
+
+// Everything below the character's own object: its controller and its body.
+Json characterParts(const Request& q, const Look& k) {
     const float hip = k.legLength + kFootHeight;
     Json body = Json::array();
     body.push_back(leaf("Torso", "box", "CharacterCloth", k.shirt, vec3(0, k.torsoHeight * 0.5f, 0),
@@ -657,11 +695,7 @@ Json character(const Request& q, int index, uint64_t seed) {
     body.push_back(arm(k, 1));
     body.push_back(leg(k, -1));
     body.push_back(leg(k, 1));
-    char name[32];
-    std::snprintf(name, sizeof name, "Character%02d", index);
-    Json made = {{"name", name},
-                 {"active", false},
-                 {"components", Json::array()},
+    Json made = {{"components", Json::array()},
                  {"children", Json::array({pivot("Body", vec3(0, hip, 0), std::move(body))})}};
     if (!q.states.empty()) made["components"].push_back(controller(q, k, hip));
     for (Json& part : made["children"]) tagParts(part, q.partTags);
@@ -673,8 +707,14 @@ Json character(const Request& q, int index, uint64_t seed) {
 VR_CONTENT_GENERATOR(characters, r, ctx, made) {
     const int count = r.integer("count", 99, {1, kMaxCharacters});
     const int seed = r.integer("seed", 1);
-    const Request q = readRequest(r);
-    for (int i = 0; i < count; ++i) made(character(q, i, uint64_t(seed)));
+    // Shared by the parts made later, which may be made long after this returns.
+    const auto q = std::make_shared<const Request>(readRequest(r));
+    // A scene shows one of them at a time: each one's parts are made when it is first shown.
+    for (int i = 0; i < count; ++i) {
+        const Look k = lookFor(i, uint64_t(seed));
+        made.withPartsLater({{"name", characterName(i)}, {"active", false}}, partCount(k),
+                            kPartLevels, [q, k] { return characterParts(*q, k); });
+    }
 }
 
 }  // namespace vr

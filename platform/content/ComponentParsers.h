@@ -20,10 +20,12 @@
 // Every parser reads with JsonReader. For a component, `r` reads its JSON object (finish() is
 // called for it afterwards); `ctx` reaches the content library and defers object references
 // until the whole tree exists.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/content/AssetShelf.h"  // findAt
 #include "platform/content/JsonReader.h"
@@ -79,7 +81,35 @@ private:
 // Generators turn parameters into object descriptions (JSON), e.g. the 99 characters, handing
 // each to `made` as soon as it is written, in order: the descriptions of all of them at once
 // would be ten megabytes of JSON, where one at a time is a hundredth of that.
-using MadeObject = std::function<void(Json description)>;
+//
+// A generator whose objects are many, and most of them never shown, may hand each one over as a
+// head (its own fields, "active": false, no components or children) with the number of objects
+// and of levels below it that its parts make and a function that writes those parts
+// ({"components", "children"}); they are built when the object is first needed, with the object
+// ids they would have had if built at once. A caller that takes no heads gets whole objects.
+class MadeObject {
+public:
+    using Whole = std::function<void(Json description)>;
+    using Parts = std::function<Json()>;
+    using Head = std::function<void(Json head, uint64_t objects, int levels, Parts parts)>;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, MadeObject> && std::is_invocable_v<F&, Json>)
+        MadeObject(F&& whole)
+        : whole(std::forward<F>(whole)) {}
+    MadeObject(Whole whole, Head head) : whole(std::move(whole)), head(std::move(head)) {}
+
+    void operator()(Json description) const { whole(std::move(description)); }
+    void withPartsLater(Json description, uint64_t objects, int levels, Parts parts) const {
+        if (head) return head(std::move(description), objects, levels, std::move(parts));
+        Json p = parts();
+        for (auto it = p.begin(); it != p.end(); ++it) description[it.key()] = std::move(*it);
+        whole(std::move(description));
+    }
+
+private:
+    Whole whole;
+    Head head;
+};
 using ContentGenerator =
     std::function<void(JsonReader& params, ContentContext& ctx, const MadeObject& made)>;
 class ContentGenerators {

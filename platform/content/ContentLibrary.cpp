@@ -211,6 +211,9 @@ AudioClipRef ContentLibrary::findClip(const std::string& name) {
 
 void ContentLibrary::synthesizeClipsAtLoad(bool atLoad) {
     impl->clipsAtLoad = atLoad;
+    // Those left for later so far are made now: the game hears them from here on.
+    if (atLoad)
+        for (const std::string& name : impl->clips.madeNames()) findClip(name)->ready();
 }
 
 ResponseCurve parseCurve(const Json& v, const std::string& file, const std::string& path) {
@@ -406,7 +409,9 @@ int treeHeight(const SceneObject& root) {
     while (!stack.empty()) {
         const auto [o, level] = stack.back();
         stack.pop_back();
-        height = std::max(height, level);
+        // Parts still to be made count as the levels they will have, and stay unmade.
+        height = std::max(height, level + o->levelsLater());
+        if (o->hasPartsLater()) continue;
         for (int i = 0; i < o->childCount(); ++i) stack.push_back({&o->child(i), level + 1});
     }
     return height;
@@ -451,6 +456,12 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
     if (r.has("rotation")) o.setLocalRotation(quatFromEuler(r.vec3("rotation", Vec3(0))));
     if (r.has("scale")) o.setLocalScale(r.vec3OrNumber("scale", o.localScale()));
     if (!r.boolean("active", true)) o.setActive(false);
+    buildParts(r, scene, o, ctx);
+    r.finish();
+    return o;
+}
+
+void ContentLibrary::buildParts(JsonReader& r, Scene& scene, SceneObject& o, ContentContext& ctx) {
     const Json& comps = r.list("components");
     for (size_t i = 0; i < comps.size(); ++i) {
         JsonReader cr(comps[i], ctx.file, r.pathOf("components", i));
@@ -473,13 +484,63 @@ SceneObject& ContentLibrary::buildObject(const Json& desc, Scene& scene, SceneOb
         const ContentGenerator* g = ContentGenerators::global().find(kind);
         if (!g) gr.fail("kind", "unknown generator \"" + kind + "\"");
         size_t i = 0;
-        (*g)(gr, ctx, [&](Json description) {
-            buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
-        });
+        (*g)(gr, ctx,
+             MadeObject(
+                 [&](Json description) {
+                     buildObject(description, scene, &o, ctx, gr.pathOf("made", i++));
+                 },
+                 [&](Json head, uint64_t objects, int levels, MadeObject::Parts parts) {
+                     buildHead(head, objects, levels, std::move(parts), scene, o, ctx,
+                               gr.pathOf("made", i++));
+                 }));
         gr.finish();
     }
-    r.finish();
-    return o;
+}
+
+// The parts of a generated object, made when the object is first needed.
+class GeneratedParts final : public LaterParts {
+public:
+    // `belowRoot`: how many parents up the template's root is, or -1 outside a template.
+    GeneratedParts(ContentLibrary& library, std::string file, std::string path, int belowRoot,
+                   MadeObject::Parts parts)
+        : library(library),
+          file(std::move(file)),
+          path(std::move(path)),
+          belowRoot(belowRoot),
+          parts(std::move(parts)) {}
+
+    void make(SceneObject& o) const override {
+        const Json desc = parts();
+        ContentContext ctx(library, file);
+        JsonReader r(desc, file, path);
+        library.buildParts(r, o.scene(), o, ctx);
+        r.finish();
+        // Template paths start at the template's root: the prototype's, or for an object made
+        // in a copy, the copy's.
+        SceneObject* root = &o;
+        for (int i = 0; i < belowRoot && root->parent(); ++i) root = root->parent();
+        library.resolveRefs(ctx, o.scene(), belowRoot >= 0 ? root : nullptr);
+    }
+
+private:
+    ContentLibrary& library;
+    std::string file, path;
+    int belowRoot;
+    MadeObject::Parts parts;
+};
+
+void ContentLibrary::buildHead(const Json& head, uint64_t objects, int levels,
+                               MadeObject::Parts parts, Scene& scene, SceneObject& parent,
+                               ContentContext& ctx, const std::string& path) {
+    if (levelsAbove(&parent) + 1 + levels > kMaxObjectDepth)
+        throw ContentError(ctx.file, path, tooDeep());
+    SceneObject& o = buildObject(head, scene, &parent, ctx, path);
+    const int belowRoot = &scene == prototypeScene.get() ? levelsAbove(&parent) : -1;
+    o.makePartsLater(
+        std::make_shared<GeneratedParts>(*this, ctx.file, path, belowRoot, std::move(parts)),
+        objects, levels);
+    // Shown at once, it needs them at once.
+    if (o.activeInHierarchy()) o.makeParts();
 }
 
 void ContentLibrary::resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot) {

@@ -2,7 +2,9 @@
 // Everything content defines, parsed once: project settings, templates (as prototype trees),
 // materials, textures, meshes, audio clips and response curves; and scene loading by name.
 // Bad content gets a ContentError naming the file, the JSON path and the problem.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@ class Scene;
 class SceneObject;
 class Behaviour;
 class ContentContext;
+class JsonReader;
+class GeneratedParts;
 struct AnimationClip;
 struct ProjectSettings;
 
@@ -62,7 +66,7 @@ public:
     AudioClipRef findClip(const std::string& name);
     // Whether clips found from now on are synthesised at once, for a game whose sound is heard,
     // or read and measured only, their samples made on first use (the default: silent games,
-    // headless checks and tests hear nothing).
+    // headless checks and tests hear nothing). Turned on, it makes those found so far too.
     void synthesizeClipsAtLoad(bool atLoad);
     const ResponseCurve& findCurve(const std::string& name);
 
@@ -83,8 +87,15 @@ public:
     struct Impl;
 
 private:
+    friend class GeneratedParts;
     void indexAssets();
     void resolveRefs(ContentContext& ctx, Scene& scene, SceneObject* templateRoot);
+    // The components, behaviours, children and generated objects of `o`'s description.
+    void buildParts(JsonReader& r, Scene& scene, SceneObject& o, ContentContext& ctx);
+    // A generated object whose parts are made when it is first needed (see MadeObject).
+    void buildHead(const nlohmann::json& head, uint64_t objects, int levels,
+                   std::function<nlohmann::json()> parts, Scene& scene, SceneObject& parent,
+                   ContentContext& ctx, const std::string& path);
 
     std::filesystem::path rootDir;
     std::unique_ptr<Scene> prototypeScene;

@@ -53,7 +53,38 @@ public:
         return s.generation == generation ? s.object : nullptr;
     }
     // Stable for an object's life and never reused within a run.
-    uint64_t nextObjectId() { return ++lastObjectId; }
+    uint64_t nextObjectId() {
+        if (!aside.on) return ++lastObjectId;
+        if (aside.next == aside.end) {
+            aside.overrun = true;  // still unique: the maker is told when it gives the range back
+            return ++lastObjectId;
+        }
+        return aside.next++;
+    }
+    // Ids for objects made later, kept now: made later, they take the ids they would have had
+    // if made now, so when an object's parts are made changes no id. Returns the first.
+    uint64_t setIdsAside(uint64_t count) {
+        const uint64_t first = lastObjectId + 1;
+        lastObjectId += count;
+        return first;
+    }
+    // Objects made from now until giveIdsBack take the ids first, first + 1, ... of a range set
+    // aside before. Ranges nest: the returned one is the one to give back.
+    struct IdRange {
+        uint64_t next = 0, end = 0;
+        bool on = false, overrun = false;
+    };
+    IdRange takeIdsFrom(uint64_t first, uint64_t count) {
+        const IdRange before = aside;
+        aside = {first, first + count, true, false};
+        return before;
+    }
+    // True when the objects made took exactly the ids set aside, no more and no fewer.
+    bool giveIdsBack(const IdRange& before) {
+        const bool exact = !aside.overrun && aside.next == aside.end;
+        aside = before;
+        return exact;
+    }
     // The last id given, and giving on from one (a replay's objects take the recorded ids).
     uint64_t lastId() const { return lastObjectId; }
     void continueIdsAfter(uint64_t id) { lastObjectId = id; }
@@ -67,6 +98,7 @@ private:
     };
     SlotPool<Slot> slots;
     uint64_t lastObjectId = 0;
+    IdRange aside;
 };
 
 inline SceneObject* ObjectRef::get() const {

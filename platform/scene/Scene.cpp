@@ -81,6 +81,13 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
     copy.localRot = proto.localRot;
     copy.localScl = proto.localScl;
     copy.moved();
+    // Parts still to be made are made for the copy where it is, by the same maker, when the copy
+    // needs them: the original need never hold them.
+    if (proto.later) {
+        copy.makePartsLater(proto.later->maker, proto.later->ids, proto.later->levels);
+        if (copy.hierarchyActive) makeParts(copy);
+        return;
+    }
     copy.parts.reserve(proto.parts.size());
     for (const auto& c : proto.parts) copy.attach(c->clone());
     for (const SceneObject* ch : proto.childObjects) {
@@ -88,6 +95,27 @@ void Scene::copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& 
         remap.add(ch->handle.index, cc.ref());
         copyChildren(*ch, cc, remap);
     }
+}
+
+void Scene::makeParts(SceneObject& o) {
+    // Taken first, so they are made once, even when making them fails.
+    const std::unique_ptr<SceneObject::Later> later = std::move(o.later);
+    if (!later) return;
+    struct Ids {
+        ObjectTable& table;
+        ObjectTable::IdRange before;
+        bool given = false;
+        ~Ids() {
+            if (!given) table.giveIdsBack(before);
+        }
+    } ids{run.objects, run.objects.takeIdsFrom(later->firstId, later->ids)};
+    later->maker->make(o);
+    ids.given = true;
+    if (!run.objects.giveIdsBack(ids.before))
+        failContent("the parts of \"" + o.name() +
+                    "\" made on first use took other object ids than those set aside for them");
+    // An object is made with its parts later only while it is inactive, and becoming active
+    // makes them before the activation starts the subtree: nothing to start here.
 }
 
 ObjectRef Scene::clone(const Template& tmpl, Vec3 position, const Quat& rotation) {
@@ -232,6 +260,8 @@ void Scene::destroyImmediately(SceneObject& object) {
 }
 
 void Scene::traceDestroyed(const SceneObject& o, const SceneObject* with, bool withScene) {
+    // Destroyed alone, every object of the subtree gets a line: those it would have had too.
+    if (!withScene) o.makeParts();
     if ((!with && !withScene) || o.cloneRoot) {
         nlohmann::json ev{{"id", o.id()}, {"name", o.objectName}, {"tag", o.objectTag}};
         if (!o.fromTemplate.empty()) ev["template"] = o.fromTemplate;

@@ -128,10 +128,13 @@ public:
     SceneObject* findByPath(const std::string& path) const;
     std::vector<SceneObject*> roots() const;
     size_t objectCount() const { return objects.inUse(); }
+    // By index: `f` may make objects (an object's parts made on first use), which may grow
+    // the list; those made at its end are visited too.
     template <class F>
     void forEachObject(F&& f) const {
-        for (auto& o : objects.all())
-            if (o && !o->isDestroyed()) f(*o);
+        const auto& all = objects.all();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (SceneObject* o = all[i].get(); o && !o->isDestroyed()) f(*o);
     }
 
     // The enabled components of class T (or of T's list family, see Component::listType), in
@@ -219,6 +222,8 @@ private:
     friend class SceneObject;
     SceneObject& allocate(const std::string& name);
     void copyChildren(const SceneObject& proto, SceneObject& copy, RefRemap& remap);
+    // Makes the parts `o` was made without (see LaterParts), with the ids set aside for them.
+    void makeParts(SceneObject& o);
     void enableObject(SceneObject& o);
     void disableSubtree(SceneObject& o);
     void enableComponent(Component& c);

@@ -35,6 +35,8 @@ void SceneObject::refreshActive(bool parentActive) {
         stack.pop_back();
         const bool pa = o == this ? parentActive : o->parentObject->hierarchyActive;
         o->hierarchyActive = pa && o->selfActive;
+        // Made before it is shown: its children then take the flag from it.
+        if (o->hierarchyActive) o->makeParts();
         for (SceneObject* ch : o->childObjects) stack.push_back(ch);
     }
     if (now)
@@ -44,6 +46,7 @@ void SceneObject::refreshActive(bool parentActive) {
 }
 
 SceneObject& SceneObject::child(int index) const {
+    makeParts();
     if (index < 0 || index >= int(childObjects.size()))
         failContent("child index " + std::to_string(index) + " outside the " +
                     std::to_string(childObjects.size()) + " children of \"" + objectName + "\"");
@@ -55,6 +58,7 @@ SceneObject* SceneObject::findDescendant(const std::string& path) const {
     if (path.empty() || path == ".") return at;
     size_t start = 0;
     while (at && start <= path.size()) {
+        at->makeParts();
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         const std::string_view part(path.data() + start, end - start);
@@ -175,6 +179,20 @@ void SceneObject::lookAt(Vec3 point, Vec3 worldUp) {
     const Vec3 dir = point - position();
     if (glm::length(dir) < 1e-7f) return;
     setRotation(lookRotation(dir, worldUp));
+}
+
+void SceneObject::makePartsLater(std::shared_ptr<const LaterParts> maker, uint64_t ids,
+                                 int levels) {
+    auto l = std::make_unique<Later>();
+    l->maker = std::move(maker);
+    l->firstId = owner->objectTable().setIdsAside(ids);
+    l->ids = ids;
+    l->levels = levels;
+    later = std::move(l);
+}
+
+void SceneObject::makeLaterParts() const {
+    owner->makeParts(*const_cast<SceneObject*>(this));
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c) {

@@ -17,6 +17,20 @@ namespace vr {
 
 class Scene;
 class Behaviour;
+class SceneObject;
+
+// What an object's components and children are made from when they are first needed, for an
+// object that may never be shown (one of many generated characters, of which a scene shows one).
+// Until then the object has neither, and the ids its parts will take are set aside, so an object
+// made later has the ids and the parts it would have had if made at once.
+class LaterParts {
+public:
+    virtual ~LaterParts() = default;
+    // Gives `o`, which has no components or children yet, those it was made without: exactly
+    // as many objects as were counted for it, and no others (a template built on the way would
+    // take ids set aside for these).
+    virtual void make(SceneObject& o) const = 0;
+};
 
 class SceneObject {
 public:
@@ -43,12 +57,19 @@ public:
     bool activeInHierarchy() const { return hierarchyActive; }
     void setActive(bool active);
 
-    // Hierarchy.
+    // Hierarchy. Asking for an object's children (or its components, below, other than through
+    // components()) makes the parts it was made without first.
     SceneObject* parent() const { return parentObject; }
-    int childCount() const { return int(childObjects.size()); }
+    int childCount() const {
+        makeParts();
+        return int(childObjects.size());
+    }
     // The child with this index in child order; a content failure for a bad index.
     SceneObject& child(int index) const;
-    const std::vector<SceneObject*>& children() const { return childObjects; }
+    const std::vector<SceneObject*>& children() const {
+        makeParts();
+        return childObjects;
+    }
     // The descendant at a child path such as "Body/Arm" (the first child of each name);
     // "" or "." is this object; nullptr when there is none.
     SceneObject* findDescendant(const std::string& path) const;
@@ -117,9 +138,19 @@ public:
     // Turn so the forward axis points at `point`, up as close to world up as possible.
     void lookAt(Vec3 point, Vec3 worldUp = kUp);
 
+    // Parts made later (see LaterParts): whether this object has parts still to be made, how
+    // many levels of objects they nest below it, and making them now (becoming active in the
+    // hierarchy does too).
+    bool hasPartsLater() const { return later != nullptr; }
+    int levelsLater() const { return later ? later->levels : 0; }
+    void makeParts() const {
+        if (later) makeLaterParts();
+    }
+
     // Components and behaviours, in the order they were added.
     template <class T>
     T* find() const {
+        makeParts();
         // Nothing derives from a final class, so its exact type decides, without the cost of
         // a failing dynamic_cast for every other component the object carries.
         if constexpr (std::is_final_v<T>) {
@@ -141,6 +172,7 @@ public:
     }
     template <class T>
     std::vector<T*> findAll() const {
+        makeParts();
         std::vector<T*> out;
         for (auto& c : parts)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -154,13 +186,28 @@ public:
         return ref;
     }
     Component& attach(std::unique_ptr<Component> c);
+    // As they are: without the parts still to be made later.
     const std::vector<std::unique_ptr<Component>>& components() const { return parts; }
 
     // Destroy this object and its children at the end of the frame, or after `delay` seconds.
     void destroy(float delay = 0);
 
+    // Leaves this object's components and children to be made by `maker` when first needed,
+    // setting aside `ids` object ids for them; they nest `levels` levels below it. The object
+    // has neither yet.
+    void makePartsLater(std::shared_ptr<const LaterParts> maker, uint64_t ids, int levels);
+
 private:
     friend class Scene;
+    // The parts to make, and the ids set aside for them. A copy of the object has a maker of
+    // its own (the same one), and ids of its own.
+    struct Later {
+        std::shared_ptr<const LaterParts> maker;
+        uint64_t firstId = 0;
+        uint64_t ids = 0;
+        int levels = 0;
+    };
+    void makeLaterParts() const;
     void refreshActive(bool parentActive);
     // The local transform or the parent changed: this object's and its descendants' world
     // transforms are stale. A stale object's descendants are always stale too, so the walk
@@ -218,6 +265,7 @@ private:
     uint32_t watchers = 0;
     static std::atomic<uint32_t> watchedMoveCount;
     std::vector<std::unique_ptr<Component>> parts;
+    std::unique_ptr<Later> later;
 };
 
 }  // namespace vr

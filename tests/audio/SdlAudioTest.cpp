@@ -85,6 +85,17 @@ TEST_F(SdlAudioTest, TheContentMakesClipsAtLoadOnlyForAGameThatHearsThem) {
     EXPECT_GT(heard->samples.size(), 0u);
 }
 
+TEST(ContentClips, MakingClipsAtLoadTurnedOnMakesThoseFoundBeforeToo) {
+    // As when a device opens after the load: the game hears them from then on.
+    Runtime rt;
+    const AudioClipRef jump = rt.content().findClip("Jump");
+    EXPECT_TRUE(jump->waiting());
+    rt.content().synthesizeClipsAtLoad(true);
+    EXPECT_FALSE(jump->waiting());
+    EXPECT_EQ(jump->samples.size(), size_t(jump->frameCount()));
+    EXPECT_FALSE(rt.content().findClip("Hurt")->waiting());
+}
+
 TEST_F(SdlAudioTest, AClipLeftForLaterIsMadeWhenItFirstPlays) {
     ASSERT_TRUE(onTheMixer());
     const AudioClipRef clip =
@@ -196,6 +207,65 @@ TEST(SdlAudioFallback, NoSoundDeviceOrMutePlaysSilentlyOnTheGameClock) {
     rt.clock().advance(0);
     rt.clock().advance(0);
     EXPECT_FALSE(muted->isPlaying(h));
+}
+
+TEST_F(SdlAudioTest, ADeviceOpenedAfterTheFirstFramePlaysTheSoundsStartedBeforeIt) {
+    ASSERT_TRUE(onTheMixer());
+    audio.reset();  // one device at a time
+    for (const bool clipsAtLoad : {true, false}) {
+        auto later = makeSdlAudioOpenedLater(rt.clock(), rt.reports(), false, clipsAtLoad);
+        ASSERT_EQ(dynamic_cast<NullAudio*>(later.get()), nullptr);
+        EXPECT_EQ(later->hearsSamples(), clipsAtLoad);
+        const AudioClipRef clip = synthesizeClipLater(
+            "beep", nlohmann::json::parse(R"({"kind": "tone", "duration": 0.3})"));
+        const int h = later->play(clip, false, 1, SoundClock::Game);
+        // Nothing is mixed yet: the sound waits, its samples not made, for the device.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(later->isPlaying(h));
+        EXPECT_TRUE(clip->waiting());
+        later->startDevice();
+        EXPECT_TRUE(later->hearsSamples());
+        EXPECT_FALSE(clip->waiting());
+        const double played = secondsUntilSilent(*later, h);
+        EXPECT_GT(played, 0.2);
+        EXPECT_LT(played, 10.0);
+        EXPECT_TRUE(rt.reports().messages().empty());
+    }
+}
+
+TEST(SdlAudioFallback, WithNoDeviceWhenItOpensLaterTheSoundsGoOnSilentlyOnTheGameClock) {
+    Runtime rt;
+    rt.reports().setQuiet(true);
+    rt.clock().setFixedFrameTime(0.05);
+    auto audio = makeSdlAudioOpenedLater(rt.clock(), rt.reports(), false, false);
+    const int before = audio->play(tone(0.12f), false, 1, SoundClock::Game);
+    const int looped = audio->play(tone(0.05f), true, 1, SoundClock::Game);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    audio->startDevice();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_EQ(rt.reports().messages().size(), 1u);
+    EXPECT_NE(rt.reports().messages()[0].find("no sound device: playing silently"),
+              std::string::npos);
+    EXPECT_FALSE(audio->hearsSamples());
+    audio->startDevice();  // once only
+    EXPECT_EQ(rt.reports().messages().size(), 1u);
+    const int after = audio->play(tone(0.17f), false, 1, SoundClock::Game);
+    EXPECT_NE(after, before);
+    // Each plays for its length on the game clock, under the handle it was given.
+    const std::vector<std::pair<int, int>> framesPlaying = {{before, 3}, {after, 4}};
+    for (int frame = 1; frame <= 6; ++frame) {
+        rt.clock().advance(0);
+        for (const auto& [handle, frames] : framesPlaying)
+            EXPECT_EQ(audio->isPlaying(handle), frame < frames) << handle << " at " << frame;
+        EXPECT_TRUE(audio->isPlaying(looped));
+    }
+    audio->stop(looped);
+    EXPECT_FALSE(audio->isPlaying(looped));
+    // A sound that stands in a pause is still playing after its length.
+    const int held = audio->play(tone(0.05f), false, 1, SoundClock::Game);
+    audio->setPaused(true);
+    audio->setGamePause({true, false});
+    EXPECT_TRUE(audio->isPlaying(held));
 }
 
 }  // namespace

@@ -92,5 +92,36 @@ TEST_F(CharacterGeneratorTest, WithoutStatesTheCharactersHaveNoControllerAndNoTa
     EXPECT_FALSE(findPart(made[0], "Torso")->contains("tag"));
 }
 
+TEST_F(CharacterGeneratorTest, EachRunnerIsBuiltWhenFirstNeededAsItWouldHaveBeenAtOnce) {
+    const Json request = readContentJson(std::string(VR_CONTENT_DIR) + "/templates/Runner.json");
+    const Json whole = generate(request["generate"]);
+    ContentLibrary library(rt.sceneServices(), VR_CONTENT_DIR);
+    SceneObject& runner = *library.findTemplate("Runner")->root;
+    ASSERT_EQ(size_t(runner.childCount()), whole.size());
+    for (int i = 0; i < runner.childCount(); ++i) {
+        EXPECT_TRUE(runner.child(i).hasPartsLater()) << i;
+        EXPECT_FALSE(runner.child(i).activeSelf()) << i;
+    }
+    // Made out of order, as scenes show them; the ids come out in tree order all the same, as
+    // building every one at once gives them.
+    for (int i = runner.childCount() - 1; i >= 0; i -= 2) runner.child(i).makeParts();
+    for (int i = 0; i < runner.childCount(); ++i) runner.child(i).makeParts();
+    uint64_t next = runner.id() + 1;
+    auto same = [&](auto& self, const SceneObject& o, const Json& d,
+                    const std::string& at) -> void {
+        EXPECT_EQ(o.id(), next++) << at;
+        EXPECT_EQ(o.name(), d.value("name", "")) << at;
+        EXPECT_EQ(o.tag(), d.value("tag", "")) << at;
+        EXPECT_EQ(o.activeSelf(), d.value("active", true)) << at;
+        EXPECT_EQ(o.components().size(), d.value("components", Json::array()).size()) << at;
+        const Json kids = d.value("children", Json::array());
+        ASSERT_EQ(size_t(o.childCount()), kids.size()) << at;
+        for (size_t k = 0; k < kids.size(); ++k)
+            self(self, o.child(int(k)), kids[k], at + "/" + o.child(int(k)).name());
+    };
+    for (size_t i = 0; i < whole.size(); ++i)
+        same(same, runner.child(int(i)), whole[i], runner.child(int(i)).name());
+}
+
 }  // namespace
 }  // namespace vr::testing_support
