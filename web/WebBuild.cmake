@@ -11,7 +11,7 @@ endif()
 # libraries are let in, through links.
 set(VR_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${VR_HOST_HEADERS})
-foreach(dir glm nlohmann CLI)
+foreach(dir glm nlohmann)
   if(NOT EXISTS ${VR_HOST_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${VR_HOST_HEADERS}/${dir} SYMBOLIC)
   endif()
@@ -37,7 +37,6 @@ target_compile_options(vr_stb_parts PRIVATE -w)
 vr_web_target(PkgConfig::STB LIBS vr_stb_parts)
 vr_web_target(glm::glm INCLUDES ${VR_HOST_HEADERS})
 vr_web_target(nlohmann_json::nlohmann_json INCLUDES ${VR_HOST_HEADERS})
-vr_web_target(CLI11::CLI11 INCLUDES ${VR_HOST_HEADERS})
 
 # Content failures are exceptions caught at the behaviour's boundary; the browser build keeps
 # them (emscripten leaves catching off by default), as WebAssembly's own exceptions: emscripten's
