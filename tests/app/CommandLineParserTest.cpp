@@ -68,7 +68,9 @@ TEST(CommandLineParser, EachFaultHasItsOwnMessage) {
          "--content-dir: Directory does not exist: /no/such/dir"},
         {{"--input", "/"}, "--input: File is actually a directory: /"},
         // What excludes or needs another.
-        {{"--trace-watch", "CallProbe"}, "--trace-watch: no behaviour class named \"CallProbe\""},
+        {{"--trace", "t", "--trace-watch", "NoSuchClass"},
+         "--trace-watch: no behaviour class named \"NoSuchClass\""},
+        {{"--trace-watch", "CallProbe"}, "--trace-watch requires --trace"},
         {{"--autoplay", "--verify", "/dev/null"}, "--autoplay excludes --verify"},
         // The checks run option by option in the order of the help, whatever the order given.
         {{"--seed", "abc", "--frames", "0"},
