@@ -13,3 +13,19 @@ int SDL_CalculateBlit(SDL_Surface* surface) {
     (void)surface;
     return SDL_SetError("volley-run: the browser build has no software blits");
 }
+
+// Run-length encoded surfaces are made for software blits only, of which there are none (above):
+// no surface ever carries the encoding, so there is never anything to encode or decode, and
+// SDL's encoder and its blitters stay out (about 3 KB compressed).
+int SDL_RLESurface(SDL_Surface* surface);
+void SDL_UnRLESurface(SDL_Surface* surface, int recode);
+
+int SDL_RLESurface(SDL_Surface* surface) {
+    (void)surface;
+    return SDL_SetError("volley-run: the browser build has no encoded surfaces");
+}
+
+void SDL_UnRLESurface(SDL_Surface* surface, int recode) {
+    (void)surface;
+    (void)recode;
+}

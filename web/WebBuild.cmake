@@ -11,7 +11,7 @@ endif()
 # libraries are let in, through links.
 set(VR_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${VR_HOST_HEADERS})
-foreach(dir glm nlohmann CLI)
+foreach(dir glm nlohmann)
   if(NOT EXISTS ${VR_HOST_HEADERS}/${dir})
     file(CREATE_LINK /usr/include/${dir} ${VR_HOST_HEADERS}/${dir} SYMBOLIC)
   endif()
@@ -37,7 +37,6 @@ target_compile_options(vr_stb_parts PRIVATE -w)
 vr_web_target(PkgConfig::STB LIBS vr_stb_parts)
 vr_web_target(glm::glm INCLUDES ${VR_HOST_HEADERS})
 vr_web_target(nlohmann_json::nlohmann_json INCLUDES ${VR_HOST_HEADERS})
-vr_web_target(CLI11::CLI11 INCLUDES ${VR_HOST_HEADERS})
 
 # Content failures are exceptions caught at the behaviour's boundary; the browser build keeps
 # them (emscripten leaves catching off by default), as WebAssembly's own exceptions: emscripten's
@@ -80,9 +79,35 @@ function(vr_web_executable target)
     -sENVIRONMENT=web -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_TRACK_ERRORS=0
     # The page calls into the game by name (vr_page_key: a remote's keys).
     -sEXPORTED_RUNTIME_METHODS=ccall
+    # Emscripten's small allocator (a few KB less than dlmalloc; the game allocates little per
+    # frame), the optimiser's size passes run until they change nothing more, and the browser's
+    # own text decoder without a fallback in the script.
+    -sMALLOC=emmalloc "-sBINARYEN_EXTRA_PASSES=-Oz,--converge" -sTEXTDECODER=2
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${font}@${font}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+  # The closure compiler (scripts/setup-web keeps its Java build under the user's cache folder)
+  # drops the parts of emscripten's script that the game never calls and shortens the names
+  # inside it, a third of the script. The names the C++'s own JavaScript calls on Module are
+  # kept (web/closure-externs.js); pre.js writes its names in quotes, which are kept as well.
+  set(cache $ENV{XDG_CACHE_HOME})
+  if(NOT cache)
+    set(cache $ENV{HOME}/.cache)
+  endif()
+  set(VR_CLOSURE_JAR
+    ${cache}/volley-run/closure-compiler-20220104/node_modules/google-closure-compiler-java/compiler.jar
+    CACHE FILEPATH "The closure compiler's jar (scripts/setup-web installs it)")
+  find_program(VR_JAVA java)
+  if(EXISTS "${VR_CLOSURE_JAR}" AND VR_JAVA)
+    target_link_options(${target} PRIVATE --closure 1
+      --closure-args=--externs=${CMAKE_SOURCE_DIR}/web/closure-externs.js)
+    set_target_properties(${target} PROPERTIES RULE_LAUNCH_LINK
+      "${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${CMAKE_SOURCE_DIR}/web/closure-compiler VR_CLOSURE_JAR=${VR_CLOSURE_JAR}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+      ${CMAKE_SOURCE_DIR}/web/closure-externs.js)
+  else()
+    message(STATUS "No closure compiler (scripts/setup-web installs it): the script stays larger")
+  endif()
   # Emscripten only strips the script's spaces without a closure compiler; terser also shortens
   # its local names (the page's own names and Module's fields, which other scripts reach, stay).
   find_program(VR_TERSER terser)

@@ -33,7 +33,7 @@ done
 # One prefix for the set, so that the game's build sees one include and one lib folder. The
 # flavour names how they are built (below): a changed recipe is a new prefix, and a checkout with
 # the old recipe keeps its own.
-flavour=small1
+flavour=small3
 key="sdl2-${version[libsdl2]}_bullet-${version[bullet]}_$flavour"
 prefix=$cache_root/$key
 if [ -f "$prefix/.complete" ]; then
@@ -57,13 +57,16 @@ fetch() {
 # alone (no fast maths), so the browser's runs still match the desktop's.
 small="-Oz -DNDEBUG"
 
+# SDL and Bullet are compiled for the game's link-time optimisation (-flto, as the game is), which
+# drops and merges more of them against the game's own calls.
+#
 # The game needs SDL's window, events, audio, game controllers, timers, folders and URLs: the 2-D
 # renderer, haptics, sensors, HID drivers, power, locales and the dummy drivers are left out, and
 # text conversion is SDL's own (libc's iconv brings its CJK tables, over 100 KB compressed).
 echo "web/deps: building SDL2 ${version[libsdl2]} for the browser" >&2
 sdl_src=$(fetch libsdl2)
 emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_FLAGS_RELEASE="$small" \
+  -DCMAKE_C_FLAGS_RELEASE="$small -flto" \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF -DSDL_SYSTEM_ICONV=OFF -DSDL_RENDER=OFF -DSDL_HAPTIC=OFF \
   -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_DISKAUDIO=OFF \
@@ -74,6 +77,8 @@ cmake --build "$work/sdl-build" -j "$jobs" >>"$work/sdl.log" 2>&1 &&
   { tail -30 "$work/sdl.log" >&2; exit 1; }
 
 # The game uses collision, dynamics and the maths; the source ships one unity file for each.
+# (WebAssembly has no fused multiply-add, so with link-time optimisation the results stay those
+# of the desktop.)
 echo "web/deps: building Bullet ${version[bullet]} (collision, dynamics, maths)" >&2
 bullet_src=$(fetch bullet)
 mkdir -p "$work/bullet-build" "$prefix/include/bullet"
@@ -81,7 +86,7 @@ for unit in LinearMath:btLinearMathAll BulletCollision:btBulletCollisionAll \
   BulletDynamics:btBulletDynamicsAll; do
   lib=${unit%%:*}
   file=${unit#*:}
-  em++ $small -w -I"$bullet_src/src" -c "$bullet_src/src/$file.cpp" \
+  em++ $small -flto -w -I"$bullet_src/src" -c "$bullet_src/src/$file.cpp" \
     -o "$work/bullet-build/$lib.o" &
 done
 wait

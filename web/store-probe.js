@@ -28,10 +28,30 @@ async function (mode) {
       };
     };
   });
+  // Straight into the stored copy: the page's script keeps its file system to itself.
   if (mode === 'damage') {
-    FS.writeFile(folder + '/progress.json', 'not a progress file');
-    Module.vrSyncStore();
-    await idle();
+    await new Promise((resolve, reject) => {
+      const open = indexedDB.open(folder);
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction(['FILE_DATA'], 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const key = folder + '/progress.json';
+        const get = files.get(key);
+        get.onsuccess = () => {
+          if (!get.result) return reject(new Error('no stored ' + key));
+          const entry = get.result;
+          entry.contents = new TextEncoder().encode('not a progress file');
+          files.put(entry, key);
+        };
+        tx.oncomplete = () => {
+          db.close();
+          resolve();
+        };
+        tx.onerror = () => reject(tx.error);
+      };
+    });
   }
   return JSON.stringify(stored);
 }

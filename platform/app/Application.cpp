@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
 #include <thread>
+#include <type_traits>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
-#include <CLI/CLI.hpp>
-
+#include "platform/app/CommandLine.h"
 #include "platform/app/DataFolder.h"
 #include "platform/app/Runtime.h"
 #include "platform/content/ContentError.h"
@@ -35,40 +32,78 @@ namespace vr {
 
 namespace {
 
-// CLI11's own conversions let an overflowing number through as some other number, and a NaN
-// through every range check; these say what is wrong instead.
-CLI::Validator wholeNumber(unsigned long long lo, unsigned long long hi) {
+// The checks each say what is wrong; stricter than a bare conversion, which would let an
+// overflowing number through as some other number, and a NaN through every range check.
+CommandLine::Check wholeNumber(unsigned long long lo, unsigned long long hi) {
     const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
-    return CLI::Validator(
-        [lo, hi, range](std::string& v) {
-            const bool digits = !v.empty() && v.size() <= 20 &&
-                                v.find_first_not_of("0123456789") == std::string::npos;
-            // Twenty digits may already be more than 64 bits hold.
-            const bool fits = digits && (v.size() < 20 || v <= "18446744073709551615");
-            const unsigned long long n = fits ? std::stoull(v) : 0;
-            if (fits && n >= lo && n <= hi) return std::string();
-            return "expected a whole number from " + range + ", got \"" + v + "\"";
-        },
-        "N");
+    return [lo, hi, range](const std::string& v) {
+        const bool digits =
+            !v.empty() && v.size() <= 20 && v.find_first_not_of("0123456789") == std::string::npos;
+        // Twenty digits may already be more than 64 bits hold.
+        const bool fits = digits && (v.size() < 20 || v <= "18446744073709551615");
+        const unsigned long long n = fits ? std::strtoull(v.c_str(), nullptr, 10) : 0;
+        if (fits && n >= lo && n <= hi) return std::string();
+        return "expected a whole number from " + range + ", got \"" + v + "\"";
+    };
 }
 
-CLI::Validator secondsBetween(double lo, double hi) {
-    return CLI::Validator(
-        [lo, hi](std::string& v) {
-            char* end = nullptr;
-            const double d = std::strtod(v.c_str(), &end);
-            if (!v.empty() && end && *end == '\0' && d >= lo && d <= hi) return std::string();
-            std::ostringstream msg;
-            msg << "expected seconds from " << lo << " to " << hi << ", got \"" << v << "\"";
-            return msg.str();
-        },
-        "S");
+CommandLine::Check secondsBetween(double lo, double hi) {
+    return [lo, hi](const std::string& v) {
+        char* end = nullptr;
+        const double d = std::strtod(v.c_str(), &end);
+        if (!v.empty() && end && *end == '\0' && d >= lo && d <= hi) return std::string();
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+        return std::string("expected seconds from ") + range + ", got \"" + v + "\"";
+    };
 }
 
-CLI::Validator nonEmpty() {
-    return CLI::Validator(
-        [](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
-        "");
+std::string nonEmpty(const std::string& v) {
+    return v.empty() ? "must not be empty" : "";
+}
+
+// What a path names, as the options that want a file or a folder tell it.
+std::string existingFile(const std::string& v) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(v, ec);
+    if (ec || !std::filesystem::exists(status)) return "File does not exist: " + v;
+    if (std::filesystem::is_directory(status)) return "File is actually a directory: " + v;
+    return "";
+}
+
+std::string existingDirectory(const std::string& v) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(v, ec);
+    if (ec || !std::filesystem::exists(status)) return "Directory does not exist: " + v;
+    if (!std::filesystem::is_directory(status)) return "Directory is actually a file: " + v;
+    return "";
+}
+
+// Whole numbers in C's notation (010 is eight, 0x10 sixteen), the whole text taken.
+template <typename T>
+bool storeWhole(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    if constexpr (std::is_signed_v<T>) {
+        const long long n = std::strtoll(text.c_str(), &end, 0);
+        out = T(n);
+        return *end == '\0' && static_cast<long long>(out) == n;
+    } else {
+        const unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+        out = T(n);
+        return *end == '\0' && static_cast<unsigned long long>(out) == n;
+    }
+}
+
+CommandLine::Store flag(bool& out) {
+    return [&out](const std::vector<std::string>& v) { return CommandLine::flagValue(v[0], out); };
+}
+
+CommandLine::Store text(std::string& out) {
+    return [&out](const std::vector<std::string>& v) {
+        out = v[0];
+        return true;
+    };
 }
 
 // Text in a one-line message: control characters shown as escapes.
@@ -115,79 +150,127 @@ std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
 
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o, std::FILE* out,
                                     std::FILE* err) {
-    CLI::App app{"Volley Run: run, steer, jump and throw volleys along an endless track."};
-    app.set_version_flag("--version", std::string("volley-run ") + VR_VERSION);
-    app.add_flag("--headless", o.headless, "Run without a window, sound or real time");
-    app.add_option("--frames", o.frames, "Stop after N frames")
-        ->check(wholeNumber(1, std::numeric_limits<long long>::max()));
-    app.add_option("--frame-time", o.frameTime, "Fixed frame time in seconds")
-        ->check(secondsBetween(0.0001, 1.0));
-    // Without the check a negative seed would wrap around to a huge one without a word.
-    app.add_option("--seed", o.seed, "Seed of the random stream")
-        ->check(wholeNumber(0, std::numeric_limits<unsigned long long>::max()));
-    // An empty value would read as "not given" and quietly do something else.
-    app.add_option("--scene", o.scene, "Scene to start instead of the launch scene")
-        ->check(nonEmpty());
-    app.add_option("--data-dir", o.dataDir, "Folder for the progress store")->check(nonEmpty());
-    app.add_option("--content-dir", o.contentDir, "Folder of the game's content")
-        ->check(CLI::ExistingDirectory);
-    CLI::Option* trace =
-        app.add_option("--trace", o.trace, "Write the flight recorder to FILE")->check(nonEmpty());
-    // A misspelt class would only give empty lists, so names are checked against the registry.
-    app.add_option("--trace-watch", o.traceWatch,
-                   "List objects with this behaviour class on every frame line (repeatable)")
-        ->allow_extra_args(false)
-        ->needs(trace)
-        ->check(CLI::Validator(
-            [](std::string& name) {
-                return BehaviourRegistry::global().find(name)
-                           ? std::string()
-                           : "no behaviour class named \"" + name + "\"";
-            },
-            "CLASS"));
-    std::string ads = "on";
-    app.add_option("--ads", ads, "Full-screen adverts: on or off")
-        ->check(CLI::IsMember({"on", "off"}));
-    app.add_option("--input", o.input, "Scripted input file")->check(CLI::ExistingFile);
-    CLI::Option* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the game play itself");
-    CLI::Option* record =
-        app.add_option("--record", o.record, "Write each run as a replay FILE (the last run)")
-            ->check(nonEmpty());
-    CLI::Option* replay =
-        app.add_option("--replay", o.replay, "Play the replay FILE")->check(CLI::ExistingFile);
-    CLI::Option* verify =
-        app.add_option("--verify", o.verify,
-                       "Play the replay FILE headless at full speed and print its outcome")
-            ->check(CLI::ExistingFile);
-    // A replay brings its own seed, scene and input, and records nothing.
-    for (CLI::Option* playing : {replay, verify})
-        for (const char* name : {"--seed", "--scene", "--input", "--frames", "--ads"})
-            playing->excludes(name);
-    for (CLI::Option* playing : {replay, verify}) playing->excludes(autoplay)->excludes(record);
-    verify->excludes(replay);
-    std::string size;
-    app.add_option("--size", size, "Window size WxH")->check(nonEmpty());
-    app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
+    using Arity = CommandLine::Arity;
+    CommandLine cli("Volley Run: run, steer, jump and throw volleys along an endless track.");
     bool noVsync = false;
-    app.add_flag("--no-vsync", noVsync, "Do not wait for the display's refresh");
-    app.add_flag("--mute", o.mute, "No sound");
-    app.add_flag("--no-browser", o.noBrowser, "Record web addresses instead of opening them");
-    app.add_option("--screenshot", o.screenshot, "Write the last frame as PNG to FILE")
-        ->check(nonEmpty());
+    std::string ads = "on", size;
     std::vector<std::string> every;
-    app.add_option("--screenshot-every", every, "Write every Nth frame as PNG into DIR")
-        ->expected(2);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        std::fprintf(out, "%s", app.help().c_str());
-        return 0;
-    } catch (const CLI::CallForVersion& e) {
-        std::fprintf(out, "%s\n", app.version().c_str());
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(err, "volley-run: %s (see --help)\n", oneLine(e.what()).c_str());
-        return 2;
+    const auto flagOption = [&](const char* name, bool& to, const char* help) {
+        return cli.add({.name = name, .help = help, .arity = Arity::Flag, .store = flag(to)});
+    };
+    const auto textOption = [&](const char* name, const char* type, std::string& to,
+                                const char* help, CommandLine::Check check) {
+        return cli.add({.name = name,
+                        .typeName = type,
+                        .help = help,
+                        .checks = {std::move(check)},
+                        .store = text(to)});
+    };
+    cli.setHelpFlag(cli.add({.name = "--help",
+                             .shortName = "-h",
+                             .help = "Print this help message and exit",
+                             .arity = Arity::Flag}));
+    cli.setVersionFlag(cli.add({.name = "--version",
+                                .help = "Display program version information and exit",
+                                .arity = Arity::Flag}));
+    flagOption("--headless", o.headless, "Run without a window, sound or real time");
+    const size_t frames = cli.add(
+        {.name = "--frames",
+         .typeName = "INT:N",
+         .help = "Stop after N frames",
+         .checks = {wholeNumber(1, std::numeric_limits<long long>::max())},
+         .store = [&o](const std::vector<std::string>& v) { return storeWhole(v[0], o.frames); }});
+    cli.add({.name = "--frame-time",
+             .typeName = "FLOAT:S",
+             .help = "Fixed frame time in seconds",
+             .checks = {secondsBetween(0.0001, 1.0)},
+             .store = [&o](const std::vector<std::string>& v) {
+                 char* end = nullptr;
+                 o.frameTime = double(std::strtold(v[0].c_str(), &end));
+                 return !v[0].empty() && *end == '\0';
+             }});
+    // Without the check a negative seed would wrap around to a huge one without a word.
+    const size_t seed =
+        cli.add({.name = "--seed",
+                 .typeName = "UINT:N",
+                 .help = "Seed of the random stream",
+                 .checks = {wholeNumber(0, std::numeric_limits<unsigned long long>::max())},
+                 .store = [&o](const std::vector<std::string>& v) {
+                     uint64_t n = 0;
+                     if (!storeWhole(v[0], n)) return false;
+                     o.seed = n;
+                     return true;
+                 }});
+    // An empty value would read as "not given" and quietly do something else.
+    const size_t scene = textOption("--scene", "TEXT", o.scene,
+                                    "Scene to start instead of the launch scene", nonEmpty);
+    textOption("--data-dir", "TEXT", o.dataDir, "Folder for the progress store", nonEmpty);
+    textOption("--content-dir", "TEXT:DIR", o.contentDir, "Folder of the game's content",
+               existingDirectory);
+    const size_t trace =
+        textOption("--trace", "TEXT", o.trace, "Write the flight recorder to FILE", nonEmpty);
+    // A misspelt class would only give empty lists, so names are checked against the registry.
+    const size_t traceWatch =
+        cli.add({.name = "--trace-watch",
+                 .typeName = "TEXT:CLASS",
+                 .help = "List objects with this behaviour class on every frame line (repeatable)",
+                 .arity = Arity::EachOne,
+                 .checks = {[](const std::string& name) {
+                     return BehaviourRegistry::global().find(name)
+                                ? std::string()
+                                : "no behaviour class named \"" + name + "\"";
+                 }},
+                 .store = [&o](const std::vector<std::string>& v) {
+                     o.traceWatch = v;
+                     return true;
+                 }});
+    cli.need(traceWatch, trace);
+    const size_t adsOption = textOption(
+        "--ads", "TEXT:{on,off}", ads, "Full-screen adverts: on or off", [](const std::string& v) {
+            return v == "on" || v == "off" ? std::string() : v + " not in {on,off}";
+        });
+    const size_t input =
+        textOption("--input", "TEXT:FILE", o.input, "Scripted input file", existingFile);
+    const size_t autoplay = flagOption("--autoplay", o.autoplay, "Let the game play itself");
+    const size_t record = textOption("--record", "TEXT", o.record,
+                                     "Write each run as a replay FILE (the last run)", nonEmpty);
+    const size_t replay =
+        textOption("--replay", "TEXT:FILE", o.replay, "Play the replay FILE", existingFile);
+    const size_t verify = textOption(
+        "--verify", "TEXT:FILE", o.verify,
+        "Play the replay FILE headless at full speed and print its outcome", existingFile);
+    // A replay brings its own seed, scene and input, and records nothing.
+    for (size_t playing : {replay, verify})
+        for (size_t other : {frames, seed, scene, adsOption, input, autoplay, record})
+            cli.exclude(playing, other);
+    cli.exclude(verify, replay);
+    textOption("--size", "TEXT", size, "Window size WxH", nonEmpty);
+    flagOption("--fullscreen", o.fullscreen, "Start in full screen");
+    flagOption("--no-vsync", noVsync, "Do not wait for the display's refresh");
+    flagOption("--mute", o.mute, "No sound");
+    flagOption("--no-browser", o.noBrowser, "Record web addresses instead of opening them");
+    textOption("--screenshot", "TEXT", o.screenshot, "Write the last frame as PNG to FILE",
+               nonEmpty);
+    cli.add({.name = "--screenshot-every",
+             .typeName = "TEXT",
+             .help = "Write every Nth frame as PNG into DIR",
+             .arity = Arity::Two,
+             .store = [&every](const std::vector<std::string>& v) {
+                 every = v;
+                 return true;
+             }});
+    switch (cli.parse(argc, argv)) {
+        case CommandLine::Outcome::Help:
+            std::fprintf(out, "%s", cli.help().c_str());
+            return 0;
+        case CommandLine::Outcome::Version:
+            std::fprintf(out, "volley-run %s\n", VR_VERSION);
+            return 0;
+        case CommandLine::Outcome::Error:
+            std::fprintf(err, "volley-run: %s (see --help)\n", oneLine(cli.error()).c_str());
+            return 2;
+        case CommandLine::Outcome::Parsed:
+            break;
     }
     o.vsync = !noVsync;
     o.ads = ads == "on";
@@ -247,9 +330,17 @@ std::optional<int> playReplayFile(Runtime& rt, const std::string& file) {
     } else if (size > Replay::kMaxBytes) {
         why = "damaged: " + std::to_string(size) + " bytes, more than a replay may hold";
     } else {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) why = "cannot be read";
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) {
+            why = "cannot be read";
+        } else {
+            unsigned char chunk[65536];
+            size_t got = 0;
+            while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            if (std::ferror(in)) why = "cannot be read";
+            std::fclose(in);
+        }
     }
     if (why.empty()) {
         why = rt.playReplayNow(bytes);

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +15,9 @@ namespace {
 
 // Enough digits for any 32-bit integer and for the decimals content writes.
 std::string numberText(double v) {
-    std::ostringstream s;
-    s.precision(15);
-    s << v;
-    return s.str();
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
 }
 
 template <class Names>

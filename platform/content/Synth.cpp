@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -35,9 +35,9 @@ constexpr Range kBeats{.lo = 0, .hi = 64, .loOpen = true, .unit = " beats"};
 constexpr Range kSeed{.lo = 0, .hi = std::numeric_limits<int>::max()};
 
 std::string show(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);  // as a stream writes it
+    return text;
 }
 
 // The list at `key`, which must be there.

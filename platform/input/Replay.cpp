@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace vr {
@@ -505,8 +505,13 @@ uint64_t contentIdentity(const std::filesystem::path& folder) {
     std::vector<char> data;
     for (const std::string& p : paths) {
         hash = fnv1a(p.data(), p.size() + 1, hash);  // with its terminating zero
-        std::ifstream in(folder / p, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        data.clear();
+        if (std::FILE* in = std::fopen((folder / p).c_str(), "rb")) {
+            char chunk[65536];
+            for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+                data.insert(data.end(), chunk, chunk + got);
+            std::fclose(in);
+        }
         uint8_t size[8];
         for (int i = 0; i < 8; ++i) size[i] = uint8_t(uint64_t(data.size()) >> (8 * i));
         hash = fnv1a(size, sizeof size, hash);

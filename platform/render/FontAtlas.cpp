@@ -1,7 +1,7 @@
 #include "platform/render/FontAtlas.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 
 #include <stb_truetype.h>  // the implementation lives in libstb
@@ -44,9 +44,13 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
 
 std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path, float bakePixels,
                                            std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+    std::vector<unsigned char> ttf;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        unsigned char chunk[65536];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            ttf.insert(ttf.end(), chunk, chunk + got);
+        std::fclose(in);
+    }
     stbtt_fontinfo info;
     if (ttf.empty() ||
         !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {

@@ -1,7 +1,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
@@ -151,7 +151,11 @@ bool SettingsStore::writeFile() {
         return failSave("not saved: " + file.string() + " would be larger than " +
                         std::to_string(kMaxFileBytes) + " bytes; the old file is kept");
     if (simulateCrashBeforeRename) {
-        std::ofstream(folder / (tempFilePrefix(file) + "interrupted"), std::ios::binary) << text;
+        if (std::FILE* out =
+                std::fopen((folder / (tempFilePrefix(file) + "interrupted")).c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
         return false;
     }
     std::string error;

@@ -72,6 +72,50 @@ TEST(ScriptedInput, BadLinesNameTheFileTheLineAndTheProblem) {
     EXPECT_THROW(ScriptedInput::fromFile("/nonexistent/input.txt"), std::runtime_error);
 }
 
+// Numbers read as they always have: a sign, digits, a point and an exponent; a number ends
+// where those characters do, and what follows is the next word. No hexadecimal, infinities or
+// NaNs, and nothing that overflows.
+TEST(ScriptedInput, NumbersEndWhereTheirCharactersDo) {
+    struct Value {
+        const char* text;
+        float value;
+    } values[] = {{".75", 0.75f},   {"75e-2", 0.75f}, {"+0.75", 0.75f}, {"-.5e+0", -0.5f},
+                  {"00.75", 0.75f}, {"-1e-50", 0.0f}, {"1", 1.0f}};
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.text);
+        ScriptedInput script = ScriptedInput::fromText(std::string("1 axis +0 ") + v.text + "\n");
+        Input input;
+        script.feed(1, input);
+        input.update(0.1f);
+        EXPECT_EQ(input.padAxisValue(kPadLeftX), v.value);
+    }
+    struct Bad {
+        const char* line;
+        const char* message;
+    } bad[] = {
+        {"1 axis 0 0.5x", "demo:1: unexpected \"x\""},
+        {"1 axis 0 0.2.3", "demo:1: unexpected \".3\""},
+        {"1 axis 0 0x1p-1", "demo:1: unexpected \"x1p-1\""},
+        {"1 axis 0 nan", "demo:1: expected a pad axis index and a value from -1 to 1"},
+        {"1 axis 0 inf", "demo:1: expected a pad axis index and a value from -1 to 1"},
+        {"1 axis 0 1e", "demo:1: expected a pad axis index and a value from -1 to 1"},
+        {"1 axis 0 -", "demo:1: expected a pad axis index and a value from -1 to 1"},
+        {"1 pad down 3x", "demo:1: unexpected \"x\""},
+        {"1 pad down 0x5", "demo:1: unexpected \"x5\""},
+        {"1 pad down 99999999999", "demo:1: expected a pad button index 0..15"},
+        {"1 pointer down 1e40 0", "demo:1: expected the pointer's x and y"},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.line);
+        try {
+            ScriptedInput::fromText(std::string(c.line) + "\n", "demo");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 TEST(ScriptedInput, ACallOfAnOperationNobodyOffersIsNamedWithItsLine) {
     const auto known = [](const std::string& op) { return op == "Jump"; };
     EXPECT_NO_THROW(ScriptedInput::fromText("1 call Jump\n", "demo", known));
