@@ -33,7 +33,7 @@ done
 # One prefix for the set, so that the game's build sees one include and one lib folder. The
 # flavour names how they are built (below): a changed recipe is a new prefix, and a checkout with
 # the old recipe keeps its own.
-flavour=small3
+flavour=small4
 key="sdl2-${version[libsdl2]}_bullet-${version[bullet]}_$flavour"
 prefix=$cache_root/$key
 if [ -f "$prefix/.complete" ]; then
@@ -65,6 +65,9 @@ small="-Oz -DNDEBUG"
 # text conversion is SDL's own (libc's iconv brings its CJK tables, over 100 KB compressed).
 echo "web/deps: building SDL2 ${version[libsdl2]} for the browser" >&2
 sdl_src=$(fetch libsdl2)
+# Its resampler's filter tables are made at first use, not shipped (web/resampler-filter.py).
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+  python3 "$(dirname "$0")/resampler-filter.py" "$sdl_src" >&2
 emcmake cmake -S "$sdl_src" -B "$work/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="$small -flto" \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \

@@ -15,6 +15,7 @@
 #include "platform/physics/CapsuleBox.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/DynamicsWorld.h"
+#include "platform/physics/PairAlgorithms.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SparingBroadphase.h"
 #include "platform/physics/TriggerTracker.h"
@@ -252,7 +253,7 @@ struct PhysicsWorld::Impl {
     void triggerPass();
     void moverPass();
 
-    btDefaultCollisionConfiguration configuration{poolSizes()};
+    PairAlgorithms configuration{poolSizes()};
     btCollisionDispatcher dispatcher;
     SparingBroadphase broadphase{kDynamicGroup};
     btSequentialImpulseConstraintSolver solver;
