@@ -259,14 +259,14 @@ std::unique_ptr<AppBackend> makeWindowBackend(Runtime& runtime, const AppOptions
         runtime.urlOpener = [](const std::string&) { return true; };
     else
         runtime.urlOpener = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
-        // The device opens after the first frame (see poll). The page has one thread, so its clips
-        // wait for the device too; elsewhere they are made on the loader's thread, beside the
-        // renderer's start.
 #if defined(__EMSCRIPTEN__)
     constexpr bool kClipsAtLoad = false;
 #else
     constexpr bool kClipsAtLoad = true;
 #endif
+    // The device opens after the first frame (see poll). The page has one thread, so its clips
+    // wait for the device too; elsewhere they are made on the loader's thread, beside the
+    // renderer's start.
     runtime.setAudio(
         makeSdlAudioOpenedLater(runtime.clock(), runtime.reports(), options.mute, kClipsAtLoad));
     // The game never forces a windowed player into full screen: a lowered render resolution is

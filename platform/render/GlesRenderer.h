@@ -207,8 +207,6 @@ private:
         std::vector<Vec4> pointPositionRange;
         std::vector<Vec3> pointColor;
     } lights;  // what the mesh shader gets
-    // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
-    // and those each point-lit program was last given in this pass.
     // Whether a material's texture shows one colour under a mesh (a palette tile): then its
     // batches draw flat-coloured. Keyed by texture and the slot's scale and offset.
     struct FlatTexel {
@@ -227,6 +225,8 @@ private:
     };
     std::unordered_map<FlatTexelKey, FlatTexel, FlatTexelKeyHash> flatTexels;
     std::optional<Color> flatTexel(const TextureRef& texture, Vec2 scale, Vec2 offset);
+    // The point lights (indices into lights.point*) whose range reaches the batch drawing now,
+    // and those each point-lit program was last given in this pass.
     std::vector<int> batchLights, programLights[4];  // programLights by meshProgramIndex
     bool programLightsSet[4] = {};
     void findBatchLights(const Batch& batch);

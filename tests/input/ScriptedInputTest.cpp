@@ -15,6 +15,16 @@
 namespace vr::testing_support {
 namespace {
 
+// What reading `text` as the script "demo" is refused with; empty when it is read.
+std::string refusal(const std::string& text) {
+    try {
+        ScriptedInput::fromText(text, "demo");
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 TEST(ScriptedInput, EventsArriveInTheFrameTheyName) {
     ScriptedInput script = ScriptedInput::fromText(
         "# a comment line\n"
@@ -62,12 +72,8 @@ TEST(ScriptedInput, BadLinesNameTheFileTheLineAndTheProblem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        try {
-            ScriptedInput::fromText(std::string("1 key down space\n") + c.line + "\n", "demo");
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-        }
+        const std::string why = refusal(std::string("1 key down space\n") + c.line + "\n");
+        EXPECT_EQ(why.rfind(c.message, 0), 0u) << (why.empty() ? "accepted" : why);
     }
     EXPECT_THROW(ScriptedInput::fromFile("/nonexistent/input.txt"), std::runtime_error);
 }
@@ -107,12 +113,7 @@ TEST(ScriptedInput, NumbersEndWhereTheirCharactersDo) {
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.line);
-        try {
-            ScriptedInput::fromText(std::string(c.line) + "\n", "demo");
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_EQ(refusal(std::string(c.line) + "\n"), c.message);
     }
 }
 

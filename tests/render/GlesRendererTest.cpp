@@ -446,14 +446,7 @@ TEST_F(RenderTest, EachBatchGetsThePointLightsThatReachAnyOfItsInstances) {
     box({30, 0, 80}, white);
     box({2, 0, 6}, material({1, 1, 1, 1}, Material::Shader::Lit), {3, 1, 1});
     // 2.59 from the wide box's centre, 1.17 from the corners of its front face's right end.
-    for (Vec3 at : {Vec3(-2, 0, 4.6f), Vec3(4.3f, 0, 4.8f)}) {
-        SceneObject& lamp = scene->create("lamp");
-        lamp.setLocalPosition(at);
-        auto& light = lamp.add<Light>();
-        light.range = 2.5f;
-        light.intensity = 4;
-        scene->start(lamp);
-    }
+    for (Vec3 at : {Vec3(-2, 0, 4.6f), Vec3(4.3f, 0, 4.8f)}) lamp(at, 2.5f, 4);
     const Image img = frame();
     struct Case {
         const char* name;
@@ -477,12 +470,7 @@ TEST_F(RenderTest, OneLampLightsFlatAndTexturedBatchesAlike) {
     textured->setTexture(Material::kMainTex, makeTexture("t", {{"kind", "solid"}}));
     box({-1.2f, 0, 5.8f}, material({1, 1, 1, 1}, Material::Shader::Lit));
     box({1.2f, 0, 6.2f}, textured);
-    SceneObject& lamp = scene->create("lamp");
-    lamp.setLocalPosition({0, 0, 4.6f});
-    auto& light = lamp.add<Light>();
-    light.range = 3;
-    light.intensity = 4;
-    scene->start(lamp);
+    lamp({0, 0, 4.6f}, 3, 4);
     const Image img = frame();
     for (const Vec3 face : {Vec3(-1.2f, 0, 5.3f), Vec3(1.2f, 0, 5.7f)}) {
         const glm::ivec2 at = pixelOf(face);
@@ -505,12 +493,7 @@ TEST_F(RenderTest, LampLitAndPlainBatchesTakeTurnsInOnePassAsTheCameraMoves) {
     box({-3, 0, 5}, white(nullptr));
     box({0, 0, 6}, white("a"));
     box({3, 0, 7}, white("b"));
-    SceneObject& lamp = scene->create("lamp");
-    lamp.setLocalPosition({0, 0, 4.6f});
-    auto& light = lamp.add<Light>();
-    light.range = 1.5f;
-    light.intensity = 6;
-    scene->start(lamp);
+    lamp({0, 0, 4.6f}, 1.5f, 6);
     for (const Vec3 eye : {Vec3(0), Vec3(1.5f, 0.8f, -1), Vec3(-1.5f, -0.5f, 0.5f)}) {
         cam.setLocalPosition(eye);
         const Image img = frame();

@@ -95,6 +95,17 @@ protected:
         return o;
     }
 
+    // A point light at `position`, reaching `range`.
+    Light& lamp(Vec3 position, float range, float intensity) {
+        SceneObject& o = scene->create("lamp");
+        o.setLocalPosition(position);
+        Light& light = o.add<Light>();
+        light.range = range;
+        light.intensity = intensity;
+        scene->start(o);
+        return light;
+    }
+
     // The pixel (from the top-left) where a world point lands in the window.
     glm::ivec2 pixelOf(Vec3 world) const {
         const CameraView view(*cameraObject, cameraObject->get<Camera>(), float(kWidth) / kHeight);
